@@ -1,0 +1,63 @@
+// Configuration: the setup file, the window layout with its saving and
+// reset, the Setup dialog, the folder list and the folder dialogs.
+#pragma once
+
+#include "win/crt.h"
+#include "win/windows.h"
+
+constexpr const char *kSetupFile = "quill.sup";
+constexpr const char *kTempFile = "quill.tmp";
+constexpr const char *kFolderFile = "folders.dat";
+constexpr const char *kFolderBackup = "folders.bak";
+
+// ---- the setup file: every reader and writer
+// Creates the setup file with its 15 first-run lines; FALSE when it cannot.
+BOOL CreateDefaultSetupFile();
+// The mail file path (second word of the "MAILFILE:" line) and the SORT
+// value as the scanner reads them. Returns 1, or 0 when the file cannot be
+// opened, -1 without a MAILFILE line or path (mailfile unchanged), -2
+// without a SORT line (mailfile set, sort unchanged).
+int ReadMailFileSetting(char *mailfile121, int16_t *sort);
+// The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
+// when the setup file cannot be opened, -1 when the line has no such value.
+int ReadOutputDir(char *dir, int size);
+// The folder directory: line 2 from its 14th character, its line end
+// dropped. Returns 1, or 0 when the setup file cannot be opened.
+int ReadFolderDir(char *dir, int size);
+// The three fields of the Setup dialog as it shows them; FALSE when the
+// setup file cannot be opened (the fields are then empty).
+BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *folder,
+                     int folderSize);
+// The Setup dialog's rewrite of lines 1 and 2; FALSE when the setup file or
+// the temp file cannot be opened (the file is then unchanged).
+BOOL WriteSetupLines(const char *mail, const char *out, const char *folder);
+// The ReverseSort change of the order digit in place. FALSE when the setup
+// file cannot be opened (Sort then unchanged).
+BOOL FlipSortDigit(int16_t *sort);
+
+// ---- the window layout
+extern int16_t ScrWth, ScrHgt, WinOffset;
+extern int16_t MN_left, MN_top, MN_right, MN_bottom;
+extern int16_t LB_left, LB_top, LB_right, LB_bottom;
+extern int16_t RD_left, RD_top, RD_right, RD_bottom;
+extern int16_t RE_left, RE_top, RE_right, RE_bottom;
+extern int16_t SD_left, SD_top, SD_right, SD_bottom;
+extern int16_t SE_left, SE_top, SE_right, SE_bottom;
+extern int16_t ST_left, ST_top, ST_right, ST_bottom;
+extern int16_t SC_left, SC_top, SC_right, SC_bottom;
+extern int16_t SS_left, SS_top, SS_right, SS_bottom;
+void OrigConfig();
+void GetWinConfigs();
+
+// ---- layout saving and reset (the SaveConfig and OrigConfig commands)
+void ReConfig(HWND hwnd, HWND hList);
+void GetMainWndRec(HWND hwnd, HWND hList, crt::FILE *in, crt::FILE *out);
+void GetSendWndRec(crt::FILE *in, crt::FILE *out);
+void GetReadWndRec(crt::FILE *in, crt::FILE *out);
+void SaveConfigCommand(HWND hwnd);
+void OrigConfigCommand(HWND hwnd);
+
+// ---- dialogs
+BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

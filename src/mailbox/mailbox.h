@@ -1,0 +1,53 @@
+// The mailbox: the message index that the scanner builds from the mail
+// file, the message list in the main window, and the reader window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/crt.h"
+#include "win/windows.h"
+
+// One entry of the message index. Packed as the original 10-byte entry:
+// blocks of the index are a count of entries times sizeof(mailinfo).
+#pragma pack(push, 2)
+struct mailinfo {
+    int16_t num;     // message number, equal to the entry's own index
+    int32_t pos;     // byte offset of the text the reader shows; 0 only in the end marker
+    int8_t status;   // 0 unread, 1 read, 2 deleted, 4 to be saved into a folder
+    int16_t folder;  // slot of the folder-name table, with status 4
+};
+#pragma pack(pop)
+static_assert(sizeof(mailinfo) == 10, "a message index entry is 10 bytes");
+
+// The index block is first allocated for this many entries (start-up and
+// the scanner share it).
+constexpr DWORD kFirstIndexEntries = 11;
+
+// What the scanner keeps of each message beside the index, for the reader
+// and for the replay guard: entry i describes message i (entry 0 is unused).
+struct mailmeta {
+    long fromOffset = 0;    // raw offset of the message's "From " line
+    std::string fromLine;   // the whole "From " line, without its line end
+    std::string messageId;  // its Message-ID header's value, or empty
+};
+
+// Written by FillList (the scanner).
+extern int32_t MaxItems;             // messages plus one after a successful scan
+extern char mailfile[121];           // the mail file's path from the setup file
+extern std::vector<mailmeta> msgmeta;
+
+// The scanner. Returns the number of messages, -1 when the setup file is
+// missing or lacks what the scan needs, -2 when the mail file cannot be
+// opened.
+int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
+
+// The message list.
+int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
+void RedisplayMailList(HWND lb);
+
+// The reader window.
+extern HWND hRd, hRdEdit, hRdQuit;
+void create_open_readwin(WNDCLASS *wndclass);
+int16_t display_mail(DWORD indx);
+LRESULT ReadProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,78 @@
+// What a front end gives the layer: a screen size, input events and a place
+// to show the painted screen. The layer asks for the next event whenever the
+// program waits for input (GetMessage with an empty queue, in the main loop
+// or in a modal loop) and turns it into window messages.
+#pragma once
+
+#include <string>
+
+#include "paint.h"
+#include "windows.h"
+
+namespace win {
+
+enum class EventType : uint8_t {
+    Key,        // a key press: vk with the modifier flags
+    Char,       // text typed: bytes holds its UTF-8 (or raw) bytes
+    MouseDown,  // button 1 pressed at x, y (screen pixels); clicks 2 for a double click
+    MouseUp,
+    MouseMove,
+    Wheel,   // wheel turned at x, y: wheel > 0 away from the user
+    Resize,  // the screen is now width x height pixels
+    Close,   // the user closed the screen (a desktop window's close box)
+};
+
+struct InputEvent {
+    EventType type = EventType::Key;
+    int vk = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    std::string bytes;
+    int x = 0;
+    int y = 0;
+    int clicks = 1;
+    int wheel = 0;
+    int width = 0;
+    int height = 0;
+    // When not 0, a mouse event goes to this window at x, y (screen
+    // pixels) without hit-testing, as if nothing covered it.
+    HWND target = 0;
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual int ScreenWidth() = 0;
+    virtual int ScreenHeight() = 0;
+    // Waits for the next input event. False means that no more input will
+    // come: the layer then ends the program (modal loops return, the main
+    // loop receives WM_QUIT).
+    virtual bool NextEvent(InputEvent &ev) = 0;
+    // A message box has just opened and waits for an answer.
+    virtual void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
+        (void)box, (void)caption, (void)text, (void)flags;
+    }
+};
+
+// The front end in use; the layer has none until one is set.
+void SetFrontEnd(FrontEnd *fe);
+FrontEnd *GetFrontEnd();
+
+// Paints every visible window, bottom of the z-order first, cut to clip.
+void PaintScreen(Painter &p, const RECT &clip);
+// The part of the screen that changed since the last ClearDirty; empty when
+// nothing did.
+bool ScreenDirty();
+RECT DirtyRect();
+void ClearDirty();
+// Marks the whole screen changed (a front end whose surface was lost).
+void InvalidateScreen();
+
+// True once the front end has said that no more input will come.
+bool Ending();
+
+// Tells the layer the screen's new size; windows keep their places.
+void ScreenResized(int width, int height);
+
+}  // namespace win
