@@ -60,7 +60,7 @@ TEST(ScriptFinish, ClosingWordMovesPastEveryLineThatWouldCloseIt) {
         {"'@@@@1'\n", "'@@@@'"}, {"'@@@@'\n'@@@@2'\n", "'@@@@1'"},
     };
     for (const Case &c : cases) {
-        auto out = FinishScript(Written(c.hereDoc + "q\n"));
+        auto out = FinishScript(Written(c.hereDoc));
         ASSERT_TRUE(out) << c.hereDoc;
         std::string w = c.word;
         EXPECT_EQ(*out, std::string(kFinishedHead) + "mail > mail_log <<" + w + "\n" + c.hereDoc +
@@ -74,7 +74,7 @@ TEST(ScriptFinish, ChangesOnlyLineEnds) {
     // as they are.
     std::string longLine(5000, 'x');
     std::string body = longLine + "\n" + "a\rb\n" + "z\x1a" + "z\n" + "\t \xc3\xa9\xff\n";
-    auto out = FinishScript(Written(body + "q\n"));
+    auto out = FinishScript(Written(body));
     ASSERT_TRUE(out);
     EXPECT_EQ(*out, std::string(kFinishedHead) + "mail > mail_log <<'@@@@'\n" + body +
                         "q\n'@@@@'\necho Done\n");
