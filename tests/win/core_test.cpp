@@ -359,3 +359,29 @@ TEST_F(Core, AltF4ClosesOnlyAWindowWithASystemMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Core, SystemMenuMovesAndClosesTheWindow) {
+    HWND main = MakeMain();
+    for (auto &k : {front::KeyPress(VK_SPACE, false, false, true), front::KeyPress('M'),
+                    front::KeyPress(VK_RIGHT), front::KeyPress(VK_RIGHT), front::KeyPress(VK_DOWN),
+                    front::KeyPress(VK_RETURN)})
+        fe_.Push(k);
+    RECT moved{};
+    fe_.onIdle = [&] {
+        GetWindowRect(main, &moved);
+        fe_.Push(front::KeyPress(VK_SPACE, false, false, true));
+        fe_.Push(front::Typed("c"));
+        fe_.onIdle = [] { return false; };
+        return true;
+    };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    EXPECT_EQ(moved.left, 16);
+    EXPECT_EQ(moved.top, 8);
+    EXPECT_EQ(moved.right - moved.left, 400);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+}  // namespace
