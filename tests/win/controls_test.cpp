@@ -39,6 +39,8 @@ struct Recorder : win::Painter {
     };
     std::vector<TextCall> texts;
     std::vector<RECT> highlights;
+    std::vector<bool> bevels;  // raised or not
+    int flat_frames = 0;
     int carets = 0;
     int scrollbars = 0;
     long scroll_pos = -1, scroll_total = -1;
@@ -46,8 +48,8 @@ struct Recorder : win::Painter {
     void PushClip(const RECT &) override {}
     void PopClip() override {}
     void Fill(const RECT &, win::Color) override {}
-    void FlatFrame(const RECT &, win::Color) override {}
-    void Bevel(const RECT &, bool) override {}
+    void FlatFrame(const RECT &, win::Color) override { ++flat_frames; }
+    void Bevel(const RECT &, bool raised) override { bevels.push_back(raised); }
     void ThickFrame(const RECT &, int, bool) override {}
     void CaptionBar(const RECT &, std::string_view, bool, bool, bool, bool) override {}
     void Text(int x, int y, std::string_view bytes, win::Color fg, win::Color,
@@ -456,6 +458,13 @@ TEST_F(Controls, EditPaintsTheCaretWhenFocusedAndTheSelection) {
     bool selected = false;
     for (const auto &t : r.texts) selected |= t.text == "el" && t.fg == win::Color::HighlightText;
     EXPECT_TRUE(selected);
+    // Typing past the right edge scrolls the field so that the caret stays in view.
+    SendMessage(e, EM_SETSEL, 5, 5);
+    for (int i = 0; i < 40; ++i) SendMessage(e, WM_CHAR, 'a' + i % 26, 0);
+    r = Paint();
+    EXPECT_EQ(r.carets, 1);
+    ASSERT_EQ(r.texts.size(), 1u);
+    EXPECT_EQ(r.texts[0].text.back(), 'n');  // the last one typed
 }
 
 // --------------------------------------------------------------- button
@@ -475,6 +484,17 @@ TEST_F(Controls, ButtonClicks) {
     SendMessage(ok, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(g_notes,
               (std::vector<Note>{{2001, BN_CLICKED}, {203, BN_CLICKED}, {203, BN_CLICKED}}));
+    // Raised, sunken while held down; the default button has a heavier frame.
+    EXPECT_EQ(Paint().bevels, (std::vector<bool>{true, true}));
+    SendMessage(quit, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    Recorder r = Paint();
+    EXPECT_EQ(r.bevels.size(), 2u);
+    EXPECT_EQ(std::count(r.bevels.begin(), r.bevels.end(), false), 1);
+    DestroyWindow(quit);
+    int focus_frames = Paint().flat_frames;
+    SetFocus(ok);
+    EXPECT_EQ(Paint().flat_frames, focus_frames + 1);  // the focus mark
+    EXPECT_EQ(focus_frames, 2);
 }
 
 // ------------------------------------------------------------ combo box
