@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,11 +313,22 @@ TEST(ResourceReader, MalformedScriptsReportTheLine) {
 
 TEST(ResourceReader, EveryStyleConstantOfTheHeaderIsKnown) {
     const std::string header = ReadFile(fs::path(PENSTAND_SOURCE_DIR) / "src/win/windows.h");
-    const std::regex define(R"(#define ((?:WS|ES|LBS|CBS|BS|SS|DS)_\w+|IDOK|IDCANCEL)\b)");
+    // Every "#define NAME" line whose name is of a family a script may use.
+    std::istringstream lines(header);
+    std::string line;
     int found = 0;
-    for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string define, name;
+        words >> define >> name;
+        if (define != "#define") continue;
+        const std::string family = name.substr(0, name.find('_') + 1);
+        if (family != "WS_" && family != "ES_" && family != "LBS_" && family != "CBS_" &&
+            family != "BS_" && family != "SS_" && family != "DS_" && name != "IDOK" &&
+            name != "IDCANCEL")
+            continue;
         DWORD v;
-        EXPECT_TRUE(ConstantValue((*it)[1].str(), v)) << (*it)[1].str();
+        EXPECT_TRUE(ConstantValue(name, v)) << name;
         ++found;
     }
     EXPECT_GT(found, 40);
