@@ -326,8 +326,9 @@ void PaintMenuBar(Painter &p, HWND h) {
         bool hot = MenuActive() && g_state.owner == h && g_state.bar == i;
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
+        // The text leaves its background alone, so that the line under the bar stays whole.
         p.Text(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
-               fg, hot ? Color::Highlight : Color::Window, bar);
+               fg, fg, r);
     }
 }
 
