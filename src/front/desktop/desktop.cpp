@@ -175,7 +175,10 @@ bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
         if (ev.type != win::EventType::Resize) return true;
         // The translated size is in the window's points; the drawable
         // itself says how many screen pixels there are.
-        if (FollowWindowSize()) win::ScreenResized(fb_->Width(), fb_->Height());
+        if (!FollowWindowSize()) continue;
+        ev.width = fb_->Width();
+        ev.height = fb_->Height();
+        return true;
     }
 }
 
