@@ -142,10 +142,7 @@ void DesktopFrontEnd::Present() {
         d.bottom = std::min(d.bottom, fb_->Height());
         win::ClearDirty();
         if (d.right > d.left && d.bottom > d.top) {
-            fb_->PushClip(d);
-            fb_->Fill(d, win::Color::Desktop);
             win::PaintScreen(*fb_, d);
-            fb_->PopClip();
             SDL_Rect area{d.left, d.top, d.right - d.left, d.bottom - d.top};
             SDL_UpdateTexture(texture_, &area,
                               fb_->Data() + static_cast<size_t>(d.top) * fb_->Width() + d.left,
