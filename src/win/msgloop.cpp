@@ -420,6 +420,13 @@ bool NextMessage(MSG &m, bool modal) {
             continue;
         }
         HandleEvent(ev);
+        // Back to the loop after every event, so that a modal loop sees at
+        // once that its dialog has ended; input waits until it has.
+        if (g_queue.empty()) {
+            m = MSG{};
+            m.message = WM_NULL;
+            return true;
+        }
     }
 }
 

@@ -215,19 +215,9 @@ TEST_F(Core, MessageBoxReturnsOnlyOnceClosedAndDisablesItsOwner) {
 
 TEST_F(Core, EscapeOnAnOkBoxAnswersOk) {
     MakeMain();
-    int answer = 0;
-    fe_.onIdle = [&] {
-        fe_.onIdle = [&] {
-            fe_.Push(front::KeyPress(VK_ESCAPE));
-            fe_.onIdle = [] { return false; };
-            return true;
-        };
-        answer = MessageBox(0, "Gone", "No File", MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    };
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
-    EXPECT_EQ(answer, IDOK);
+    fe_.Push(front::KeyPress(VK_ESCAPE));
+    fe_.onIdle = [] { return false; };
+    EXPECT_EQ(MessageBox(0, "Gone", "No File", MB_OK | MB_ICONEXCLAMATION), IDOK);
 }
 
 TEST_F(Core, DialogReturnsOnlyAfterEndDialogAndHandlesItsKeys) {

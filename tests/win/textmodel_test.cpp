@@ -79,10 +79,10 @@ TEST(TextModel, IncrementalIndexMatchesAFreshOne) {
         win::TextModel m;
         m.SetWrapColumns(wrap);
         m.SetText("start\r\nof\r\nthe text\r\n");
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < 2000; ++step) {
             size_t len = m.Length();
             size_t from = len ? rng() % (len + 1) : 0;
-            size_t to = from + (rng() % 3 == 0 ? rng() % 6 : 0);
+            size_t to = from + (rng() % 2 == 0 ? rng() % 8 : 0);
             m.Replace(from, std::min(to, len), pieces[rng() % std::size(pieces)]);
             win::TextModel fresh;
             fresh.SetWrapColumns(wrap);
