@@ -1,0 +1,170 @@
+// The folder list file and its two dialogs: Folder Files edits the list,
+// Choose Folder puts the name the user accepts into the folder-name table.
+#include <cstring>
+#include <string>
+
+#include "config/config.h"
+#include "shell/shell.h"
+
+namespace {
+
+enum : int {
+    kFilesCombo = 401,
+    kFilesAdd = 402,
+    kFilesRemove = 403,
+    kFilesDone = 404,
+    kChooseCombo = 201,
+    kChooseCancel = 202,
+    kChooseOk = 203,
+};
+
+// A line of the folder list is read with room for 119 characters, its line
+// feed included.
+constexpr int kFolderRead = 120;
+// The folder-name table: 80-byte slots, a name of at most 78 characters.
+constexpr int kSlotSize = 80;
+constexpr int kSlotName = 78;
+
+void Box(HWND hDlg, const char *text, const char *caption) {
+    MessageBox(hDlg, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Reads the next name of the folder list file into buf; false at its end.
+bool ReadName(crt::FILE *fp, char (&buf)[kFolderRead]) {
+    if (!crt::fgets(buf, sizeof buf, fp)) return false;
+    size_t n = std::strlen(buf);
+    if (n > 0 && buf[n - 1] == '\n') buf[n - 1] = '\0';
+    return true;
+}
+
+void AddItem(HWND hDlg, int id, const char *name) {
+    SendDlgItemMessage(hDlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+}
+
+void FilesInit(HWND hDlg) {
+    crt::FILE *in = crt::fopen(kFolderFile, "r");
+    if (!in) {
+        Box(hDlg, "Can not open folders.dat", "No File");
+        EndDialog(hDlg, 0);
+        return;
+    }
+    crt::FILE *bak = crt::fopen(kFolderBackup, "w");
+    if (!bak) {
+        Box(hDlg, "Can not open a backup file for folders.dat", "No File");
+        EndDialog(hDlg, 0);
+        crt::fclose(in);
+        return;
+    }
+    char name[kFolderRead];
+    while (ReadName(in, name)) {
+        crt::fprintf(bak, "%s\n", name);
+        AddItem(hDlg, kFilesCombo, name);
+    }
+    crt::fclose(in);
+    crt::fclose(bak);
+}
+
+// Writes the list back, in the list's sorted order.
+void FilesDone(HWND hDlg) {
+    crt::FILE *out = crt::fopen(kFolderFile, "w");
+    if (!out) {
+        Box(hDlg, "Can not open folders.dat file", "No File");
+        EndDialog(hDlg, 0);
+        return;
+    }
+    LRESULT count = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT len = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETLBTEXTLEN, i, 0);
+        if (len < 0) continue;
+        std::string name(static_cast<size_t>(len) + 1, '\0');
+        SendDlgItemMessage(hDlg, kFilesCombo, CB_GETLBTEXT, i,
+                           reinterpret_cast<LPARAM>(name.data()));
+        crt::fprintf(out, "%s\n", name.c_str());
+    }
+    crt::fclose(out);
+    EndDialog(hDlg, 0);
+}
+
+// Puts the accepted name into slot foldrptr of the folder-name table, when
+// the table has that slot.
+void StoreFolder(const char *name) {
+    if (!hMemFoldr || foldrptr < 0) return;
+    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kSlotSize) * (foldrptr + 1)) return;
+    char *table = static_cast<char *>(GlobalLock(hMemFoldr));
+    if (!table) return;
+    char *slot = table + kSlotSize * foldrptr;
+    std::memcpy(slot, name, std::strlen(name) + 1);
+    GlobalUnlock(hMemFoldr);
+}
+
+}  // namespace
+
+BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            FilesInit(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case kFilesAdd: {
+                    // One character short of a line's read, so that every
+                    // name added is read back whole.
+                    char name[kFolderRead - 1];
+                    GetDlgItemText(hDlg, kFilesCombo, name, sizeof name);
+                    AddItem(hDlg, kFilesCombo, name);
+                    break;
+                }
+                case kFilesRemove: {
+                    LRESULT sel = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETCURSEL, 0, 0);
+                    if (sel != CB_ERR)
+                        SendDlgItemMessage(hDlg, kFilesCombo, CB_DELETESTRING, sel, 0);
+                    break;
+                }
+                case kFilesDone:
+                    FilesDone(hDlg);
+                    break;
+                default:
+                    break;
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            FFquit = 0;
+            crt::FILE *in = crt::fopen(kFolderFile, "r");
+            if (!in) {
+                Box(hDlg, "Can not open the folders.dat file. Did you create one?", "NoFile");
+                return FALSE;
+            }
+            char name[kFolderRead];
+            while (ReadName(in, name)) AddItem(hDlg, kChooseCombo, name);
+            crt::fclose(in);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case kChooseOk: {
+                    char name[kSlotName + 1];
+                    GetDlgItemText(hDlg, kChooseCombo, name, sizeof name);
+                    StoreFolder(name);
+                    EndDialog(hDlg, 0);
+                    break;
+                }
+                case kChooseCancel:
+                    Box(hDlg, "You are canceling, no file folder accepted?", "Canceling");
+                    EndDialog(hDlg, 0);
+                    FFquit = 1;
+                    break;
+                default:
+                    break;
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}

@@ -1,0 +1,161 @@
+// The window layout: the nine rectangles the program's windows and controls
+// are created and moved at, their defaults for the screen, and the reading
+// of the layout sections saved in the setup file.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/config.h"
+
+int16_t ScrWth = 0, ScrHgt = 0, WinOffset = 0;
+int16_t MN_left = 0, MN_top = 0, MN_right = 0, MN_bottom = 0;
+int16_t LB_left = 0, LB_top = 0, LB_right = 0, LB_bottom = 0;
+int16_t RD_left = 0, RD_top = 0, RD_right = 0, RD_bottom = 0;
+int16_t RE_left = 0, RE_top = 0, RE_right = 0, RE_bottom = 0;
+int16_t SD_left = 0, SD_top = 0, SD_right = 0, SD_bottom = 0;
+int16_t SE_left = 0, SE_top = 0, SE_right = 0, SE_bottom = 0;
+int16_t ST_left = 0, ST_top = 0, ST_right = 0, ST_bottom = 0;
+int16_t SC_left = 0, SC_top = 0, SC_right = 0, SC_bottom = 0;
+int16_t SS_left = 0, SS_top = 0, SS_right = 0, SS_bottom = 0;
+
+namespace {
+
+// Stores a computed value into a 16-bit layout variable, held to its range
+// so that an extreme saved rectangle cannot wrap around.
+int16_t Clamp16(long v) {
+    if (v < INT16_MIN) return INT16_MIN;
+    if (v > INT16_MAX) return INT16_MAX;
+    return static_cast<int16_t>(v);
+}
+
+void Set(int16_t &l, int16_t &t, int16_t &r, int16_t &b, long left, long top, long width,
+         long height) {
+    l = Clamp16(left);
+    t = Clamp16(top);
+    r = Clamp16(width);
+    b = Clamp16(height);
+}
+
+// One rectangle line as saved: a word, then left, top, right and bottom in
+// screen pixels.
+struct Saved {
+    bool ok = false;
+    long left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Takes a line apart as "%s %d %d %d %d" would, but only accepts it when
+// all four numbers are there and fit 16 bits.
+Saved ParseRect(const char *line) {
+    Saved s;
+    const char *p = line;
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (!*p) return s;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+    long v[4];
+    for (long &n : v) {
+        char *end = nullptr;
+        errno = 0;
+        n = std::strtol(p, &end, 10);
+        if (end == p || errno == ERANGE || n < INT16_MIN || n > INT16_MAX) return s;
+        p = end;
+    }
+    s.ok = true;
+    s.left = v[0];
+    s.top = v[1];
+    s.right = v[2];
+    s.bottom = v[3];
+    return s;
+}
+
+// Reads the next rectangle line of a section; a section cut short by the
+// end of the file gives lines that are not ok.
+Saved ReadRect(crt::FILE *fp) {
+    char buf[120];
+    if (!crt::fgets(buf, sizeof buf, fp)) return {};
+    return ParseRect(buf);
+}
+
+// The layout variables of one window or control.
+struct Target {
+    int16_t *l, *t, *r, *b;
+};
+
+// Reads a section of a window and its controls and turns it into the
+// layout: the window keeps its screen position and gets its size; each
+// control is placed relative to the window's client area, found from the
+// window's saved corner and the corrections for its frame. Whatever a line
+// does not give keeps its default; without the window's own line its
+// controls cannot be placed and keep theirs as well.
+void ReadSection(crt::FILE *fp, const Target &win, const Target *controls, int count, int dx,
+                 int dy) {
+    Saved w = ReadRect(fp);
+    if (w.ok)
+        Set(*win.l, *win.t, *win.r, *win.b, w.left, w.top, w.right - w.left, w.bottom - w.top);
+    for (int i = 0; i < count; ++i) {
+        Saved c = ReadRect(fp);
+        if (!w.ok || !c.ok) continue;
+        const Target &k = controls[i];
+        Set(*k.l, *k.t, *k.r, *k.b, c.left - (w.left + dx), c.top - (w.top + dy), c.right - c.left,
+            c.bottom - c.top);
+    }
+}
+
+}  // namespace
+
+void OrigConfig() {
+    const int W = GetSystemMetrics(SM_CXSCREEN);
+    const int H = GetSystemMetrics(SM_CYSCREEN);
+    const int W2 = W / 2;
+    const int H2 = H / 2;
+    ScrWth = Clamp16(W);
+    ScrHgt = Clamp16(H);
+    const long rdWidth = static_cast<long>(W - W * 0.25);
+    const long reWidth = static_cast<long>(W - W * 0.25 - 10);
+    const long sdWidth = static_cast<long>(W * (2.0 / 3.0));
+    Set(MN_left, MN_top, MN_right, MN_bottom, 0, 0, W, H);
+    Set(LB_left, LB_top, LB_right, LB_bottom, 0, 0, W2 - 50, H2 - 50);
+    Set(RD_left, RD_top, RD_right, RD_bottom, 2, H2, rdWidth, H2);
+    Set(RE_left, RE_top, RE_right, RE_bottom, -3, 27, reWidth, H2 - 70);
+    Set(SD_left, SD_top, SD_right, SD_bottom, W / 3, H / 13, sdWidth, H2);
+    Set(SE_left, SE_top, SE_right, SE_bottom, 5, 115, sdWidth - 20, H2 - 145);
+    Set(ST_left, ST_top, ST_right, ST_bottom, 115, 10, W2 - 130, 30);
+    Set(SC_left, SC_top, SC_right, SC_bottom, 115, 80, W2 - 130, 30);
+    Set(SS_left, SS_top, SS_right, SS_bottom, 155, 45, W2 - 170, 30);
+}
+
+void GetWinConfigs() {
+    OrigConfig();
+    crt::FILE *fp = crt::fopen(kSetupFile, "r");
+    if (!fp) return;
+
+    char buf[120];
+    for (int i = 0; i < 3; ++i) crt::fgets(buf, sizeof buf, fp);
+
+    static const Target mainWin{&MN_left, &MN_top, &MN_right, &MN_bottom};
+    static const Target mainCtl[] = {{&LB_left, &LB_top, &LB_right, &LB_bottom}};
+    static const Target readWin{&RD_left, &RD_top, &RD_right, &RD_bottom};
+    static const Target readCtl[] = {{&RE_left, &RE_top, &RE_right, &RE_bottom}};
+    static const Target sendWin{&SD_left, &SD_top, &SD_right, &SD_bottom};
+    static const Target sendCtl[] = {{&SE_left, &SE_top, &SE_right, &SE_bottom},
+                                     {&ST_left, &ST_top, &ST_right, &ST_bottom},
+                                     {&SC_left, &SC_top, &SC_right, &SC_bottom},
+                                     {&SS_left, &SS_top, &SS_right, &SS_bottom}};
+
+    while (crt::fgets(buf, sizeof buf, fp)) {
+        switch (buf[0] ? buf[1] : '\0') {
+            case 'M':
+                ReadSection(fp, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
+                break;
+            case 'R':
+                ReadSection(fp, readWin, readCtl, 1, 3, WinOffset);
+                break;
+            case 'S':
+                ReadSection(fp, sendWin, sendCtl, 4, 4, WinOffset);
+                break;
+            default:
+                break;
+        }
+    }
+    crt::fclose(fp);
+}

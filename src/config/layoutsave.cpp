@@ -1,0 +1,144 @@
+// Saving the window layout into the setup file (the SaveConfig command) and
+// resetting it to the screen defaults (the OrigConfig command).
+#include "config/config.h"
+#include "mailbox/mailbox.h"
+#include "script/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kLineRead = 120;  // 119 characters a read
+constexpr const char *kPlaceholder = "^X\n";
+
+// Copies one line of the old setup file to the new one. A line the old file
+// no longer has is written as a placeholder, and a last line without its
+// line feed gets one, so that the new file always has its fixed number of
+// lines.
+void CopyLine(crt::FILE *in, crt::FILE *out) {
+    char buf[kLineRead];
+    long n = crt::fgetsn(buf, sizeof buf, in);
+    if (n < 0) {
+        crt::fputs(kPlaceholder, out);
+        return;
+    }
+    crt::fwrite(buf, 1, static_cast<size_t>(n), out);
+    if (n > 0 && buf[n - 1] != '\n' && crt::feof(in)) crt::fputc('\n', out);
+}
+
+void CopyLines(crt::FILE *in, crt::FILE *out, int count) {
+    for (int i = 0; i < count; ++i) CopyLine(in, out);
+}
+
+void SkipLines(crt::FILE *in, int count) {
+    char buf[kLineRead];
+    for (int i = 0; i < count; ++i) crt::fgets(buf, sizeof buf, in);
+}
+
+void WriteRect(crt::FILE *out, const char *keyword, HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    crt::fprintf(out, "%s %d %d %d %d\n", keyword, r.left, r.top, r.right, r.bottom);
+}
+
+void NoFileBox(HWND hwnd, const char *text) {
+    MessageBox(hwnd, text, "No File", MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void ReConfig(HWND hwnd, HWND hList) {
+    MoveWindow(hwnd, MN_left, MN_top, MN_right, MN_bottom, TRUE);
+    MoveWindow(hList, LB_left, LB_top, LB_right, LB_bottom, TRUE);
+    if (IsRead) {
+        MoveWindow(hRd, RD_left, RD_top, RD_right, RD_bottom, TRUE);
+        MoveWindow(hRdEdit, RE_left, RE_top, RE_right, RE_bottom, TRUE);
+    }
+    if (IsSend) {
+        MoveWindow(hSend, SD_left, SD_top, SD_right, SD_bottom, TRUE);
+        MoveWindow(hSndEdit, SE_left, SE_top, SE_right, SE_bottom, TRUE);
+        MoveWindow(hSndTo, ST_left, ST_top, ST_right, ST_bottom, TRUE);
+        MoveWindow(hSndCC, SC_left, SC_top, SC_right, SC_bottom, TRUE);
+        MoveWindow(hSndSub, SS_left, SS_top, SS_right, SS_bottom, TRUE);
+    }
+}
+
+void GetMainWndRec(HWND hwnd, HWND hList, crt::FILE *in, crt::FILE *out) {
+    SkipLines(in, 3);
+    crt::fputs("^Main:\n", out);
+    WriteRect(out, "Main", hwnd);
+    WriteRect(out, "List", hList);
+}
+
+void GetSendWndRec(crt::FILE *in, crt::FILE *out) {
+    if (!IsSend) {
+        CopyLines(in, out, 6);
+        return;
+    }
+    crt::fputs("^Send:\n", out);
+    WriteRect(out, "Main", hSend);
+    WriteRect(out, "Edit", hSndEdit);
+    WriteRect(out, "To", hSndTo);
+    WriteRect(out, "CC", hSndCC);
+    WriteRect(out, "Subject", hSndSub);
+    SkipLines(in, 6);
+}
+
+void GetReadWndRec(crt::FILE *in, crt::FILE *out) {
+    if (!IsRead) {
+        CopyLines(in, out, 3);
+        return;
+    }
+    crt::fputs("^Read:\n", out);
+    WriteRect(out, "Main", hRd);
+    WriteRect(out, "Edit", hRdEdit);
+    SkipLines(in, 3);
+}
+
+void SaveConfigCommand(HWND hwnd) {
+    crt::FILE *in = crt::fopen(kSetupFile, "r");
+    if (!in) {
+        NoFileBox(hwnd, "Can not open the setup file");
+        return;
+    }
+    crt::FILE *out = crt::fopen(kTempFile, "w");
+    if (!out) {
+        NoFileBox(hwnd, "Can not open the temp file");
+        crt::fclose(in);
+        return;
+    }
+    CopyLines(in, out, 3);
+    GetMainWndRec(hwnd, hListBox, in, out);
+    GetSendWndRec(in, out);
+    GetReadWndRec(in, out);
+    crt::fclose(in);
+    crt::fclose(out);
+
+    // Back from the temp file. Should either file fail to open now, the
+    // setup file has not been touched yet and the layout stays as it was.
+    in = crt::fopen(kTempFile, "r");
+    if (!in) {
+        NoFileBox(hwnd, "Can not open the temp file");
+        return;
+    }
+    out = crt::fopen(kSetupFile, "w");
+    if (!out) {
+        NoFileBox(hwnd, "Can not open the setup file");
+        crt::fclose(in);
+        return;
+    }
+    char buf[kLineRead];
+    long n;
+    while ((n = crt::fgetsn(buf, sizeof buf, in)) >= 0)
+        crt::fwrite(buf, 1, static_cast<size_t>(n), out);
+    crt::fclose(in);
+    crt::fclose(out);
+
+    GetWinConfigs();
+}
+
+void OrigConfigCommand(HWND hwnd) {
+    OrigConfig();
+    ReConfig(hwnd, hListBox);
+    MessageBox(hwnd, "You must make the 3 windows visible and do a SaveConfig to retain this setup",
+               "Alert", MB_OK | MB_ICONEXCLAMATION);
+}

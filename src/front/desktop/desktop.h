@@ -1,0 +1,54 @@
+// The desktop front end: an SDL2 window is the screen. Its size (in screen
+// pixels, after integer scaling on a high-density display) is what
+// GetSystemMetrics reports, and resizing it is a new display resolution.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "desktop/translate.h"
+#include "framebuffer/framebuffer.h"
+#include "win/frontend.h"
+
+namespace front {
+
+class DesktopFrontEnd : public win::FrontEnd {
+public:
+    DesktopFrontEnd() = default;
+    DesktopFrontEnd(const DesktopFrontEnd &) = delete;
+    DesktopFrontEnd &operator=(const DesktopFrontEnd &) = delete;
+    ~DesktopFrontEnd() override;
+
+    // Starts SDL and opens the window. False when there is no display to
+    // open it on or the font is missing; error then says which.
+    bool Open(std::string &error);
+
+    int ScreenWidth() override { return fb_ ? fb_->Width() : 0; }
+    int ScreenHeight() override { return fb_ ? fb_->Height() : 0; }
+    // Shows what changed, then waits for the next event the layer wants.
+    bool NextEvent(win::InputEvent &ev) override;
+
+private:
+    // Paints what changed into the framebuffer and the texture, and shows
+    // the texture when it or the window's contents are stale.
+    void Present();
+    // Follows the window's drawable size: the screen size, the texture
+    // and the framebuffer. True when the screen size changed.
+    bool FollowWindowSize();
+    void UpdateTitle();
+
+    SDL_Window *window_ = nullptr;
+    SDL_Renderer *renderer_ = nullptr;
+    SDL_Texture *texture_ = nullptr;
+    std::unique_ptr<Framebuffer> fb_;
+    EventTranslator translator_;
+    PointMap map_;
+    int forcedScale_ = 0;
+    HWND titleWindow_ = 0;
+    std::string title_;
+    bool stale_ = true;
+};
+
+}  // namespace front

@@ -1,0 +1,759 @@
+// penstand-drive: the parser of the step language, and the steps run
+// against the program through the headless front end.
+//
+// Sections: the step file; finding windows; actions; expectations; the run.
+
+#include "driver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "headless/headless.h"
+#include "win/core.h"
+#include "win/windows.h"
+
+namespace drive {
+
+namespace {
+
+ShotWriter g_shot;
+
+// ------------------------------------------------------------ the step file
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+struct Step {
+    int line = 0;
+    std::string source;
+    std::vector<Word> words;
+    const std::string &W(size_t i) const { return words[i].text; }
+};
+
+// Splits a line into words; a TEXT is a double-quoted word with the escapes
+// \n \r \t \\ \". Returns false, with a reason, for a malformed line.
+bool SplitLine(const std::string &line, std::vector<Word> &out, std::string &error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        Word w;
+        if (c == '"') {
+            w.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i >= line.size()) break;
+                    char e = line[i++];
+                    switch (e) {
+                        case 'n':
+                            w.text += '\n';
+                            break;
+                        case 'r':
+                            w.text += '\r';
+                            break;
+                        case 't':
+                            w.text += '\t';
+                            break;
+                        case '\\':
+                            w.text += '\\';
+                            break;
+                        case '"':
+                            w.text += '"';
+                            break;
+                        default:
+                            error = std::string("unknown escape \\") + e;
+                            return false;
+                    }
+                    continue;
+                }
+                w.text += d;
+            }
+            if (!closed) {
+                error = "a text has no closing quote";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                error = "a text must be followed by a blank";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                w.text += line[i++];
+        }
+        out.push_back(std::move(w));
+    }
+    return true;
+}
+
+bool IsNumber(const std::string &s) {
+    if (s.empty()) return false;
+    size_t i = (s[0] == '-') ? 1 : 0;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// Checks a step's shape; returns an empty string when it is well formed.
+std::string CheckStep(const Step &s) {
+    const auto &w = s.words;
+    const std::string &v = w[0].text;
+    auto n = w.size();
+    auto quoted = [&](size_t i) { return i < n && w[i].quoted; };
+    if (v == "start") return n == 1 ? "" : "start takes nothing";
+    if (v == "write") return (n == 3 && quoted(2)) ? "" : "write takes a PATH and a TEXT";
+    if (v == "remove") return n == 2 ? "" : "remove takes a PATH";
+    if (v == "menu") return n == 2 ? "" : "menu takes a NAME";
+    if (v == "select") return (n == 2 && IsNumber(w[1].text)) ? "" : "select takes a line number";
+    if (v == "key") return n == 2 ? "" : "key takes a NAME";
+    if (v == "type")
+        return (n == 3 && IsNumber(w[1].text) && quoted(2)) ? "" : "type takes an ID and a TEXT";
+    if (v == "click") return (n == 2 && IsNumber(w[1].text)) ? "" : "click takes an ID";
+    if (v == "pick")
+        return (n == 3 && IsNumber(w[1].text) && quoted(2)) ? "" : "pick takes an ID and a TEXT";
+    if (v == "answer")
+        return (n == 2 && (w[1].text == "OK" || w[1].text == "Cancel"))
+                   ? ""
+                   : "answer takes OK or Cancel";
+    if (v == "shot") return n == 2 ? "" : "shot takes a FILE";
+    if (v == "show") {
+        if (n == 2 && (w[1].text == "list" || w[1].text == "windows")) return "";
+        if (n == 3 && w[1].text == "file") return "";
+        return "show takes list, windows or file PATH";
+    }
+    if (v == "expect") {
+        if (n < 2) return "expect takes what to expect";
+        const std::string &k = w[1].text;
+        if (k == "box")
+            return (n == 4 && quoted(2) && quoted(3)) ? ""
+                                                      : "expect box takes a CAPTION and a TEXT";
+        if (k == "nobox" || k == "ended") return n == 2 ? "" : "expect " + k + " takes nothing";
+        if (k == "window" || k == "nowindow")
+            return (n == 3 && quoted(2)) ? "" : "expect " + k + " takes a CAPTION";
+        if (k == "list") {
+            for (size_t i = 2; i < n; ++i)
+                if (!w[i].quoted) return "expect list takes TEXTs";
+            return "";
+        }
+        if (k == "selected")
+            return (n == 3 && IsNumber(w[2].text)) ? "" : "expect selected takes a number";
+        if (k == "text")
+            return (n == 4 && IsNumber(w[2].text) && quoted(3))
+                       ? ""
+                       : "expect text takes an ID and a TEXT";
+        if (k == "file") return (n == 4 && quoted(3)) ? "" : "expect file takes a PATH and a TEXT";
+        if (k == "nofile") return n == 3 ? "" : "expect nofile takes a PATH";
+        return "unknown expectation " + k;
+    }
+    return "unknown step " + v;
+}
+
+std::string Quote(const std::string &s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char buf[8];
+                    snprintf(buf, sizeof buf, "\\x%02x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// ------------------------------------------------------------ finding windows
+
+std::string TextOf(HWND h) {
+    int n = GetWindowTextLength(h);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    int got = GetWindowText(h, s.data(), n + 1);
+    s.resize(static_cast<size_t>(std::max(0, got)));
+    return s;
+}
+
+std::string ClassOf(HWND h) {
+    char buf[64];
+    GetClassName(h, buf, sizeof buf);
+    return buf;
+}
+
+HWND FindDescendant(HWND parent, int id) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+        if (HWND d = FindDescendant(c, id)) return d;
+    }
+    return 0;
+}
+
+// The control with this id in the frontmost enabled window that has one.
+HWND FindControl(int id) {
+    for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(t) || !IsWindowEnabled(t)) continue;
+        if (HWND c = FindDescendant(t, id)) return c;
+    }
+    return 0;
+}
+
+HWND MainWindow() {
+    HWND main = 0;
+    for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT))
+        if (GetMenu(t)) main = t;
+    return main;
+}
+
+HWND MessageList() {
+    HWND main = MainWindow();
+    for (HWND c = main ? GetWindow(main, GW_CHILD) : 0; c; c = GetWindow(c, GW_HWNDNEXT))
+        if (ClassOf(c) == "LISTBOX") return c;
+    return 0;
+}
+
+HWND OpenBox() {
+    for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
+        win::Wnd *w = win::W(t);
+        if (w && w->isMessageBox && !w->dlgEnded) return t;
+    }
+    return 0;
+}
+
+std::vector<std::string> ListLines(HWND lb) {
+    std::vector<std::string> lines;
+    LRESULT n = SendMessage(lb, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string s(static_cast<size_t>(std::max<LRESULT>(len, 0)) + 1, '\0');
+        LRESULT got =
+            SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+        s.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+bool ReadFile(const std::string &path, std::string &bytes) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+    return true;
+}
+
+const char *IconName(UINT flags) {
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONQUESTION:
+            return "question";
+        case MB_ICONEXCLAMATION:
+            return "exclamation";
+        case MB_ICONASTERISK:
+            return "information";
+        case MB_ICONHAND:
+            return "stop";
+    }
+    return "none";
+}
+
+// ------------------------------------------------------------ the run
+
+class Run {
+public:
+    Run(std::string file, std::vector<Step> steps, int w, int h, Entry entry)
+        : file_(std::move(file)), steps_(std::move(steps)), fe_(w, h), entry_(std::move(entry)) {}
+
+    int Go();
+
+private:
+    // Runs steps until one gives the program input (true) or none is left or
+    // one failed (false).
+    bool Advance();
+    bool Exec(const Step &s);    // false when the step failed
+    bool Action(const Step &s);  // an action that needs the running program
+    bool Expect(const Step &s);
+    bool Fail(const Step &s, const std::string &found);
+    void Watchdog();
+
+    std::string file_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    front::Headless fe_;
+    Entry entry_;
+    bool running_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+    std::atomic<bool> endingWatch_{false};
+    std::atomic<bool> returned_{false};
+};
+
+bool Run::Fail(const Step &s, const std::string &found) {
+    std::cout << file_ << ":" << s.line << ": failed: " << s.source << "\n";
+    if (!found.empty()) std::cout << "  found: " << found << "\n";
+    failed_ = true;
+    return false;
+}
+
+bool Run::Advance() {
+    while (next_ < steps_.size() && !failed_) {
+        const Step &s = steps_[next_++];
+        bool gaveInput = false;
+        const std::string &v = s.W(0);
+        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
+                        v == "pick" || v == "answer";
+        if (isAction) {
+            if (!running_)
+                return Fail(s, ended_ ? "the program has ended" : "the program has not started");
+            if (!Action(s)) return false;
+            gaveInput = true;
+        } else if (v == "start") {
+            return Fail(s, "the program is already running");
+        } else if (!Exec(s)) {
+            return false;
+        }
+        if (gaveInput) return true;
+    }
+    return false;
+}
+
+void Run::Watchdog() {
+    std::thread([this] {
+        for (int i = 0; i < 100; ++i) {
+            if (returned_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!returned_) {
+            std::cout << file_ << ": the program did not end within a second; stopped it"
+                      << std::endl;
+            _exit(failed_ ? 1 : 3);
+        }
+    }).detach();
+}
+
+int Run::Go() {
+    fe_.onBox = [](HWND box, const char *caption, const char *text, UINT flags) {
+        (void)box;
+        bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
+        std::cout << "box " << Quote(caption) << " " << Quote(text) << " ["
+                  << (cancel ? "OK Cancel" : "OK") << "] " << IconName(flags) << "\n";
+    };
+    fe_.onIdle = [this] {
+        if (Advance()) return true;
+        if (!endingWatch_.exchange(true)) Watchdog();
+        return false;
+    };
+    win::SetFrontEnd(&fe_);
+    while (next_ < steps_.size() && !failed_) {
+        const Step &s = steps_[next_];
+        if (s.W(0) == "start") {
+            ++next_;
+            if (ended_) {
+                Fail(s, "the program has already run once");
+                break;
+            }
+            running_ = true;
+            int rc = entry_();
+            returned_ = true;
+            running_ = false;
+            ended_ = true;
+            if (next_ < steps_.size() || failed_) {
+                // The program ended by itself while steps remained, or a step failed.
+            }
+            if (endingWatch_ && !failed_ && next_ >= steps_.size()) {
+                std::cout << file_ << ": the steps ran out while the program ran; ended it\n";
+            } else if (failed_) {
+                std::cout << file_ << ": ended the program after the failed step\n";
+            }
+            (void)rc;
+            // Whatever the program left open goes as when it is closed.
+            while (HWND t = GetTopWindow(0)) DestroyWindow(t);
+            continue;
+        }
+        ++next_;
+        const std::string &v = s.W(0);
+        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
+                        v == "pick" || v == "answer";
+        if (isAction) {
+            Fail(s, ended_ ? "the program has ended" : "the program has not started");
+            break;
+        }
+        if (!Exec(s)) break;
+    }
+    win::SetFrontEnd(nullptr);
+    return failed_ ? 1 : 0;
+}
+
+bool Run::Exec(const Step &s) {
+    const std::string &v = s.W(0);
+    if (v == "write") {
+        std::filesystem::path parent = std::filesystem::path(s.W(1)).parent_path();
+        std::error_code ec;
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
+        out << s.W(2);
+        if (!out) return Fail(s, "cannot write the file");
+        return true;
+    }
+    if (v == "remove") {
+        if (::remove(s.W(1).c_str()) != 0) return Fail(s, "no such file");
+        return true;
+    }
+    if (v == "expect") return Expect(s);
+    if (v == "shot") {
+        if (!g_shot) return Fail(s, "this build cannot take screenshots");
+        std::string err;
+        if (!g_shot(s.W(1), err)) return Fail(s, err);
+        return true;
+    }
+    if (v == "show") {
+        const std::string &what = s.W(1);
+        if (what == "list") {
+            HWND lb = MessageList();
+            std::cout << "list:";
+            if (!lb) std::cout << " (no message list)";
+            std::cout << "\n";
+            if (lb) {
+                LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
+                auto lines = ListLines(lb);
+                for (size_t i = 0; i < lines.size(); ++i)
+                    std::cout << (static_cast<LRESULT>(i) == sel ? " > " : "   ") << Quote(lines[i])
+                              << "\n";
+            }
+        } else if (what == "windows") {
+            std::cout << "windows, frontmost first:\n";
+            for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
+                RECT r;
+                GetWindowRect(t, &r);
+                std::cout << "  " << Quote(TextOf(t)) << " " << ClassOf(t) << " at " << r.left
+                          << "," << r.top << " " << (r.right - r.left) << "x" << (r.bottom - r.top)
+                          << (IsWindowVisible(t) ? "" : " hidden")
+                          << (IsWindowEnabled(t) ? "" : " disabled")
+                          << (GetActiveWindow() == t ? " active" : "") << "\n";
+            }
+        } else {
+            std::string bytes;
+            if (!ReadFile(s.W(2), bytes))
+                std::cout << "file " << s.W(2) << ": none\n";
+            else
+                std::cout << "file " << s.W(2) << ": " << Quote(bytes) << "\n";
+        }
+        return true;
+    }
+    return Fail(s, "unknown step");
+}
+
+int KeyCode(const std::string &name, bool &shift, bool &alt, bool &ch) {
+    shift = alt = ch = false;
+    static const struct {
+        const char *name;
+        int vk;
+    } keys[] = {{"Up", VK_UP},         {"Down", VK_DOWN},     {"Left", VK_LEFT},
+                {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
+                {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
+                {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
+                {"Delete", VK_DELETE}, {"F10", VK_F10},       {"Space", VK_SPACE}};
+    for (const auto &k : keys)
+        if (name == k.name) return k.vk;
+    if (name == "Shift+Tab") {
+        shift = true;
+        return VK_TAB;
+    }
+    if (name == "Alt+F4") {
+        alt = true;
+        return VK_F4;
+    }
+    if (name.rfind("Alt+", 0) == 0 && name.size() == 5) {
+        alt = true;
+        char c = name[4];
+        if (c == ' ') return VK_SPACE;
+        return toupper(static_cast<unsigned char>(c));
+    }
+    if (name == "Alt+Space") {
+        alt = true;
+        return VK_SPACE;
+    }
+    if (name.size() == 1) {
+        ch = true;
+        return static_cast<unsigned char>(name[0]);
+    }
+    return -1;
+}
+
+bool Run::Action(const Step &s) {
+    const std::string &v = s.W(0);
+    win::InputEvent idle;
+    idle.type = win::EventType::MouseMove;
+    idle.x = idle.y = -1;
+    if (v == "menu") {
+        HWND main = MainWindow();
+        if (!main) return Fail(s, "no window has a menu");
+        if (!IsWindowEnabled(main)) return Fail(s, "the main window is disabled");
+        int id = 0;
+        if (!win::FindMenuItem(GetMenu(main), s.W(1), id))
+            return Fail(s, "the menu has no item " + s.W(1));
+        PostMessage(main, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        fe_.Push(idle);
+        return true;
+    }
+    if (v == "select") {
+        HWND lb = MessageList();
+        if (!lb) return Fail(s, "there is no message list");
+        long n = std::stol(s.W(1));
+        LRESULT count = SendMessage(lb, LB_GETCOUNT, 0, 0);
+        if (n < 0 || n >= count) return Fail(s, "the list has " + std::to_string(count) + " lines");
+        RECT c = win::ClientRectOnScreen(lb);
+        int rows = std::max(1, (c.bottom - c.top) / win::kCharHeight);
+        LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
+        if (n < top || n >= top + rows) {
+            SendMessage(lb, LB_SETTOPINDEX, static_cast<WPARAM>(n), 0);
+            top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
+        }
+        front::Click(fe_, lb, c.left + 4,
+                     c.top + static_cast<int>(n - top) * win::kCharHeight + win::kCharHeight / 2);
+        return true;
+    }
+    if (v == "key") {
+        bool shift, alt, ch;
+        int vk = KeyCode(s.W(1), shift, alt, ch);
+        if (vk < 0) return Fail(s, "unknown key " + s.W(1));
+        if (ch)
+            fe_.Push(front::Typed(s.W(1)));
+        else
+            fe_.Push(front::KeyPress(vk, shift, false, alt));
+        return true;
+    }
+    if (v == "type") {
+        HWND c = FindControl(std::stoi(s.W(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
+        if (ClassOf(c) == "COMBOBOX") {
+            for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
+                if (ClassOf(k) == "EDIT") c = k;
+        }
+        RECT r = win::ClientRectOnScreen(c);
+        front::Click(fe_, c, r.left + 2, r.top + 2);
+        fe_.Push(front::KeyPress('A', false, true));
+        fe_.Push(front::KeyPress(VK_DELETE));
+        std::string run;
+        for (char b : s.W(2)) {
+            if (b == '\n') {
+                if (!run.empty()) fe_.Push(front::Typed(run));
+                run.clear();
+                fe_.Push(front::KeyPress(VK_RETURN));
+            } else {
+                run += b;
+            }
+        }
+        if (!run.empty()) fe_.Push(front::Typed(run));
+        return true;
+    }
+    if (v == "click") {
+        HWND c = FindControl(std::stoi(s.W(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
+        RECT r = win::ClientRectOnScreen(c);
+        front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+    }
+    if (v == "pick") {
+        HWND c = FindControl(std::stoi(s.W(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
+        HWND lb = 0;
+        for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
+            if (ClassOf(k) == "LISTBOX") lb = k;
+        if (!lb) return Fail(s, "control " + s.W(1) + " has no list");
+        auto lines = ListLines(lb);
+        long at = -1;
+        for (size_t i = 0; i < lines.size() && at < 0; ++i)
+            if (lines[i] == s.W(2)) at = static_cast<long>(i);
+        if (at < 0) return Fail(s, "the list does not hold " + Quote(s.W(2)));
+        if (!IsWindowVisible(lb)) SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessage(lb, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+        LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
+        RECT r = win::ClientRectOnScreen(lb);
+        front::Click(fe_, lb, r.left + 4,
+                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
+        return true;
+    }
+    if (v == "answer") {
+        HWND box = OpenBox();
+        if (!box) return Fail(s, "no message box is open");
+        for (HWND k = GetWindow(box, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+            if (ClassOf(k) == "BUTTON" && TextOf(k) == s.W(1)) {
+                RECT r = win::ClientRectOnScreen(k);
+                front::Click(fe_, k, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                return true;
+            }
+        }
+        return Fail(s, "the message box has no button " + s.W(1));
+    }
+    return Fail(s, "unknown action");
+}
+
+bool Run::Expect(const Step &s) {
+    const std::string &k = s.W(1);
+    if (k == "ended") return ended_ ? true : Fail(s, "the program is still running");
+    if (k == "file" || k == "nofile") {
+        std::string bytes;
+        bool have = ReadFile(s.W(2), bytes);
+        if (k == "nofile") return have ? Fail(s, "the file exists") : true;
+        if (!have) return Fail(s, "no such file");
+        return bytes == s.W(3) ? true : Fail(s, Quote(bytes));
+    }
+    if (!running_) return Fail(s, ended_ ? "the program has ended" : "the program has not started");
+    if (k == "box" || k == "nobox") {
+        HWND box = OpenBox();
+        std::string found = "no message box";
+        if (box) found = "box " + Quote(TextOf(box)) + " " + Quote(win::W(box)->boxText);
+        if (k == "nobox") return box ? Fail(s, found) : true;
+        if (box && TextOf(box) == s.W(2) && win::W(box)->boxText == s.W(3)) return true;
+        return Fail(s, found);
+    }
+    if (k == "window" || k == "nowindow") {
+        bool found = false;
+        std::string all;
+        std::function<void(HWND)> visit = [&](HWND h) {
+            for (; h; h = GetWindow(h, GW_HWNDNEXT)) {
+                bool top = GetParent(h) == 0 || !(win::GetWindowStyle(h) & WS_CHILD);
+                if (top || (win::GetWindowStyle(h) & WS_CAPTION) == WS_CAPTION) {
+                    std::string t = TextOf(h);
+                    if (t == s.W(2)) found = true;
+                    all += (all.empty() ? "" : ", ") + Quote(t);
+                }
+                visit(GetWindow(h, GW_CHILD));
+            }
+        };
+        visit(GetTopWindow(0));
+        if (k == "window") return found ? true : Fail(s, all.empty() ? "no windows" : all);
+        return found ? Fail(s, all) : true;
+    }
+    HWND lb = MessageList();
+    if (k == "list") {
+        if (!lb) return Fail(s, "there is no message list");
+        auto lines = ListLines(lb);
+        std::vector<std::string> want;
+        for (size_t i = 2; i < s.words.size(); ++i) want.push_back(s.W(i));
+        if (lines == want) return true;
+        std::string found;
+        for (const auto &l : lines) found += (found.empty() ? "" : " ") + Quote(l);
+        return Fail(s, found.empty() ? "an empty list" : found);
+    }
+    if (k == "selected") {
+        if (!lb) return Fail(s, "there is no message list");
+        LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
+        return sel == std::stol(s.W(2)) ? true : Fail(s, std::to_string(sel));
+    }
+    if (k == "text") {
+        HWND c = FindControl(std::stoi(s.W(2)));
+        if (!c) return Fail(s, "no window has control " + s.W(2));
+        std::string t = TextOf(c);
+        return t == s.W(3) ? true : Fail(s, Quote(t));
+    }
+    return Fail(s, "unknown expectation");
+}
+
+}  // namespace
+
+void SetShotWriter(ShotWriter writer) {
+    g_shot = std::move(writer);
+}
+
+int Main(int argc, char **argv, const Entry &entry) {
+    int w = 640, h = 480;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--screen" && i + 1 < argc) {
+            if (sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 ||
+                h > 8192) {
+                std::cerr << "penstand-drive: --screen takes WIDTHxHEIGHT\n";
+                return 2;
+            }
+        } else if (file.empty() && a.rfind("--", 0) != 0) {
+            file = a;
+        } else {
+            std::cerr << "usage: penstand-drive [--screen WxH] FILE\n";
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << "usage: penstand-drive [--screen WxH] FILE\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "penstand-drive: cannot read " << file << "\n";
+        return 2;
+    }
+    std::vector<Step> steps;
+    std::string line;
+    int n = 0;
+    bool bad = false;
+    while (std::getline(in, line)) {
+        ++n;
+        Step s;
+        s.line = n;
+        std::string error;
+        if (!SplitLine(line, s.words, error)) {
+            std::cerr << file << ":" << n << ": " << error << "\n";
+            bad = true;
+            continue;
+        }
+        if (s.words.empty()) continue;
+        std::string shape = CheckStep(s);
+        if (!shape.empty()) {
+            std::cerr << file << ":" << n << ": " << shape << "\n";
+            bad = true;
+            continue;
+        }
+        s.source = line.size() > 200 ? line.substr(0, 200) + "..." : line;
+        while (!s.source.empty() && (s.source.back() == '\r' || s.source.back() == ' '))
+            s.source.pop_back();
+        steps.push_back(std::move(s));
+    }
+    if (bad) return 2;
+    Run run(file, std::move(steps), w, h, entry);
+    return run.Go();
+}
+
+}  // namespace drive

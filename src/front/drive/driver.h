@@ -1,0 +1,25 @@
+// penstand-drive: runs a program as a user would, from a file of steps,
+// and prints what the user would see. The language is described in
+// docs/penstand-drive.md.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace drive {
+
+// The program's entry point: runs it in the current directory and returns
+// its exit code.
+using Entry = std::function<int()>;
+
+// Runs the driver with its command line (penstand-drive [--screen WxH] FILE).
+// Returns 0 when every step held, 1 when one did not, 2 for a malformed file
+// or command line.
+int Main(int argc, char **argv, const Entry &entry);
+
+// Saves the screen as a PNG; set by a build that has the Framebuffer. Returns
+// false, with a reason in error, when it cannot.
+using ShotWriter = std::function<bool(const std::string &path, std::string &error)>;
+void SetShotWriter(ShotWriter writer);
+
+}  // namespace drive

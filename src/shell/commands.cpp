@@ -1,0 +1,334 @@
+// The menu commands of the main window and the message list's selection.
+
+#include "shell/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/config.h"
+#include "mailbox/mailbox.h"
+#include "script/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+void NoFileBox(HWND owner, LPCSTR text) {
+    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
+}
+void AlertBox(HWND owner, LPCSTR text) {
+    MessageBox(owner, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The whole text of the reader window is replaced by the reader text block.
+void ReaderRefresh() {
+    if (!hReadMem) return;
+    readbuff = static_cast<char *>(GlobalLock(hReadMem));
+    SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
+    GlobalUnlock(hReadMem);
+}
+
+void Rescan(HWND hWnd) {
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result == -1)
+        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
+    else if (result == -2)
+        NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
+    else
+        ShowMailFileCaption(hWnd);
+}
+
+void ReadMailFile(HWND hWnd) {
+    if (MessageBox(hWnd, "If you reread the mailfile you will lose your work?", "Alert",
+                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+        return;
+    if (ofp) crt::fclose(ofp);
+    ofp = OpenOutPutFile();
+    if (!ofp) {
+        NoFileBox(hWnd, "Can not open the output file");
+        NoFile = 1;
+    }
+    Rescan(hWnd);
+}
+
+void Setup(HWND hWnd) {
+    lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
+    DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
+    FreeProcInstance(lpfnSetupProc);
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result == -2)
+        NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
+    else if (result >= 0)
+        ShowMailFileCaption(hWnd);
+    if (!ofp) return;
+    crt::fclose(ofp);
+    ofp = OpenOutPutFile();
+    if (!ofp) {
+        NoFileBox(hWnd, "Can not open the output file");
+        NoFile = 1;
+    }
+}
+
+void SetComposeFieldsReadOnly(BOOL readOnly) {
+    if (!IsSend) return;
+    SendMessage(hSndTo, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
+    SendMessage(hSndCC, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
+    SendMessage(hSndSub, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
+}
+
+void Compose() {
+    keyword[0] = 'C';
+    create_open_sendwin(SendProc, &Swndclass);
+    SetComposeFieldsReadOnly(FALSE);
+}
+
+// Forward ('F') and the replies ('A' to the sender, 'R' to all) act on the
+// message whose text was last loaded.
+void ForwardOrReply(HWND hWnd, char mode) {
+    if (Mpos == 0xFFFFFFFFu || Mpos == 0) {
+        AlertBox(hWnd, "Select a message first");
+        return;
+    }
+    bool wasOpen = IsSend != 0;
+    keyword[0] = mode;
+    if (mode != 'F')
+        snprintf(keyword + 2, sizeof keyword - 2, "%lu", static_cast<unsigned long>(Mpos));
+    create_open_sendwin(SendProc, &Swndclass);
+    if (!IsSend) return;
+    SetComposeFieldsReadOnly(mode == 'F' ? FALSE : TRUE);
+    if (wasOpen) return;
+    MessageParts parts;
+    if (!ReadMessageParts(Mpos, parts)) return;
+    if (mode == 'F') {
+        std::string subject = "Fwd: " + parts.subject;
+        SendMessage(hSndSub, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(subject.c_str()));
+        const char *text = readbuff ? readbuff : "";
+        if (hReadMem) text = static_cast<const char *>(GlobalLock(hReadMem));
+        SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        if (hReadMem) GlobalUnlock(hReadMem);
+        return;
+    }
+    std::string quoted;
+    size_t start = 0;
+    while (start < parts.body.size()) {
+        size_t end = parts.body.find("\r\n", start);
+        if (end == std::string::npos) end = parts.body.size();
+        quoted += "> ";
+        quoted.append(parts.body, start, end - start);
+        quoted += "\r\n";
+        start = end + 2;
+    }
+    SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
+}
+
+void Delete() {
+    Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
+    display_mail(Mpos);
+    if (IsRead) ReaderRefresh();
+    update_LBstatus(hListBox, 'R', 1, minfo);
+}
+
+void Undelete() {
+    Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
+    display_mail(Mpos);
+    if (IsRead) ReaderRefresh();
+}
+
+void ListSelection(LPARAM lParam) {
+    if (HIWORD(lParam) != LBN_SELCHANGE) return;
+    create_open_readwin(&Rwndclass);
+    Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
+    display_mail(Mpos);
+    ReaderRefresh();
+    // The list keeps the keyboard, so that the arrow keys go on reading.
+    SetFocus(hListBox);
+}
+
+void FolderFile(HWND hWnd) {
+    lpfnFfldrProc = MakeProcInstance(FileFldrProc, ghInstance);
+    DialogBox(ghInstance, "FOLDRFILES", hWnd, lpfnFfldrProc);
+    FreeProcInstance(lpfnFfldrProc);
+}
+
+void ReverseSort(HWND hWnd) {
+    if (!FlipSortDigit(&Sort)) {
+        NoFileBox(hWnd, "Can not open the quill.sup file");
+        return;
+    }
+    RedisplayMailList(hListBox);
+}
+
+// The number at the start of a list line and the column of its status mark,
+// the column after the number's blank.
+bool ParseListLine(const char *line, long &number, size_t &markAt) {
+    size_t i = 0;
+    while (line[i] == ' ') ++i;
+    size_t digits = i;
+    while (line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits) return false;
+    number = strtol(line + digits, nullptr, 10);
+    markAt = i + 1;
+    return line[i] == ' ' && line[markAt] != 0;
+}
+
+void Save(HWND hWnd) {
+    LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
+    if (sel < 0) return;
+    char line[128] = {};
+    LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return;
+    SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    long number = 0;
+    size_t markAt = 0;
+    if (!ParseListLine(line, number, markAt) || number < 1 || number >= MaxItems) return;
+
+    lpfnFoldrProc = MakeProcInstance(FoldrProc, ghInstance);
+    DialogBox(ghInstance, "A_FOLDERS", hWnd, lpfnFoldrProc);
+    FreeProcInstance(lpfnFoldrProc);
+    if (FFquit) return;
+
+    // The table grows by one slot, so that every saved message keeps its own
+    // folder name until Done.
+    HGLOBAL grown = GlobalReAlloc(hMemFoldr, static_cast<DWORD>(foldrptr + 2) * kFolderSlot,
+                                  GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!grown) {
+        AlertBox(hWnd, "There is not enough memory to save another message");
+        return;
+    }
+    hMemFoldr = grown;
+    minfo[number].status = 4;
+    minfo[number].folder = foldrptr;
+    ++foldrptr;
+
+    line[markAt] = 'S';
+    SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+    SendMessage(hListBox, LB_INSERTSTRING, static_cast<WPARAM>(sel),
+                reinterpret_cast<LPARAM>(line));
+    SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+}
+
+void Done(HWND hWnd) {
+    DoneHit = 1;
+    if (NoFile == 0 && !CloseOutPutFile()) {
+        // Without the setup file the script cannot be finished: keep
+        // everything, so that Done can be chosen again once it is back.
+        DoneHit = 0;
+        AlertBox(hWnd, "The output file is not complete. Choose Done again when quill.sup is back");
+        return;
+    }
+    GlobalFree(hMemInfo);
+    GlobalFree(hMemFoldr);
+    if (readbuff) GlobalFree(hReadMem);
+    minfo = nullptr;
+    folders = nullptr;
+    readbuff = nullptr;
+    hReadMem = 0;
+    DestroyWindow(hWnd);
+}
+
+}  // namespace
+
+void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    switch (wParam) {
+        case kListBoxId:
+            ListSelection(lParam);
+            break;
+        case IDM_READMAILFILE:
+            ReadMailFile(hWnd);
+            break;
+        case IDM_DELETE:
+            Delete();
+            break;
+        case IDM_UNDELETE:
+            Undelete();
+            break;
+        case IDM_FORWARD:
+            ForwardOrReply(hWnd, 'F');
+            break;
+        case IDM_REPLYALL:
+            ForwardOrReply(hWnd, 'R');
+            break;
+        case IDM_REPLYSENDER:
+            ForwardOrReply(hWnd, 'A');
+            break;
+        case IDM_COMPOSE:
+            Compose();
+            break;
+        case IDM_SETUP:
+            Setup(hWnd);
+            break;
+        case IDM_REVERSESORT:
+            ReverseSort(hWnd);
+            break;
+        case IDM_FOLDERFILE:
+            FolderFile(hWnd);
+            break;
+        case IDM_SAVECONFIG:
+            SaveConfigCommand(hWnd);
+            break;
+        case IDM_ORIGCONFIG:
+            OrigConfigCommand(hWnd);
+            break;
+        case IDM_SAVE:
+            Save(hWnd);
+            break;
+        case IDM_DONE:
+            Done(hWnd);
+            break;
+    }
+}
+
+bool ReadMessageParts(DWORD number, MessageParts &parts) {
+    if (number == 0 || number >= msgmeta.size()) return false;
+    crt::FILE *fp = crt::fopen(mailfile, "r");
+    if (!fp) return false;
+    long end = number + 1 < msgmeta.size() ? msgmeta[number + 1].fromOffset : -1;
+    crt::fseek(fp, msgmeta[number].fromOffset, crt::kSeekSet);
+    std::string line;
+    char piece[4096];
+    bool first = true, inHeader = true, inSubject = false, haveSubject = false;
+    for (;;) {
+        if (end >= 0 && crt::ftell(fp) >= end) break;
+        line.clear();
+        long n;
+        bool got = false;
+        while ((n = crt::fgetsn(piece, sizeof piece, fp)) > 0) {
+            got = true;
+            line.append(piece, static_cast<size_t>(n));
+            if (line.back() == '\n') break;
+        }
+        if (!got) break;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (inHeader) {
+            if (line.empty()) {
+                inHeader = false;
+                continue;
+            }
+            bool continuation = line[0] == ' ' || line[0] == '\t';
+            if (inSubject && continuation) {
+                parts.subject += line;
+                continue;
+            }
+            inSubject = false;
+            if (!haveSubject && strncasecmp(line.c_str(), "Subject:", 8) == 0) {
+                size_t v = 8;
+                while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+                parts.subject = line.substr(v);
+                haveSubject = inSubject = true;
+            }
+            continue;
+        }
+        parts.body += line;
+        parts.body += "\r\n";
+    }
+    crt::fclose(fp);
+    // The empty line before the next message's "From " line belongs to the
+    // mailbox, not to the message.
+    if (parts.body.size() >= 2 && parts.body.compare(parts.body.size() - 2, 2, "\r\n") == 0 &&
+        (parts.body.size() == 2 || parts.body.compare(parts.body.size() - 4, 4, "\r\n\r\n") == 0))
+        parts.body.resize(parts.body.size() - 2);
+    return true;
+}

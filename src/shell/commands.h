@@ -1,0 +1,24 @@
+// The main window's commands: the menu items and the message list's
+// notifications, dispatched from WndProc's WM_COMMAND.
+#pragma once
+
+#include <string>
+
+#include "win/windows.h"
+
+// One slot of the folder-name table.
+constexpr DWORD kFolderSlot = 80;
+
+void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);
+
+// Sets the main window's caption to the program's name and the mail file's.
+void ShowMailFileCaption(HWND hwnd);
+
+// What a forward or a reply takes from a message of the mail file: its
+// first Subject header, unfolded, and its body lines (after the header's
+// empty line, up to the next message).
+struct MessageParts {
+    std::string subject;
+    std::string body;  // lines ending in CR LF
+};
+bool ReadMessageParts(DWORD number, MessageParts &parts);

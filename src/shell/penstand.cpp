@@ -1,0 +1,147 @@
+// The program's entry point and the main window: start-up in WM_CREATE,
+// teardown in WM_DESTROY; the menu commands are in commands.cpp.
+
+#include <cstdio>
+
+#include "config/config.h"
+#include "mailbox/mailbox.h"
+#include "script/script.h"
+#include "shell/commands.h"
+#include "shell/shell.h"
+
+namespace {
+
+void NoFileBox(HWND owner, LPCSTR text) {
+    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
+}
+
+LRESULT OnCreate(HWND hWnd) {
+    SetWindowText(hWnd, gszAppName);
+
+    RECT rect{100, 100, 200, 200};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    WinOffset = static_cast<int16_t>(100 - rect.top);
+
+    DoneHit = 0;
+
+    NoFile = 0;
+    if (crt::FILE *fp = crt::fopen(kSetupFile, "r")) {
+        crt::fclose(fp);
+    } else if (!CreateDefaultSetupFile()) {
+        NoFileBox(hWnd, "Can not open the quill.sup file");
+    } else {
+        NoFile = 1;
+    }
+
+    GetWinConfigs();
+    MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
+
+    IsRead = 0;
+    IsSend = 0;
+
+    hListBox = CreateWindow("LISTBOX", "Select Mail",
+                            WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_THICKFRAME |
+                                LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY,
+                            LB_left, LB_top, LB_right, LB_bottom, hWnd,
+                            static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
+    ShowWindow(hListBox, SW_SHOW);
+
+    hMemFoldr = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderSlot);
+    folders = static_cast<char *>(GlobalLock(hMemFoldr));
+    foldrptr = 0;
+
+    ofp = OpenOutPutFile();
+    if (!ofp) {
+        NoFileBox(hWnd,
+                  "Can not open the output file. Use the setup memu to redefine the file path");
+        NoFile = 1;
+    }
+
+    hMemInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFirstIndexEntries * sizeof(mailinfo));
+    minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
+    if (!minfo || !folders) {
+        MessageBox(hWnd, "There is not enough memory to start", "Alert",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result == -1)
+        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
+    else if (result == -2)
+        NoFileBox(hWnd, "Can not open your mail file, execute the setup");
+    else
+        ShowMailFileCaption(hWnd);
+
+    GlobalUnlock(hMemInfo);
+    return 0;
+}
+
+void OnDestroy() {
+    if (ofp) {
+        crt::fclose(ofp);
+        ofp = nullptr;
+    }
+    if (DoneHit == 0) {
+        if (minfo) GlobalFree(hMemInfo);
+        if (folders) GlobalFree(hMemFoldr);
+        if (readbuff) GlobalFree(hReadMem);
+        minfo = nullptr;
+        folders = nullptr;
+        readbuff = nullptr;
+    }
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+void ShowMailFileCaption(HWND hwnd) {
+    char caption[160];
+    snprintf(caption, sizeof caption, "%s - %s", gszAppName, mailfile);
+    SetWindowText(hwnd, caption);
+}
+
+LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
+    switch (iMessage) {
+        case WM_CREATE:
+            return OnCreate(hWnd);
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_COMMAND:
+            DoCommand(hWnd, wParam, lParam);
+            return 0;
+    }
+    return DefWindowProc(hWnd, iMessage, wParam, lParam);
+}
+
+int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCmdShow) {
+    ghInstance = hInstance;
+    if (!hPrevInstance) {
+        WNDCLASS wndclass{};
+        wndclass.style = CS_HREDRAW | CS_VREDRAW;
+        wndclass.lpfnWndProc = WndProc;
+        wndclass.cbClsExtra = 0;
+        wndclass.cbWndExtra = 0;
+        wndclass.hInstance = hInstance;
+        wndclass.hIcon = LoadIcon(hInstance, gszAppName);
+        wndclass.hCursor = LoadCursor(0, IDC_ARROW);
+        wndclass.hbrBackground = GetStockObject(WHITE_BRUSH);
+        wndclass.lpszMenuName = gszAppName;
+        wndclass.lpszClassName = gszAppName;
+        if (!RegisterClass(&wndclass)) return 0;
+    }
+    hWnd = CreateWindow(gszAppName, gszAppName, WS_OVERLAPPEDWINDOW, 0, 0, 480, 430, 0, 0,
+                        hInstance, nullptr);
+    if (!hWnd) return 0;
+    ShowWindow(hWnd, nCmdShow);
+    UpdateWindow(hWnd);
+    SetFocus(hListBox);
+
+    MSG msg{};
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int16_t>(msg.wParam);
+}

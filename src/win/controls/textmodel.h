@@ -1,0 +1,134 @@
+// The text of an edit control, without painting or input: the bytes with
+// CR LF line ends, the lines as the control shows them (the text's own lines,
+// or those lines wrapped at word boundaries to a number of columns), the
+// caret and the selection, and the edits and caret moves the keys make.
+//
+// Only the pair CR LF ends a line; a lone CR or LF is a character of its
+// line. Offsets are byte offsets into the text. Columns count bytes, with tab
+// stops every 8 columns.
+//
+// The index of the text's own lines is kept up to date through edits: an
+// edit rescans only the lines it touches, and the shift it gives the lines
+// after them is applied lazily, so that typing at one place costs no work in
+// proportion to the text beyond moving its bytes. Wrapped lines are computed
+// again after an edit, when next asked for.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace win {
+
+// The pieces (offset, length) of one line wrapped to columns >= 1: a piece
+// ends after the last blank that fits, blanks that follow it hang past the
+// edge with it, and a word longer than a whole line is cut at the edge.
+// An empty line gives one empty piece.
+std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t columns);
+
+class TextModel {
+public:
+    TextModel() { SetText({}); }
+
+    // Replaces the whole text; the caret goes to its start.
+    void SetText(std::string_view text);
+    const std::string &Text() const { return text_; }
+    size_t Length() const { return text_.size(); }
+
+    // 0: a line is one of the text's own lines; otherwise they are wrapped
+    // to that many columns.
+    void SetWrapColumns(size_t columns);
+    size_t WrapColumns() const { return wrap_columns_; }
+
+    // The lines as shown, 0 at the top; there is always at least one.
+    size_t LineCount() const;
+    size_t LineStart(size_t line) const;
+    // Without the CR LF that ends it.
+    size_t LineLength(size_t line) const;
+    // The line an offset lies in; at a wrap point, the line that begins there.
+    size_t LineOf(size_t offset) const;
+    std::string_view LineText(size_t line) const;
+
+    // The column of an offset in its line, and the offset in a line nearest
+    // to a column (at most the line's end).
+    size_t ColumnOf(size_t offset) const;
+    size_t OffsetAt(size_t line, size_t column) const;
+
+    // The caret is the moving end of the selection, the anchor the fixed one.
+    size_t Caret() const { return caret_; }
+    size_t Anchor() const { return anchor_; }
+    size_t SelStart() const { return std::min(anchor_, caret_); }
+    size_t SelEnd() const { return std::max(anchor_, caret_); }
+    bool HasSelection() const { return anchor_ != caret_; }
+    // Offsets past the end are taken as the end; an offset between the CR
+    // and the LF of a line end is taken as the CR.
+    void Select(size_t anchor, size_t caret);
+
+    // Replaces the bytes [from, to) by text (a range cutting a line end in
+    // two is widened to take it whole); the caret then stands after the
+    // inserted text, with nothing selected.
+    void Replace(size_t from, size_t to, std::string_view text);
+    void ReplaceSelection(std::string_view text) { Replace(SelStart(), SelEnd(), text); }
+    // Backspace and Delete: the selection, or the character (a line end
+    // counts as one) before or after the caret. False when nothing changed.
+    bool DeleteBack();
+    bool DeleteForward();
+
+    enum class Move {
+        Left,
+        Right,
+        WordLeft,
+        WordRight,
+        Up,
+        Down,
+        PageUp,
+        PageDown,
+        Home,  // of the line
+        End,
+        TextHome,
+        TextEnd,
+    };
+    // Moves the caret; with extend the anchor stays, otherwise the selection
+    // goes. page is the number of lines PageUp and PageDown move.
+    void MoveCaret(Move move, bool extend, size_t page = 1);
+
+private:
+    size_t HardCount() const { return starts_.size(); }
+    size_t HardStart(size_t i) const {
+        return i >= pending_from_ ? starts_[i] + pending_delta_ : starts_[i];
+    }
+    size_t HardEnd(size_t i) const;
+    size_t HardLineOf(size_t offset) const;
+    // Applies the pending shift so that the entries before k are exact.
+    void Settle(size_t k);
+    void EnsureWrap() const;
+    size_t Prev(size_t offset) const;
+    size_t Next(size_t offset) const;
+    size_t NotInBreak(size_t offset) const;
+
+    std::string text_;
+    // Where each of the text's own lines starts. Entries from pending_from_
+    // on are short of their value by pending_delta_ (modulo 2^N).
+    std::vector<size_t> starts_;
+    size_t pending_from_ = 0;
+    size_t pending_delta_ = 0;
+
+    size_t wrap_columns_ = 0;
+    struct Piece {
+        size_t start;
+        size_t length;
+    };
+    mutable std::vector<Piece> wrapped_;
+    mutable bool wrap_dirty_ = true;
+
+    size_t anchor_ = 0;
+    size_t caret_ = 0;
+    // The column Up and Down keep to while they move through shorter lines.
+    size_t goal_column_ = kNoGoal;
+    static constexpr size_t kNoGoal = static_cast<size_t>(-1);
+};
+
+}  // namespace win

@@ -1,0 +1,106 @@
+// The window manager's records, shared by the core's files (windows,
+// messages, menus, dialogs, painting). Neither controls nor front ends nor
+// the application include this header.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "resource.h"
+
+namespace win {
+
+struct ClassRec {
+    std::string name;
+    WNDCLASS wc{};
+    PaintProc paint = nullptr;  // system classes paint themselves
+    bool system = false;
+    std::string menuName;
+};
+
+struct Wnd {
+    HWND h = 0;
+    const ClassRec *cls = nullptr;  // the class record the window was made from
+    std::string className;
+    WNDPROC proc = nullptr;
+    PaintProc paint = nullptr;
+    DWORD style = 0;
+    std::string text;
+    RECT rc{};  // outer rectangle: parent's client coordinates for a child, screen otherwise
+    HWND parent = 0;
+    HWND owner = 0;
+    int id = 0;
+    std::vector<HWND> children;  // top of the z-order first
+    bool visible = false;
+    bool destroying = false;
+    HMENU menu = 0;
+    HBRUSH background = 0;
+    std::unique_ptr<ControlData> data;
+    HWND lastFocus = 0;  // the focus inside this top-level window when it was last active
+    bool minimized = false;
+    bool maximized = false;
+    RECT normal{};  // the rectangle to restore a minimised or maximised window to
+
+    // A dialog made by DialogBox, or a message box.
+    DLGPROC dlgproc = nullptr;
+    bool isDialog = false;
+    bool dlgEnded = false;
+    int dlgResult = 0;
+    bool isMessageBox = false;
+    UINT boxFlags = 0;
+    std::string boxText;
+};
+
+Wnd *W(HWND h);                 // null for a handle that names no window
+std::vector<HWND> &TopLevel();  // top of the z-order first
+HWND TopLevelOf(HWND h);
+
+// Non-client geometry of a window, from its style.
+int FrameWidth(DWORD style);
+bool HasCaption(DWORD style);
+bool HasMenuBar(const Wnd &w);
+RECT ScreenRect(HWND h);  // outer rectangle in screen pixels
+RECT ClientScreen(HWND h);
+RECT CaptionRect(HWND h);  // screen pixels; empty without a caption
+RECT MenuBarRect(HWND h);  // screen pixels; empty without a menu bar
+
+void ActivateWindow(HWND h);
+HWND ActiveWindow();
+void InvalidateRectScreen(const RECT &r);
+bool WindowReallyEnabled(HWND h);  // it and all its ancestors are enabled
+
+// Messages and input (msgloop.cpp).
+void ResetMessagesForTests();
+bool NextMessage(MSG &m, bool modal);  // false on WM_QUIT (main loop) or when a modal loop must end
+// Runs a modal loop until the dialog has ended or is gone, with its owner
+// disabled; true when it enabled the owner again. The caller destroys the dialog.
+bool RunModal(HWND dlg, HWND owner);
+bool DialogKey(HWND dlg, const MSG &m);
+void PressButton(HWND button);
+
+// Menus (menu.cpp).
+HMENU MenuFromResource(const res::Menu &m);
+const res::Menu *MenuData(HMENU h);
+void FreeMenus();
+bool MenuActive();
+bool MenuKey(const struct InputEvent &ev);
+bool MenuMouse(const struct InputEvent &ev);
+void MenuStart(HWND owner, int barIndex, bool openPopup);
+void SysMenuStart(HWND owner);
+// Moves or sizes a window with the arrow keys until Enter (or Escape, which
+// puts it back), as the system menu's Move and Size do.
+void KeyboardTrack(HWND h, bool size);
+bool MenuMnemonic(HWND owner, char letter);
+void PaintMenuBar(Painter &p, HWND h);
+void PaintMenuPopup(Painter &p);
+// The item of a menu bar whose text (without "&") is name, or 0; sets id.
+bool FindMenuItem(HMENU menu, const std::string &name, int &id);
+
+// Dialogs and message boxes (dialog.cpp).
+void RegisterDialogClasses();
+std::string StripAmpersand(const std::string &s);
+
+}  // namespace win

@@ -1,0 +1,237 @@
+// Modal dialogs made from templates, and message boxes. Both are
+// top-level windows of the dialog class, run by a nested message loop that
+// keeps the program's other windows working and disables the owner until
+// the dialog or box has closed.
+
+#include <algorithm>
+#include <cstring>
+
+#include "core.h"
+#include "frontend.h"
+
+namespace win {
+
+namespace {
+
+constexpr const char *kDialogClass = "#32770";
+constexpr int kBoxTextId = 0xFFFF;
+constexpr int kIconSize = 32;
+
+LRESULT DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    Wnd *w = W(h);
+    if (w && w->dlgproc) {
+        BOOL r = w->dlgproc(h, msg, wp, lp);
+        if (r) return r;
+    }
+    switch (msg) {
+        case WM_CLOSE:
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                SendMessage(h, WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+Icon BoxIcon(UINT flags) {
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONQUESTION:
+            return Icon::Question;
+        case MB_ICONEXCLAMATION:
+            return Icon::Exclamation;
+        case MB_ICONASTERISK:
+            return Icon::Information;
+        default:
+            return Icon::Stop;
+    }
+}
+
+void DialogPaint(HWND h, Painter &p, const RECT &client) {
+    p.Fill(client, Color::Window);
+    Wnd *w = W(h);
+    if (w && w->isMessageBox && (w->boxFlags & MB_ICONMASK))
+        p.DrawIcon(client.left + 16, client.top + 16, BoxIcon(w->boxFlags));
+}
+
+BOOL MessageBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    if (msg != WM_COMMAND) return FALSE;
+    Wnd *w = W(h);
+    if (wp == IDOK || wp == IDCANCEL) {
+        // Without a Cancel button, Escape answers OK.
+        int result = static_cast<int>(wp);
+        if ((w->boxFlags & MB_TYPEMASK) == MB_OK) result = IDOK;
+        EndDialog(h, result);
+    }
+    return TRUE;
+}
+
+// Splits a message into the lines a box shows: at its line feeds, and at
+// blanks where a line is longer than the box can be wide.
+std::vector<std::string> BoxLines(const std::string &text) {
+    const size_t maxCols = 64;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string line =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (line.size() > maxCols) {
+            size_t cut = line.rfind(' ', maxCols);
+            if (cut == std::string::npos || cut == 0) cut = maxCols;
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut == maxCols ? cut : cut + 1);
+        }
+        lines.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Runs the modal loop of a dialog or box and takes it down: the result of
+// EndDialog, or otherwise when the loop had to end (no more input will come).
+int FinishModal(HWND dlg, HWND owner, int otherwise) {
+    bool reenabled = false;
+    if (W(dlg) && !W(dlg)->dlgEnded)
+        reenabled = RunModal(dlg, owner);
+    else if (W(owner) && !IsWindowEnabled(owner))
+        reenabled = false;
+    int result = otherwise;
+    if (W(dlg)) {
+        if (W(dlg)->dlgEnded) result = W(dlg)->dlgResult;
+        DestroyWindow(dlg);
+    }
+    if (reenabled && W(owner)) ActivateWindow(owner);
+    return result;
+}
+
+}  // namespace
+
+void RegisterDialogClasses() {
+    RegisterSystemClass(kDialogClass, DialogWndProc, DialogPaint, 0);
+}
+
+}  // namespace win
+
+using namespace win;
+
+int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
+    const res::Dialog *t = res::FindDialog(name ? name : "");
+    if (!t || !proc) return -1;
+    HWND ownerTop = TopLevelOf(owner);
+    RECT origin{0, 0, 0, 0};
+    if (W(ownerTop)) origin = ClientScreen(ownerTop);
+    DWORD style = (t->style | WS_POPUP) & ~(WS_CHILD | WS_VISIBLE);
+    RECT r{origin.left + t->x * kDialogUnitX, origin.top + t->y * kDialogUnitY, 0, 0};
+    r.right = r.left + t->cx * kDialogUnitX;
+    r.bottom = r.top + t->cy * kDialogUnitY;
+    AdjustWindowRect(&r, style, FALSE);
+    HWND dlg = CreateWindow(kDialogClass, t->caption.c_str(), style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, ownerTop, 0, inst, nullptr);
+    if (!dlg) return -1;
+    W(dlg)->isDialog = true;
+    HWND firstStop = 0;
+    for (const res::DialogItem &it : t->items) {
+        HWND c = CreateWindow(it.cls.c_str(), it.text.c_str(), (it.style | WS_CHILD) & ~WS_VISIBLE,
+                              it.x * kDialogUnitX, it.y * kDialogUnitY, it.cx * kDialogUnitX,
+                              it.cy * kDialogUnitY, dlg, static_cast<HMENU>(it.id), inst, nullptr);
+        if (!c) continue;
+        if (it.style & WS_VISIBLE) ShowWindow(c, SW_SHOW);
+        if (!firstStop && (it.style & WS_TABSTOP) && !(it.style & WS_DISABLED)) firstStop = c;
+    }
+    W(dlg)->dlgproc = proc;
+    if (proc(dlg, WM_INITDIALOG, firstStop, 0) && W(dlg) && !W(dlg)->dlgEnded && firstStop) {
+        SetFocus(firstStop);
+        if (W(firstStop) && W(firstStop)->className == "EDIT")
+            SendMessage(firstStop, EM_SETSEL, 0, -1);
+    }
+    return FinishModal(dlg, ownerTop, -1);
+}
+
+void EndDialog(HWND dlg, int result) {
+    Wnd *w = W(dlg);
+    if (!w || !w->isDialog) return;
+    w->dlgEnded = true;
+    w->dlgResult = result;
+}
+
+HWND GetDlgItem(HWND dlg, int id) {
+    Wnd *w = W(dlg);
+    if (!w) return 0;
+    for (HWND c : w->children)
+        if (W(c) && W(c)->id == id) return c;
+    return 0;
+}
+
+int GetDlgItemText(HWND dlg, int id, LPSTR buf, int max) {
+    HWND c = GetDlgItem(dlg, id);
+    if (!c) {
+        if (buf && max > 0) buf[0] = 0;
+        return 0;
+    }
+    return static_cast<int>(
+        SendMessage(c, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buf)));
+}
+
+void SetDlgItemText(HWND dlg, int id, LPCSTR s) {
+    HWND c = GetDlgItem(dlg, id);
+    if (c) SendMessage(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s ? s : ""));
+}
+
+LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
+    HWND c = GetDlgItem(dlg, id);
+    return c ? SendMessage(c, msg, wp, lp) : 0;
+}
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+    std::string body = text ? text : "";
+    std::vector<std::string> lines = BoxLines(body);
+    bool icon = (flags & MB_ICONMASK) != 0;
+    bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
+    size_t cols = 0;
+    for (const auto &l : lines) cols = std::max(cols, l.size());
+    int textW = static_cast<int>(cols) * kCharWidth;
+    int textH = static_cast<int>(lines.size()) * kCharHeight;
+    int textX = 16 + (icon ? kIconSize + 16 : 0);
+    int buttonsW = cancel ? 2 * 80 + 16 : 80;
+    int clientW = std::max(textX + textW + 16, buttonsW + 32);
+    int bodyH = std::max(textH, icon ? kIconSize : 0);
+    int clientH = 16 + bodyH + 16 + 26 + 12;
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT r{(sw - clientW) / 2, (sh - clientH) / 2, 0, 0};
+    r.right = r.left + clientW;
+    r.bottom = r.top + clientH;
+    AdjustWindowRect(&r, style, FALSE);
+    HWND ownerTop = TopLevelOf(owner);
+    HWND box = CreateWindow("#32770", caption ? caption : "", style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, ownerTop, 0, 0, nullptr);
+    if (!box) return 0;
+    Wnd *w = W(box);
+    w->isDialog = true;
+    w->isMessageBox = true;
+    w->boxFlags = flags;
+    w->boxText = body;
+    int ty = 16 + (bodyH - textH) / 2;
+    for (size_t i = 0; i < lines.size(); ++i)
+        CreateWindow("STATIC", lines[i].c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, textX,
+                     ty + static_cast<int>(i) * kCharHeight, textW, kCharHeight, box,
+                     static_cast<HMENU>(kBoxTextId), 0, nullptr);
+    int by = 16 + bodyH + 16;
+    int bx = (clientW - buttonsW) / 2;
+    HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                           bx, by, 80, 26, box, static_cast<HMENU>(IDOK), 0, nullptr);
+    if (cancel)
+        CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                     bx + 96, by, 80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
+    w->dlgproc = MessageBoxProc;
+    SetFocus(ok);
+    if (FrontEnd *fe = GetFrontEnd())
+        fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
+    return FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
+}

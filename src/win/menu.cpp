@@ -1,0 +1,403 @@
+// Menus: menu bars made from the resources, their keyboard and mouse
+// handling (Alt with a mnemonic, F10, arrows, Enter, Escape, clicks), and
+// their painting. A chosen item reaches its window as WM_COMMAND with the
+// item's id, posted, as the platform does once the menu has closed.
+
+#include <algorithm>
+#include <cctype>
+
+#include "core.h"
+#include "frontend.h"
+
+namespace win {
+
+namespace {
+
+std::vector<res::Menu> g_menus;  // index + 1 = handle
+
+struct MenuState {
+    HWND owner = 0;
+    int bar = -1;
+    bool open = false;
+    int item = -1;
+    bool sys = false;  // the owner's system menu, under its caption's left box
+} g_state;
+
+// The system menu; its items' ids are WM_SYSCOMMAND codes.
+const res::MenuItem &SystemMenu() {
+    static const res::MenuItem menu = [] {
+        res::MenuItem m;
+        m.popup = true;
+        const struct {
+            const char *text;
+            int id;
+        } items[] = {{"&Restore", SC_RESTORE},   {"&Move", SC_MOVE},         {"&Size", SC_SIZE},
+                     {"Mi&nimize", SC_MINIMIZE}, {"Ma&ximize", SC_MAXIMIZE}, {"&Close", SC_CLOSE}};
+        for (const auto &i : items) {
+            res::MenuItem it;
+            it.text = i.text;
+            it.id = i.id;
+            m.items.push_back(it);
+        }
+        return m;
+    }();
+    return menu;
+}
+
+const std::vector<res::MenuItem> *Bar(HWND owner) {
+    Wnd *w = W(owner);
+    if (!w) return nullptr;
+    const res::Menu *m = MenuData(w->menu);
+    return m ? &m->items : nullptr;
+}
+
+int TextWidth(const std::string &text) {
+    return static_cast<int>(StripAmpersand(text).size()) * kCharWidth;
+}
+
+RECT BarItemRect(HWND owner, int i) {
+    RECT bar = MenuBarRect(owner);
+    const auto *items = Bar(owner);
+    int x = bar.left;
+    for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
+        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
+        if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
+        x += w;
+    }
+    return RECT{0, 0, 0, 0};
+}
+
+RECT PopupRect() {
+    if (g_state.sys) {
+        RECT cap = CaptionRect(g_state.owner);
+        int w = 0;
+        for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
+        w += 4 * kCharWidth;
+        int h = static_cast<int>(SystemMenu().items.size()) * kCharHeight + 4;
+        return RECT{cap.left, cap.bottom, cap.left + w, cap.bottom + h};
+    }
+    const auto *items = Bar(g_state.owner);
+    if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
+        return RECT{0, 0, 0, 0};
+    const res::MenuItem &b = (*items)[static_cast<size_t>(g_state.bar)];
+    int w = 0;
+    for (const auto &it : b.items) w = std::max(w, TextWidth(it.text));
+    w += 4 * kCharWidth;
+    RECT bi = BarItemRect(g_state.owner, g_state.bar);
+    int h = static_cast<int>(b.items.size()) * kCharHeight + 4;
+    return RECT{bi.left, bi.bottom, bi.left + w, bi.bottom + h};
+}
+
+char Mnemonic(const std::string &text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return static_cast<char>(toupper(static_cast<unsigned char>(text[i + 1])));
+        }
+    }
+    return 0;
+}
+
+void Invalidate() {
+    if (W(g_state.owner)) InvalidateRectScreen(MenuBarRect(g_state.owner));
+    InvalidateRectScreen(PopupRect());
+}
+
+void End() {
+    Invalidate();
+    g_state = MenuState{};
+}
+
+void Choose(int id) {
+    HWND owner = g_state.owner;
+    bool sys = g_state.sys;
+    End();
+    if (id) PostMessage(owner, sys ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+const res::MenuItem *CurrentBar() {
+    if (g_state.sys) return &SystemMenu();
+    const auto *items = Bar(g_state.owner);
+    if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size())) return nullptr;
+    return &(*items)[static_cast<size_t>(g_state.bar)];
+}
+
+void SelectBar(int i, bool open) {
+    Invalidate();
+    g_state.bar = i;
+    const res::MenuItem *b = CurrentBar();
+    g_state.open = open && b && b->popup;
+    g_state.item = g_state.open ? 0 : -1;
+    Invalidate();
+}
+
+bool PtIn(const RECT &r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace
+
+std::string StripAmpersand(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+HMENU MenuFromResource(const res::Menu &m) {
+    g_menus.push_back(m);
+    return static_cast<HMENU>(g_menus.size());
+}
+
+const res::Menu *MenuData(HMENU h) {
+    if (h == 0 || h > g_menus.size()) return nullptr;
+    return &g_menus[h - 1];
+}
+
+void FreeMenus() {
+    g_menus.clear();
+    g_state = MenuState{};
+}
+
+bool MenuActive() {
+    return g_state.owner != 0 && W(g_state.owner) != nullptr;
+}
+
+void SysMenuStart(HWND owner) {
+    End();
+    Wnd *w = W(owner);
+    if (!w || !(w->style & WS_SYSMENU) || !HasCaption(w->style)) return;
+    g_state.owner = owner;
+    g_state.sys = true;
+    g_state.open = true;
+    g_state.item = 0;
+    Invalidate();
+}
+
+void MenuStart(HWND owner, int barIndex, bool openPopup) {
+    End();
+    const auto *items = Bar(owner);
+    if (!items || items->empty()) return;
+    g_state.owner = owner;
+    SelectBar(barIndex, openPopup);
+}
+
+bool MenuMnemonic(HWND owner, char letter) {
+    const auto *items = Bar(owner);
+    if (!items) return false;
+    letter = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+    for (size_t i = 0; i < items->size(); ++i) {
+        const res::MenuItem &b = (*items)[i];
+        if (Mnemonic(b.text) != letter) continue;
+        if (b.popup) {
+            MenuStart(owner, static_cast<int>(i), true);
+        } else {
+            End();
+            PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(b.id), 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool MenuKey(const InputEvent &ev) {
+    const auto *items = Bar(g_state.owner);
+    if (g_state.sys && (ev.vk == VK_LEFT || ev.vk == VK_RIGHT)) {
+        if (items && !items->empty()) {
+            HWND owner = g_state.owner;
+            MenuStart(owner, ev.vk == VK_RIGHT ? 0 : static_cast<int>(items->size()) - 1, true);
+        }
+        return true;
+    }
+    if (!items && !g_state.sys) {
+        End();
+        return false;
+    }
+    int n = items ? static_cast<int>(items->size()) : 1;
+    const res::MenuItem *b = CurrentBar();
+    int count = (b && b->popup) ? static_cast<int>(b->items.size()) : 0;
+    switch (ev.vk) {
+        case VK_ESCAPE:
+            if (g_state.open && !g_state.sys) {
+                Invalidate();
+                g_state.open = false;
+                g_state.item = -1;
+            } else {
+                End();
+            }
+            return true;
+        case VK_MENU:
+        case VK_F10:
+            End();
+            return true;
+        case VK_LEFT:
+            SelectBar((g_state.bar + n - 1) % n, g_state.open);
+            return true;
+        case VK_RIGHT:
+            SelectBar((g_state.bar + 1) % n, g_state.open);
+            return true;
+        case VK_DOWN:
+            if (!g_state.open) {
+                SelectBar(g_state.bar, true);
+            } else if (count) {
+                Invalidate();
+                g_state.item = (g_state.item + 1) % count;
+            }
+            return true;
+        case VK_UP:
+            if (g_state.open && count) {
+                Invalidate();
+                g_state.item = (g_state.item + count - 1) % count;
+            }
+            return true;
+        case VK_RETURN:
+            if (g_state.open && g_state.item >= 0 && g_state.item < count)
+                Choose(b->items[static_cast<size_t>(g_state.item)].id);
+            else if (b && b->popup)
+                SelectBar(g_state.bar, true);
+            else if (b)
+                Choose(b->id);
+            return true;
+    }
+    char letter = static_cast<char>(toupper(ev.vk));
+    if (ev.vk < 0x20 || ev.vk > 0x7E) return true;
+    if (g_state.open && b) {
+        for (const auto &it : b->items) {
+            if (Mnemonic(it.text) == letter) {
+                Choose(it.id);
+                return true;
+            }
+        }
+        return true;
+    }
+    HWND owner = g_state.owner;
+    MenuMnemonic(owner, letter);
+    return true;
+}
+
+bool MenuMouse(const InputEvent &ev) {
+    if (ev.type != EventType::MouseDown && ev.type != EventType::MouseUp &&
+        ev.type != EventType::MouseMove)
+        return MenuActive();
+    // Which window's bar is under the pointer?
+    HWND barOwner = 0;
+    int barItem = -1;
+    for (HWND t : TopLevel()) {
+        Wnd *w = W(t);
+        if (!w || !w->visible) continue;
+        if (PtIn(ScreenRect(t), ev.x, ev.y)) {
+            if (PtIn(MenuBarRect(t), ev.x, ev.y) && IsWindowEnabled(t)) {
+                barOwner = t;
+                const auto *items = Bar(t);
+                for (int i = 0; items && i < static_cast<int>(items->size()); ++i)
+                    if (PtIn(BarItemRect(t, i), ev.x, ev.y)) barItem = i;
+            }
+            break;
+        }
+    }
+    if (MenuActive() && g_state.open && PtIn(PopupRect(), ev.x, ev.y)) {
+        RECT pr = PopupRect();
+        int i = (ev.y - pr.top - 2) / kCharHeight;
+        const res::MenuItem *b = CurrentBar();
+        if (!b || i < 0 || i >= static_cast<int>(b->items.size())) return true;
+        if (ev.type == EventType::MouseMove) {
+            if (g_state.item != i) {
+                Invalidate();
+                g_state.item = i;
+            }
+        } else if (ev.type == EventType::MouseUp || ev.type == EventType::MouseDown) {
+            Choose(b->items[static_cast<size_t>(i)].id);
+        }
+        return true;
+    }
+    if (ev.type == EventType::MouseMove) {
+        if (MenuActive() && barOwner == g_state.owner && barItem >= 0 && barItem != g_state.bar)
+            SelectBar(barItem, g_state.open);
+        return MenuActive();
+    }
+    if (ev.type == EventType::MouseUp) return MenuActive();
+    // A press.
+    if (barOwner && barItem >= 0) {
+        ActivateWindow(barOwner);
+        const auto *items = Bar(barOwner);
+        const res::MenuItem &b = (*items)[static_cast<size_t>(barItem)];
+        if (!b.popup) {
+            g_state.owner = barOwner;
+            Choose(b.id);
+        } else if (MenuActive() && g_state.owner == barOwner && g_state.bar == barItem &&
+                   g_state.open) {
+            End();
+        } else {
+            MenuStart(barOwner, barItem, true);
+        }
+        return true;
+    }
+    if (MenuActive()) {
+        End();
+        return true;
+    }
+    return false;
+}
+
+bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
+    const res::Menu *m = MenuData(menu);
+    if (!m) return false;
+    for (const auto &b : m->items) {
+        if (!b.popup && StripAmpersand(b.text) == name) {
+            id = b.id;
+            return true;
+        }
+        for (const auto &it : b.items)
+            if (StripAmpersand(it.text) == name) {
+                id = it.id;
+                return true;
+            }
+    }
+    return false;
+}
+
+void PaintMenuBar(Painter &p, HWND h) {
+    RECT bar = MenuBarRect(h);
+    const auto *items = Bar(h);
+    p.Fill(bar, Color::Window);
+    p.Fill(RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, Color::Frame);
+    bool enabled = IsWindowEnabled(h);
+    for (int i = 0; items && i < static_cast<int>(items->size()); ++i) {
+        RECT r = BarItemRect(h, i);
+        r.bottom -= 1;
+        bool hot = MenuActive() && g_state.owner == h && g_state.bar == i;
+        if (hot) p.HighlightBar(r);
+        Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
+        // The text leaves its background alone, so that the line under the bar stays whole.
+        p.Text(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
+               fg, fg, r);
+    }
+}
+
+void PaintMenuPopup(Painter &p) {
+    if (!MenuActive() || !g_state.open) return;
+    const res::MenuItem *b = CurrentBar();
+    if (!b) return;
+    RECT r = PopupRect();
+    p.Fill(r, Color::Window);
+    p.FlatFrame(r, Color::Frame);
+    for (int i = 0; i < static_cast<int>(b->items.size()); ++i) {
+        RECT ir{r.left + 1, r.top + 2 + i * kCharHeight, r.right - 1,
+                r.top + 2 + (i + 1) * kCharHeight};
+        bool hot = g_state.item == i;
+        if (hot) p.HighlightBar(ir);
+        p.Text(ir.left + kCharWidth, ir.top, StripAmpersand(b->items[static_cast<size_t>(i)].text),
+               hot ? Color::HighlightText : Color::WindowText,
+               hot ? Color::Highlight : Color::Window, r);
+    }
+}
+
+}  // namespace win

@@ -1,0 +1,634 @@
+// Messages and input: the queue, SendMessage and PostMessage, GetMessage,
+// which turns the front end's input events into messages (hit-testing,
+// focus, caption dragging, frame sizing, menu keys), modal loops and the
+// dialog manager's keys.
+
+#include <algorithm>
+#include <cstring>
+
+#include "core.h"
+#include "frontend.h"
+
+namespace win {
+
+namespace {
+
+std::deque<MSG> g_queue;
+bool g_quit = false;
+int g_quitCode = 0;
+FrontEnd *g_fe = nullptr;
+bool g_ending = false;
+bool g_shift = false, g_ctrl = false, g_alt = false;
+
+enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
+enum Edge { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+
+struct Track {
+    HWND h = 0;
+    bool size = false;
+    RECT startRc{};
+} g_track;
+
+struct Drag {
+    HWND h = 0;
+    bool size = false;
+    int edges = 0;
+    POINT start{};
+    RECT startRc{};
+} g_drag;
+
+bool PtIn(const RECT &r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
+    Wnd *w = W(h);
+    if (w->minimized) {
+        area = kIconic;
+        return h;
+    }
+    RECT r = ScreenRect(h);
+    int f = FrameWidth(w->style);
+    if ((w->style & WS_THICKFRAME) && !w->maximized) {
+        edges = 0;
+        int grip = std::max(f, 4);
+        if (x < r.left + f) edges |= kLeft;
+        if (x >= r.right - f) edges |= kRight;
+        if (y < r.top + f) edges |= kTop;
+        if (y >= r.bottom - f) edges |= kBottom;
+        if (edges) {
+            // Near a corner the frame sizes both ways.
+            if (edges & (kLeft | kRight)) {
+                if (y < r.top + grip * 4) edges |= kTop;
+                if (y >= r.bottom - grip * 4) edges |= kBottom;
+            }
+            if (edges & (kTop | kBottom)) {
+                if (x < r.left + grip * 4) edges |= kLeft;
+                if (x >= r.right - grip * 4) edges |= kRight;
+            }
+            area = kFrame;
+            return h;
+        }
+    }
+    RECT cap = CaptionRect(h);
+    if (PtIn(cap, x, y)) {
+        int right = cap.right;
+        if (w->style & WS_MAXIMIZEBOX && !w->parent) {
+            if (x >= right - kCaption) {
+                area = kMaxBox;
+                return h;
+            }
+            right -= kCaption;
+        }
+        if (w->style & WS_MINIMIZEBOX && !w->parent) {
+            if (x >= right - kCaption) {
+                area = kMinBox;
+                return h;
+            }
+        }
+        if ((w->style & WS_SYSMENU) && x < cap.left + kCaption) {
+            area = kSysBox;
+            return h;
+        }
+        area = kCaption;
+        return h;
+    }
+    if (PtIn(MenuBarRect(h), x, y)) {
+        area = kMenuBarArea;
+        return h;
+    }
+    if (PtIn(ClientScreen(h), x, y)) {
+        for (HWND c : w->children) {
+            Wnd *cw = W(c);
+            if (cw && cw->visible && PtIn(ScreenRect(c), x, y))
+                return HitWindow(c, x, y, area, edges);
+        }
+    }
+    area = kClient;
+    return h;
+}
+
+HWND HitTest(int x, int y, Area &area, int &edges) {
+    for (HWND t : TopLevel()) {
+        Wnd *w = W(t);
+        if (w && w->visible && PtIn(ScreenRect(t), x, y)) return HitWindow(t, x, y, area, edges);
+    }
+    return 0;
+}
+
+LPARAM ClientPoint(HWND h, int x, int y) {
+    RECT c = ClientScreen(h);
+    return MAKELPARAM(x - c.left, y - c.top);
+}
+
+HWND MainWindow() {
+    for (auto it = TopLevel().rbegin(); it != TopLevel().rend(); ++it) {
+        Wnd *w = W(*it);
+        if (w && !w->owner && !w->isDialog && !w->isMessageBox) return *it;
+    }
+    return 0;
+}
+
+// The enabled window that a disabled one waits for: the modal box or dialog
+// it owns, found from the top.
+HWND ModalFor(HWND top) {
+    for (HWND t : TopLevel()) {
+        Wnd *w = W(t);
+        if (w && w->visible && w->owner == top && IsWindowEnabled(t)) return ModalFor(t);
+    }
+    return top;
+}
+
+void CycleWindows() {
+    std::vector<HWND> cand;
+    for (HWND t : TopLevel()) {
+        Wnd *w = W(t);
+        if (w && w->visible && IsWindowEnabled(t)) cand.push_back(t);
+    }
+    if (cand.size() < 2) return;
+    // The window at the bottom of the order comes up, so repeated presses visit every one.
+    ActivateWindow(cand.back());
+}
+
+bool TrackKey(const InputEvent &ev) {
+    Wnd *w = W(g_track.h);
+    if (!w) {
+        g_track.h = 0;
+        return false;
+    }
+    RECT r = w->rc;
+    const int step = kCharWidth;
+    switch (ev.vk) {
+        case VK_LEFT:
+            (g_track.size ? r.right : r.left) -= step;
+            if (!g_track.size) r.right -= step;
+            break;
+        case VK_RIGHT:
+            (g_track.size ? r.right : r.left) += step;
+            if (!g_track.size) r.right += step;
+            break;
+        case VK_UP:
+            (g_track.size ? r.bottom : r.top) -= step;
+            if (!g_track.size) r.bottom -= step;
+            break;
+        case VK_DOWN:
+            (g_track.size ? r.bottom : r.top) += step;
+            if (!g_track.size) r.bottom += step;
+            break;
+        case VK_ESCAPE:
+            r = g_track.startRc;
+            g_track.h = 0;
+            break;
+        case VK_RETURN:
+            g_track.h = 0;
+            return true;
+        default:
+            return true;
+    }
+    if (r.right - r.left < 64) r.right = r.left + 64;
+    if (r.bottom - r.top < 2 * kCaption) r.bottom = r.top + 2 * kCaption;
+    MoveWindow(w->h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    return true;
+}
+
+void KeyEvent(const InputEvent &ev) {
+    if (MenuActive()) {
+        MenuKey(ev);
+        return;
+    }
+    if (g_track.h && TrackKey(ev)) return;
+    if (ev.vk == VK_F6 && (ev.ctrl || ev.alt)) {
+        CycleWindows();
+        return;
+    }
+    HWND target = GetFocus() ? GetFocus() : ActiveWindow();
+    if (!target || !WindowReallyEnabled(target)) return;
+    HWND top = TopLevelOf(target);
+    Wnd *tw = W(top);
+    bool hasMenu = tw && tw->menu && IsWindowEnabled(top);
+    if (ev.vk == VK_F10 && !ev.shift && !ev.ctrl) {
+        if (hasMenu) MenuStart(top, 0, false);
+        return;
+    }
+    if (ev.alt && !ev.ctrl) {
+        if (ev.vk == VK_MENU) {
+            if (hasMenu) MenuStart(top, 0, false);
+            return;
+        }
+        if (ev.vk == VK_SPACE) {
+            SysMenuStart(top);
+            return;
+        }
+        bool letter = (ev.vk >= 'A' && ev.vk <= 'Z') || (ev.vk >= '0' && ev.vk <= '9');
+        if (letter && hasMenu && MenuMnemonic(top, static_cast<char>(ev.vk))) return;
+        PostMessage(target, WM_SYSKEYDOWN, static_cast<WPARAM>(ev.vk), 1 << 29);
+        return;
+    }
+    PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(ev.vk), 1);
+}
+
+void CharEvent(const InputEvent &ev) {
+    if (MenuActive()) {
+        if (ev.bytes.size() == 1) {
+            InputEvent k = ev;
+            k.type = EventType::Key;
+            k.vk = toupper(static_cast<unsigned char>(ev.bytes[0]));
+            MenuKey(k);
+        }
+        return;
+    }
+    HWND target = GetFocus();
+    if (!target || !WindowReallyEnabled(target)) return;
+    for (unsigned char b : ev.bytes) PostMessage(target, WM_CHAR, b, 1);
+}
+
+bool Focusable(HWND h) {
+    Wnd *w = W(h);
+    if (!w || !w->cls || !w->cls->system) return false;
+    return w->className != "STATIC";
+}
+
+void StartDrag(HWND h, bool size, int edges, int x, int y) {
+    g_drag.h = h;
+    g_drag.size = size;
+    g_drag.edges = edges;
+    g_drag.start = POINT{x, y};
+    g_drag.startRc = W(h)->rc;
+}
+
+void DragTo(int x, int y) {
+    Wnd *w = W(g_drag.h);
+    if (!w) {
+        g_drag.h = 0;
+        return;
+    }
+    int dx = x - g_drag.start.x, dy = y - g_drag.start.y;
+    RECT r = g_drag.startRc;
+    if (!g_drag.size) {
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+    } else {
+        const int minW = 64, minH = 2 * kCaption;
+        if (g_drag.edges & kLeft) r.left = std::min(r.left + dx, r.right - minW);
+        if (g_drag.edges & kRight) r.right = std::max(r.right + dx, r.left + minW);
+        if (g_drag.edges & kTop) r.top = std::min(r.top + dy, r.bottom - minH);
+        if (g_drag.edges & kBottom) r.bottom = std::max(r.bottom + dy, r.top + minH);
+    }
+    MoveWindow(g_drag.h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void MouseEvent(const InputEvent &ev) {
+    if (MenuActive() && MenuMouse(ev)) return;
+    if (g_drag.h) {
+        if (ev.type == EventType::MouseMove || ev.type == EventType::MouseUp) DragTo(ev.x, ev.y);
+        if (ev.type == EventType::MouseUp) g_drag.h = 0;
+        return;
+    }
+    HWND cap = GetCapture();
+    if (cap && W(cap) && !ev.target) {
+        UINT msg = ev.type == EventType::MouseUp     ? WM_LBUTTONUP
+                   : ev.type == EventType::MouseDown ? WM_LBUTTONDOWN
+                                                     : WM_MOUSEMOVE;
+        if (ev.type == EventType::Wheel) return;
+        SendMessage(cap, msg, 0, ClientPoint(cap, ev.x, ev.y));
+        return;
+    }
+    Area area = kClient;
+    int edges = 0;
+    HWND target = ev.target;
+    if (!target) target = HitTest(ev.x, ev.y, area, edges);
+    if (!target || !W(target)) return;
+    HWND top = TopLevelOf(target);
+
+    if (ev.type == EventType::Wheel) {
+        HWND to = target;
+        if (!WindowReallyEnabled(to)) return;
+        SendMessage(to, WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELONG(0, ev.wheel * 120)),
+                    MAKELPARAM(ev.x, ev.y));
+        return;
+    }
+    if (ev.type == EventType::MouseMove) {
+        if (WindowReallyEnabled(target) && area == kClient)
+            SendMessage(target, WM_MOUSEMOVE, 0, ClientPoint(target, ev.x, ev.y));
+        return;
+    }
+    if (ev.type == EventType::MouseUp) {
+        if (WindowReallyEnabled(target) && area == kClient)
+            SendMessage(target, WM_LBUTTONUP, 0, ClientPoint(target, ev.x, ev.y));
+        return;
+    }
+    // A press.
+    if (!IsWindowEnabled(top)) {
+        ActivateWindow(ModalFor(top));
+        return;
+    }
+    if (!WindowReallyEnabled(target)) return;
+    ActivateWindow(top);
+    Wnd *w = W(target);
+    switch (area) {
+        case kIconic:
+            if (ev.clicks >= 2)
+                SendMessage(target, WM_SYSCOMMAND, SC_RESTORE, 0);
+            else
+                StartDrag(target, false, 0, ev.x, ev.y);
+            return;
+        case kCaption:
+            if (ev.clicks >= 2 && (w->style & WS_MAXIMIZEBOX) && !w->parent) {
+                SendMessage(target, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+                return;
+            }
+            if (w->parent && Focusable(target)) SetFocus(target);
+            if (!w->maximized) StartDrag(target, false, 0, ev.x, ev.y);
+            return;
+        case kFrame:
+            StartDrag(target, true, edges, ev.x, ev.y);
+            return;
+        case kMinBox:
+            SendMessage(target, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return;
+        case kMaxBox:
+            SendMessage(target, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+            return;
+        case kSysBox:
+            if (ev.clicks >= 2)
+                SendMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                SysMenuStart(target);
+            return;
+        case kMenuBarArea:
+            MenuMouse(ev);
+            return;
+        case kClient:
+            break;
+    }
+    if (Focusable(target) && GetFocus() != target) SetFocus(target);
+    if (!W(target)) return;
+    UINT msg = ev.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    SendMessage(target, msg, 0, ClientPoint(target, ev.x, ev.y));
+}
+
+void HandleEvent(const InputEvent &ev) {
+    g_shift = ev.shift;
+    g_ctrl = ev.ctrl;
+    g_alt = ev.alt;
+    switch (ev.type) {
+        case EventType::Key:
+            KeyEvent(ev);
+            break;
+        case EventType::Char:
+            CharEvent(ev);
+            break;
+        case EventType::MouseDown:
+        case EventType::MouseUp:
+        case EventType::MouseMove:
+        case EventType::Wheel:
+            MouseEvent(ev);
+            break;
+        case EventType::Resize:
+            ScreenResized(ev.width, ev.height);
+            break;
+        case EventType::Close: {
+            HWND main = MainWindow();
+            if (main && IsWindowEnabled(main))
+                SendMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (main)
+                SendMessage(ModalFor(main), WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+    }
+}
+
+bool IsDescendant(HWND anc, HWND h) {
+    for (Wnd *w = W(h); w; w = W(w->parent))
+        if (w->h == anc) return true;
+    return false;
+}
+
+// The dialog's direct child that holds h (h itself, or the combo box whose edit field it is).
+HWND DialogChildOf(HWND dlg, HWND h) {
+    Wnd *w = W(h);
+    while (w && w->parent && w->parent != dlg) w = W(w->parent);
+    return (w && w->parent == dlg) ? w->h : 0;
+}
+
+bool IsPushButton(HWND h) {
+    Wnd *w = W(h);
+    return w && w->className == "BUTTON" && (w->style & 0x0F) <= BS_DEFPUSHBUTTON;
+}
+
+void MoveDialogFocus(HWND dlg, bool back) {
+    std::vector<HWND> stops;
+    for (HWND c : W(dlg)->children) {
+        Wnd *cw = W(c);
+        if (cw && cw->visible && !(cw->style & WS_DISABLED) && (cw->style & WS_TABSTOP))
+            stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    HWND cur = DialogChildOf(dlg, GetFocus());
+    auto it = std::find(stops.begin(), stops.end(), cur);
+    size_t i;
+    if (it == stops.end())
+        i = back ? stops.size() - 1 : 0;
+    else {
+        i = static_cast<size_t>(it - stops.begin());
+        i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    SetFocus(stops[i]);
+    if (W(stops[i]) && W(stops[i])->className == "EDIT") SendMessage(stops[i], EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
+void KeyboardTrack(HWND h, bool size) {
+    if (!W(h)) return;
+    g_track.h = h;
+    g_track.size = size;
+    g_track.startRc = W(h)->rc;
+}
+
+void SetFrontEnd(FrontEnd *fe) {
+    g_fe = fe;
+}
+FrontEnd *GetFrontEnd() {
+    return g_fe;
+}
+bool Ending() {
+    return g_ending;
+}
+
+void ScreenResized(int, int) {
+    InvalidateScreen();
+}
+
+bool NextMessage(MSG &m, bool modal) {
+    for (;;) {
+        if (modal && (g_ending || g_quit)) return false;
+        if (!g_queue.empty()) {
+            m = g_queue.front();
+            g_queue.pop_front();
+            return true;
+        }
+        if (g_quit || g_ending) {
+            m = MSG{};
+            m.message = WM_QUIT;
+            m.wParam = static_cast<WPARAM>(g_quitCode);
+            return false;
+        }
+        InputEvent ev;
+        if (!g_fe || !g_fe->NextEvent(ev)) {
+            g_ending = true;
+            continue;
+        }
+        HandleEvent(ev);
+        // Back to the loop after every event, so that a modal loop sees at
+        // once that its dialog has ended; input waits until it has.
+        if (g_queue.empty()) {
+            m = MSG{};
+            m.message = WM_NULL;
+            return true;
+        }
+    }
+}
+
+void PressButton(HWND button) {
+    Wnd *w = W(button);
+    if (!w || !w->parent) return;
+    SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(button, BN_CLICKED));
+}
+
+bool DialogKey(HWND dlg, const MSG &m) {
+    if (m.message != WM_KEYDOWN) return false;
+    if (m.hwnd != dlg && !IsDescendant(dlg, m.hwnd)) return false;
+    LRESULT code = m.hwnd == dlg
+                       ? 0
+                       : SendMessage(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m));
+    switch (m.wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            MoveDialogFocus(dlg, GetKeyState(VK_SHIFT) < 0);
+            return true;
+        case VK_RETURN: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            HWND f = DialogChildOf(dlg, GetFocus());
+            if (f && IsPushButton(f)) {
+                PressButton(f);
+                return true;
+            }
+            for (HWND c : W(dlg)->children) {
+                Wnd *cw = W(c);
+                if (cw && cw->className == "BUTTON" && (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
+                    !(cw->style & WS_DISABLED)) {
+                    PressButton(c);
+                    return true;
+                }
+            }
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+            return true;
+        }
+        case VK_ESCAPE:
+            if (code & DLGC_WANTALLKEYS) return false;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+            return true;
+    }
+    return false;
+}
+
+bool RunModal(HWND dlg, HWND owner) {
+    HWND ownerTop = TopLevelOf(owner);
+    bool reenable = ownerTop && IsWindowEnabled(ownerTop);
+    if (ownerTop) EnableWindow(ownerTop, FALSE);
+    if (W(dlg) && !W(dlg)->visible && !W(dlg)->dlgEnded) ShowWindow(dlg, SW_SHOW);
+    while (W(dlg) && !W(dlg)->dlgEnded) {
+        MSG m;
+        if (!NextMessage(m, true)) break;
+        if (W(dlg) && DialogKey(dlg, m)) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    if (reenable && W(ownerTop)) EnableWindow(ownerTop, TRUE);
+    return reenable;
+}
+
+void ResetMessagesForTests() {
+    g_queue.clear();
+    g_quit = false;
+    g_quitCode = 0;
+    g_ending = false;
+    g_drag = Drag{};
+    g_track = Track{};
+    g_shift = g_ctrl = g_alt = false;
+}
+
+}  // namespace win
+
+using namespace win;
+
+BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
+    MSG m;
+    bool ok = NextMessage(m, false);
+    if (msg) *msg = m;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT remove) {
+    if (g_queue.empty()) return FALSE;
+    if (msg) *msg = g_queue.front();
+    if (remove & PM_REMOVE) g_queue.pop_front();
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG *m) {
+    if (!m || m->message != WM_KEYDOWN) return FALSE;
+    int c = -1;
+    WPARAM vk = m->wParam;
+    if (vk == VK_RETURN)
+        c = '\r';
+    else if (vk == VK_BACK)
+        c = 8;
+    else if (vk == VK_TAB)
+        c = '\t';
+    else if (vk == VK_ESCAPE)
+        c = 27;
+    else if (g_ctrl && vk >= 'A' && vk <= 'Z')
+        c = static_cast<int>(vk - 'A' + 1);
+    if (c < 0) return FALSE;
+    MSG ch = *m;
+    ch.message = WM_CHAR;
+    ch.wParam = static_cast<WPARAM>(c);
+    g_queue.push_front(ch);
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG *m) {
+    if (!m || !W(m->hwnd)) return 0;
+    return SendMessage(m->hwnd, m->message, m->wParam, m->lParam);
+}
+
+BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    MSG m{};
+    m.hwnd = h;
+    m.message = msg;
+    m.wParam = wp;
+    m.lParam = lp;
+    g_queue.push_back(m);
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    Wnd *w = W(h);
+    if (!w || !w->proc) return 0;
+    return w->proc(h, msg, wp, lp);
+}
+
+void PostQuitMessage(int code) {
+    g_quit = true;
+    g_quitCode = code;
+}
+
+int16_t GetKeyState(int vk) {
+    bool down =
+        (vk == VK_SHIFT && g_shift) || (vk == VK_CONTROL && g_ctrl) || (vk == VK_MENU && g_alt);
+    return down ? static_cast<int16_t>(0x8000) : 0;
+}

@@ -1,0 +1,114 @@
+# Sourced by the host tests: a sandbox in which the host's mail programs run as an
+# unprivileged user, on a spool mailbox of that user's own, with a sendmail stand-in
+# that records what would have been sent.
+#
+# After sourcing:
+#   HOSTENV_USER      the user the programs run as
+#   HOSTENV_HOME      its sandbox HOME
+#   HOSTENV_MAIL      its spool mailbox (named after the user, owned by user and group)
+#   HOSTENV_CAPTURE   the file the sendmail stand-in appends to
+#   hostenv_run PROG CMD [ARG...]
+#                     runs CMD as the user, in HOSTENV_HOME, with PROG first on PATH
+#                     as "mail"; PROG is bsd-mailx, s-nail or mailutils
+#   hostenv_have PROG true when PROG's binary is installed
+#   hostenv_reset     empties the spool mailbox and the capture file
+# Sourcing returns non-zero (and says why on stderr) when the sandbox cannot be made.
+#
+# As root, the user HOSTENV_USER (default penstandt) is created once; as any other
+# user, the programs run as that user itself.
+
+HOSTENV_ROOT=${HOSTENV_ROOT:-/tmp/penstand-hostenv}
+
+hostenv_bin() {
+  case "$1" in
+    bsd-mailx) echo /usr/bin/bsd-mailx ;;
+    s-nail) echo /usr/bin/s-nail ;;
+    mailutils) echo /usr/bin/mail.mailutils ;;
+    *) return 1 ;;
+  esac
+}
+
+hostenv_have() {
+  _hb=$(hostenv_bin "$1") && [ -x "$_hb" ]
+}
+
+hostenv_setup() {
+  if [ "$(id -u)" = 0 ]; then
+    HOSTENV_USER=${HOSTENV_USER:-penstandt}
+    if ! id "$HOSTENV_USER" >/dev/null 2>&1; then
+      useradd --user-group --no-create-home --home-dir "$HOSTENV_ROOT/home" \
+        --shell /bin/sh "$HOSTENV_USER" || {
+        echo "hostenv: cannot create user $HOSTENV_USER" >&2
+        return 1
+      }
+    fi
+  else
+    HOSTENV_USER=$(id -un)
+  fi
+  _hg=$(id -gn "$HOSTENV_USER") || return 1
+  HOSTENV_HOME=$HOSTENV_ROOT/home
+  HOSTENV_MAIL=$HOSTENV_ROOT/spool/$HOSTENV_USER
+  HOSTENV_CAPTURE=$HOSTENV_HOME/sendmail-capture.txt
+  _hbin=$HOSTENV_ROOT/bin
+
+  mkdir -p "$HOSTENV_HOME" "$HOSTENV_ROOT/spool" "$_hbin" || return 1
+  chmod 755 "$HOSTENV_ROOT" "$_hbin"
+
+  cat > "$_hbin/sendmail" <<'SM'
+#!/bin/sh
+# Records each call (arguments and message) instead of sending anything.
+CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
+{
+  echo "=== sendmail call"
+  for a in "$@"; do echo "arg: $a"; done
+  echo "--- message"
+  cat
+  echo "--- end"
+} >> "$CAPTURE"
+exit 0
+SM
+  chmod 755 "$_hbin/sendmail"
+
+  for _hp in bsd-mailx s-nail mailutils; do
+    mkdir -p "$_hbin/$_hp"
+    ln -sf "$(hostenv_bin "$_hp")" "$_hbin/$_hp/mail"
+  done
+
+  # All three read $MAILRC; each gets its own file, since bsd-mailx and GNU mail
+  # give the variable "sendmail" different forms. ~/.mailrc is bsd-mailx's.
+  echo "set sendmail=$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc"
+  echo "set mta=$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc.s-nail"
+  echo "set sendmail=sendmail://$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc.mailutils"
+  cp "$HOSTENV_HOME/.mailrc" "$HOSTENV_HOME/.mailrc.bsd-mailx"
+
+  [ -e "$HOSTENV_MAIL" ] || : > "$HOSTENV_MAIL"
+  chown -R "$HOSTENV_USER:$_hg" "$HOSTENV_HOME" "$HOSTENV_ROOT/spool" || return 1
+  chmod 700 "$HOSTENV_ROOT/spool"
+  chmod 600 "$HOSTENV_MAIL"
+  chmod 755 "$HOSTENV_HOME"
+}
+
+hostenv_reset() {
+  : > "$HOSTENV_MAIL"
+  rm -f "$HOSTENV_CAPTURE"
+}
+
+hostenv_run() {
+  _hp=$1
+  shift
+  hostenv_have "$_hp" || {
+    echo "hostenv: $_hp is not installed" >&2
+    return 127
+  }
+  set -- env -i HOME="$HOSTENV_HOME" USER="$HOSTENV_USER" LOGNAME="$HOSTENV_USER" \
+    MAIL="$HOSTENV_MAIL" MAILRC="$HOSTENV_HOME/.mailrc.$_hp" \
+    CAPTURE="$HOSTENV_CAPTURE" LANG=C.UTF-8 TERM=dumb \
+    PATH="$HOSTENV_ROOT/bin/$_hp:/usr/local/bin:/usr/bin:/bin" "$@"
+  if [ "$(id -u)" = 0 ]; then
+    (cd "$HOSTENV_HOME" && runuser -u "$HOSTENV_USER" -- "$@")
+  else
+    (cd "$HOSTENV_HOME" && "$@")
+  fi
+}
+
+hostenv_setup

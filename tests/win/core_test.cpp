@@ -1,0 +1,387 @@
+// The window core's promises: WM_CREATE before CreateWindow returns, modal
+// boxes and dialogs that return only once closed, notifications only for
+// the user's selections, owned windows going with their owner, focus and
+// activation, dialog keys, menu keys, the geometry a saved layout relies on.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless/headless.h"
+#include "win/internal.h"
+#include "win/resource.h"
+#include "win/windows.h"
+
+namespace {
+
+const char *kScript = R"(
+TINY MENU
+BEGIN
+    POPUP "&File"
+    BEGIN
+        MENUITEM "&Open", 101
+        MENUITEM "E&xit", 102
+    END
+    MENUITEM "&Go", 103
+END
+ASK DIALOG 10, 10, 120, 60
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
+CAPTION "Ask"
+BEGIN
+    CONTROL "", 201, "EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 4, 80, 12
+    CONTROL "Add", 202, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 90, 4, 28, 12
+    CONTROL "", 203, "EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 4, 24, 80, 12
+    CONTROL "OK", 204, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 24, 28, 12
+END
+)";
+
+struct Log {
+    std::vector<std::string> lines;
+    void Add(const std::string &s) { lines.push_back(s); }
+};
+Log g_log;
+HWND g_main = 0;
+
+LRESULT TinyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            g_log.Add("create");
+            return 0;
+        case WM_DESTROY:
+            g_log.Add("destroy " + std::to_string(h == g_main ? 0 : h));
+            if (h == g_main) PostQuitMessage(7);
+            return 0;
+        case WM_COMMAND:
+            g_log.Add("command " + std::to_string(wp) + " " + std::to_string(HIWORD(lp)));
+            return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+std::vector<std::string> g_dlgLog;
+BOOL AskProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg != WM_COMMAND) return FALSE;
+    g_dlgLog.push_back("command " + std::to_string(wp));
+    if (wp == 204) EndDialog(h, 42);
+    return TRUE;
+}
+
+class Core : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::ResetForTests();
+        std::string err;
+        ASSERT_TRUE(win::res::ParseScript(kScript, nullptr, set_, err)) << err;
+        win::res::Install(&set_);
+        win::SetFrontEnd(&fe_);
+        g_log = Log{};
+        g_dlgLog.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = TinyProc;
+        wc.lpszClassName = "Tiny";
+        wc.lpszMenuName = "tiny";
+        ASSERT_TRUE(RegisterClass(&wc));
+    }
+    void TearDown() override {
+        win::SetFrontEnd(nullptr);
+        win::res::Install(nullptr);
+        win::ResetForTests();
+    }
+    HWND MakeMain() {
+        g_main =
+            CreateWindow("Tiny", "Tiny", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 1, nullptr);
+        ShowWindow(g_main, SW_SHOW);
+        return g_main;
+    }
+    // Runs the message loop; script is called each time the program waits
+    // for input and returns false to end.
+    int Loop(std::function<bool()> script) {
+        fe_.onIdle = std::move(script);
+        MSG m;
+        while (GetMessage(&m, 0, 0, 0)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        return static_cast<int>(m.wParam);
+    }
+    win::res::ResourceSet set_;
+    front::Headless fe_{640, 480};
+};
+
+TEST_F(Core, CreateIsHandledBeforeCreateWindowReturns) {
+    HWND h = MakeMain();
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(g_log.lines.size(), 1u);
+    EXPECT_EQ(g_log.lines[0], "create");
+}
+
+TEST_F(Core, RegisterClassRefusesANameTwice) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = TinyProc;
+    wc.lpszClassName = "TINY";
+    EXPECT_FALSE(RegisterClass(&wc));
+    EXPECT_TRUE(UnregisterClass("Tiny", 1));
+    EXPECT_TRUE(RegisterClass(&wc));
+}
+
+TEST_F(Core, HandlesAreReusedAndNeverZero) {
+    HWND a = CreateWindow("Tiny", "a", WS_POPUP, 0, 0, 10, 10, 0, 0, 1, nullptr);
+    ASSERT_NE(a, 0);
+    DestroyWindow(a);
+    EXPECT_FALSE(IsWindow(a));
+    std::vector<HWND> seen;
+    bool reused = false;
+    for (int i = 0; i < 4 && !reused; ++i) {
+        HWND b = CreateWindow("Tiny", "b", WS_POPUP, 0, 0, 10, 10, 0, 0, 1, nullptr);
+        ASSERT_NE(b, 0);
+        reused = (b == a);
+        DestroyWindow(b);
+    }
+    EXPECT_TRUE(reused);
+}
+
+TEST_F(Core, OverlappedWindowGeometryGivesTheLayoutOffsets) {
+    RECT r{100, 100, 200, 200};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    EXPECT_EQ(100 - r.top, 21);
+    EXPECT_EQ(r.left, 97);
+    HWND main = MakeMain();
+    MoveWindow(main, 10, 20, 400, 300, FALSE);
+    HWND child = CreateWindow("LISTBOX", "List", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME,
+                              5, 6, 100, 80, main, static_cast<HMENU>(50), 1, nullptr);
+    RECT wr;
+    GetWindowRect(child, &wr);
+    // The client area of a window with a menu begins 3 px in and 21 + 16 px down.
+    EXPECT_EQ(wr.left, 10 + 3 + 5);
+    EXPECT_EQ(wr.top, 20 + 21 + 16 + 6);
+    EXPECT_EQ(wr.right - wr.left, 100);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+}
+
+TEST_F(Core, DestroyWindowTakesChildrenAndOwnedWindows) {
+    HWND main = MakeMain();
+    HWND owned = CreateWindow("Tiny", "owned", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 50, 50,
+                              main, 0, 1, nullptr);
+    HWND child =
+        CreateWindow("Tiny", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main, 0, 1, nullptr);
+    g_log = Log{};
+    DestroyWindow(main);
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_FALSE(IsWindow(child));
+    // The owned window first, then the window, then its child.
+    ASSERT_EQ(g_log.lines.size(), 3u);
+    EXPECT_EQ(g_log.lines[0], "destroy " + std::to_string(owned));
+    EXPECT_EQ(g_log.lines[1], "destroy 0");
+}
+
+TEST_F(Core, OwnedWindowsStayAboveTheirOwner) {
+    HWND main = MakeMain();
+    HWND reader = CreateWindow("Tiny", "reader", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 50, 50,
+                               main, 0, 1, nullptr);
+    EXPECT_EQ(GetActiveWindow(), reader);
+    SetFocus(main);
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetTopWindow(0), reader);
+}
+
+TEST_F(Core, MessageBoxReturnsOnlyOnceClosedAndDisablesItsOwner) {
+    HWND main = MakeMain();
+    bool ranInsideBox = false, ownerDisabledWhileOpen = false;
+    std::string seen;
+    fe_.onBox = [&](HWND, const char *caption, const char *text, UINT) {
+        seen = std::string(caption) + "|" + text;
+    };
+    fe_.onIdle = [&] {
+        ranInsideBox = true;
+        ownerDisabledWhileOpen = !IsWindowEnabled(main);
+        HWND cancel = GetDlgItem(GetActiveWindow(), IDCANCEL);
+        RECT r = win::ClientRectOnScreen(cancel);
+        front::Click(fe_, cancel, r.left + 2, r.top + 2);
+        fe_.onIdle = [] { return false; };
+        return true;
+    };
+    int answer = MessageBox(main, "Sure?", "Alert", MB_OKCANCEL | MB_ICONQUESTION);
+    EXPECT_TRUE(ranInsideBox);
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_TRUE(ownerDisabledWhileOpen);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(seen, "Alert|Sure?");
+}
+
+TEST_F(Core, EscapeOnAnOkBoxAnswersOk) {
+    MakeMain();
+    fe_.Push(front::KeyPress(VK_ESCAPE));
+    fe_.onIdle = [] { return false; };
+    EXPECT_EQ(MessageBox(0, "Gone", "No File", MB_OK | MB_ICONEXCLAMATION), IDOK);
+}
+
+TEST_F(Core, DialogReturnsOnlyAfterEndDialogAndHandlesItsKeys) {
+    HWND main = MakeMain();
+    HWND focusAfterTab = 0, focusAfterBackTab = 0, first = 0, add = 0;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            HWND dlg = GetActiveWindow();
+            first = GetDlgItem(dlg, 201);
+            add = GetDlgItem(dlg, 202);
+            EXPECT_EQ(GetFocus(), first);
+            EXPECT_FALSE(IsWindowEnabled(main));
+            fe_.Push(front::KeyPress(VK_TAB));
+        },
+        [&] {
+            focusAfterTab = GetFocus();
+            fe_.Push(front::KeyPress(VK_TAB, true));
+        },
+        [&] {
+            focusAfterBackTab = GetFocus();
+            fe_.Push(front::KeyPress(VK_ESCAPE));  // IDCANCEL: the dialog ignores it
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(GetActiveWindow()));
+            fe_.Push(front::KeyPress(VK_RETURN));  // the default push button, OK
+        },
+    };
+    size_t next = 0;
+    fe_.onIdle = [&] {
+        if (next < steps.size()) {
+            steps[next++]();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(DialogBox(1, "ask", main, AskProc), 42);
+    EXPECT_EQ(focusAfterTab, add);
+    EXPECT_EQ(focusAfterBackTab, first);
+    std::vector<std::string> want = {"command 2", "command 204"};
+    EXPECT_EQ(g_dlgLog, want);
+    EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(Core, EnterOnAFocusedPushButtonPressesIt) {
+    HWND main = MakeMain();
+    fe_.onIdle = [&] {
+        HWND dlg = GetActiveWindow();
+        SetFocus(GetDlgItem(dlg, 202));
+        fe_.Push(front::KeyPress(VK_RETURN));
+        fe_.onIdle = [&] {
+            SetFocus(GetDlgItem(GetActiveWindow(), 201));
+            fe_.Push(front::KeyPress(VK_RETURN));
+            fe_.onIdle = [] { return false; };
+            return true;
+        };
+        return true;
+    };
+    EXPECT_EQ(DialogBox(1, "ASK", main, AskProc), 42);
+    std::vector<std::string> want = {"command 202", "command 204"};
+    EXPECT_EQ(g_dlgLog, want);
+}
+
+TEST_F(Core, DialogEndsWhenNoMoreInputComes) {
+    HWND main = MakeMain();
+    fe_.onIdle = [] { return false; };
+    EXPECT_EQ(DialogBox(1, "ASK", main, AskProc), -1);
+    EXPECT_TRUE(win::Ending());
+}
+
+TEST_F(Core, MenuKeysChooseItems) {
+    HWND main = MakeMain();
+    std::vector<win::InputEvent> keys = {
+        front::KeyPress('F', false, false, true),  // Alt+F opens File
+        front::KeyPress(VK_DOWN),
+        front::KeyPress(VK_RETURN),                // Exit (102)
+        front::KeyPress('G', false, false, true),  // Alt+G: the plain item Go (103)
+        front::KeyPress(VK_F10),
+        front::KeyPress(VK_RIGHT),
+        front::KeyPress(VK_RETURN),  // Go again
+        front::KeyPress(VK_F10),
+        front::KeyPress(VK_RETURN),
+        front::KeyPress(VK_ESCAPE),
+        front::KeyPress(VK_ESCAPE),  // opened and closed
+        front::KeyPress('F', false, false, true),
+        front::Typed("o"),  // Open by its mnemonic (101)
+    };
+    for (auto &k : keys) fe_.Push(k);
+    fe_.onIdle = [] { return false; };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    std::vector<std::string> want = {"command 102 0", "command 103 0", "command 103 0",
+                                     "command 101 0"};
+    EXPECT_EQ(g_log.lines,
+              (std::vector<std::string>{"create", want[0], want[1], want[2], want[3]}));
+    (void)main;
+}
+
+TEST_F(Core, ListSelectionNotifiesOnlyForTheUser) {
+    HWND main = MakeMain();
+    HWND lb = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS, 0, 0,
+                           200, 160, main, static_cast<HMENU>(50), 1, nullptr);
+    for (const char *s : {"one", "two", "three"})
+        SendMessage(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s));
+    g_log = Log{};
+    SendMessage(lb, LB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(g_log.lines.empty());
+    RECT c = win::ClientRectOnScreen(lb);
+    front::Click(fe_, lb, c.left + 4, c.top + 2 * 16 + 8);
+    fe_.Push(front::KeyPress(VK_UP));
+    fe_.onIdle = [] { return false; };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    std::vector<std::string> want = {"command 50 1", "command 50 1"};
+    EXPECT_EQ(g_log.lines, want);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(Core, AltF4ClosesOnlyAWindowWithASystemMenu) {
+    HWND main = MakeMain();
+    HWND popup = CreateWindow("Tiny", "p", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 80, 80, main,
+                              0, 1, nullptr);
+    fe_.Push(front::KeyPress(VK_F4, false, false, true));
+    fe_.onIdle = [&] {
+        EXPECT_TRUE(IsWindow(popup));  // no system menu: nothing happens
+        SetFocus(main);
+        fe_.Push(front::KeyPress(VK_F4, false, false, true));
+        fe_.onIdle = [] { return false; };
+        return true;
+    };
+    MSG m;
+    int code = 0;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    code = static_cast<int>(m.wParam);
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_EQ(code, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Core, SystemMenuMovesAndClosesTheWindow) {
+    HWND main = MakeMain();
+    for (auto &k : {front::KeyPress(VK_SPACE, false, false, true), front::KeyPress('M'),
+                    front::KeyPress(VK_RIGHT), front::KeyPress(VK_RIGHT), front::KeyPress(VK_DOWN),
+                    front::KeyPress(VK_RETURN)})
+        fe_.Push(k);
+    RECT moved{};
+    fe_.onIdle = [&] {
+        GetWindowRect(main, &moved);
+        fe_.Push(front::KeyPress(VK_SPACE, false, false, true));
+        fe_.Push(front::Typed("c"));
+        fe_.onIdle = [] { return false; };
+        return true;
+    };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    EXPECT_EQ(moved.left, 16);
+    EXPECT_EQ(moved.top, 8);
+    EXPECT_EQ(moved.right - moved.left, 400);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+}  // namespace

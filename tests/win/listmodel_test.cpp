@@ -1,0 +1,112 @@
+#include "controls/listmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const win::ListModel &m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < m.Count(); ++i) out.push_back(m.At(i));
+    return out;
+}
+
+TEST(ListModel, CompareFoldsCaseAndBreaksTiesByBytes) {
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"apple", "Banana", -1},
+        {"Apple", "apple", -1},
+        {"apple", "APPLE", 1},
+        {"abc", "abcd", -1},
+        {"", "a", -1},
+        {"x", "x", 0},
+        {"[", "a", 1},                 // '[' sorts after the folded 'A'
+        {"   2 R a", "  10 R b", -1},  // right-aligned numbers in number order
+    };
+    for (const Case &c : cases) {
+        int r = win::CompareListText(c.a, c.b);
+        int sign = (r > 0) - (r < 0);
+        EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(ListModel, AddSortedKeepsTextOrderAndEqualLinesInArrival) {
+    win::ListModel m;
+    for (const char *s : {"delta", "Bravo", "alpha", "charlie", "bravo", "Bravo"}) m.AddSorted(s);
+    EXPECT_EQ(Lines(m),
+              (std::vector<std::string>{"alpha", "Bravo", "Bravo", "bravo", "charlie", "delta"}));
+    EXPECT_EQ(m.AddSorted("zulu"), 6);
+    EXPECT_EQ(m.AddSorted("Aardvark"), 0);
+}
+
+TEST(ListModel, SortedAcrossManyChunks) {
+    win::ListModel m;
+    // Numbers right-aligned in four columns, added in a scrambled order.
+    for (int k = 0; k < 5000; ++k) {
+        int n = (k * 7919) % 5000 + 1;
+        char buf[16];
+        snprintf(buf, sizeof buf, "%4d", n);
+        m.AddSorted(buf);
+    }
+    ASSERT_EQ(m.Count(), 5000);
+    for (int i = 0; i < m.Count(); ++i) ASSERT_EQ(std::stoi(m.At(i)), i + 1) << "at " << i;
+}
+
+TEST(ListModel, InsertEraseAtEveryPlace) {
+    win::ListModel m;
+    std::vector<std::string> ref;
+    // Top, end and middle insertions over several chunk splits, checked
+    // against a plain vector.
+    for (int k = 0; k < 3000; ++k) {
+        std::string s = std::to_string(k);
+        int at = k % 3 == 0 ? 0 : k % 3 == 1 ? m.Count() : m.Count() / 2;
+        m.Insert(at, s);
+        ref.insert(ref.begin() + at, s);
+    }
+    for (int k = 0; k < 2000; ++k) {
+        int at = (k * 31) % m.Count();
+        m.Erase(at);
+        ref.erase(ref.begin() + at);
+    }
+    EXPECT_EQ(Lines(m), ref);
+    m.Clear();
+    EXPECT_EQ(m.Count(), 0);
+    m.Insert(0, "again");
+    EXPECT_EQ(Lines(m), (std::vector<std::string>{"again"}));
+}
+
+TEST(ListModel, ReversingByMovingTheLastLine) {
+    // The way a list is reversed in place: take the last line to index i.
+    win::ListModel m;
+    const int n = 32767;
+    for (int i = 0; i < n; ++i) m.Insert(m.Count(), std::to_string(i));
+    for (int i = 0; i < n; ++i) {
+        std::string last = m.At(n - 1);
+        m.Erase(n - 1);
+        m.Insert(i, last);
+    }
+    for (int i = 0; i < n; i += 997) ASSERT_EQ(m.At(i), std::to_string(n - 1 - i));
+    EXPECT_EQ(m.At(n - 1), "0");
+}
+
+TEST(ListModel, FindPrefixGoesRoundWithoutCase) {
+    win::ListModel m;
+    for (const char *s : {"Inbox", "junk", "INcoming", "work"}) m.Insert(m.Count(), s);
+    struct Case {
+        int after;
+        const char *prefix;
+        int want;
+    } cases[] = {
+        {-1, "in", 0}, {0, "in", 2}, {2, "in", 0}, {-1, "J", 1},
+        {-1, "x", -1}, {1, "", 2},   {3, "", 0},   {-1, "inboxes", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(m.FindPrefix(c.after, c.prefix), c.want) << c.after << " " << c.prefix;
+    EXPECT_EQ(win::ListModel().FindPrefix(-1, ""), -1);
+}
+
+}  // namespace

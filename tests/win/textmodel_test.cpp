@@ -1,0 +1,183 @@
+#include "controls/textmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Move = win::TextModel::Move;
+using Pieces = std::vector<std::pair<size_t, size_t>>;
+
+std::vector<std::string> Lines(const win::TextModel &m) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m.LineCount(); ++i) out.emplace_back(m.LineText(i));
+    return out;
+}
+
+TEST(WrapPieces, Cases) {
+    struct Case {
+        const char *line;
+        size_t columns;
+        Pieces want;
+    } cases[] = {
+        {"", 5, {{0, 0}}},
+        {"abc", 5, {{0, 3}}},
+        {"abcde", 5, {{0, 5}}},
+        {"abcdefgh", 5, {{0, 5}, {5, 3}}},            // a word longer than the width
+        {"ab cdefgh", 5, {{0, 3}, {3, 5}, {8, 1}}},   // cut after the blank, then the word
+        {"one two three", 8, {{0, 8}, {8, 5}}},       // the blank at the edge stays above
+        {"hello world foo", 11, {{0, 12}, {12, 3}}},  // a blank past the edge hangs
+        {"a    b", 2, {{0, 5}, {5, 1}}},              // all the blanks hang
+        {"\tab", 8, {{0, 1}, {1, 2}}},                // a tab fills to column 8
+        {"x", 1, {{0, 1}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(win::WrapPieces(c.line, c.columns), c.want)
+            << '"' << c.line << "\" at " << c.columns;
+}
+
+TEST(TextModel, LinesEndOnlyAtCrLf) {
+    struct Case {
+        const char *text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {""}},
+        {"ab\r\ncd\r\n", {"ab", "cd", ""}},
+        {"a\nb\rc", {"a\nb\rc"}},
+        {"\r\n\r\n", {"", "", ""}},
+        {"x\r\r\ny", {"x\r", "y"}},
+    };
+    for (const Case &c : cases) {
+        win::TextModel m;
+        m.SetText(c.text);
+        EXPECT_EQ(Lines(m), c.lines) << c.text;
+        EXPECT_EQ(m.Text(), c.text);
+    }
+}
+
+TEST(TextModel, WrappedLinesCoverTheText) {
+    win::TextModel m;
+    m.SetText("alice@example.com, bob@example.com, averyveryverylongaddress@example.org\r\nx");
+    m.SetWrapColumns(20);
+    EXPECT_EQ(Lines(m),
+              (std::vector<std::string>{"alice@example.com, ", "bob@example.com, ",
+                                        "averyveryverylongadd", "ress@example.org", "x"}));
+    EXPECT_EQ(m.LineOf(m.LineStart(1)), 1u);  // a wrap point belongs to the line after it
+    m.SetWrapColumns(0);
+    EXPECT_EQ(m.LineCount(), 2u);
+}
+
+// Random edits, with line ends among them, keep the line index equal to one
+// built from scratch, with and without wrapping.
+TEST(TextModel, IncrementalIndexMatchesAFreshOne) {
+    std::mt19937 rng(7);
+    const char *pieces[] = {"a", "bc ", "\r\n", "\r", "\n", "word\r\nnext", "", "\r\n\r\n"};
+    for (size_t wrap : {0u, 4u}) {
+        win::TextModel m;
+        m.SetWrapColumns(wrap);
+        m.SetText("start\r\nof\r\nthe text\r\n");
+        for (int step = 0; step < 2000; ++step) {
+            size_t len = m.Length();
+            size_t from = len ? rng() % (len + 1) : 0;
+            size_t to = from + (rng() % 2 == 0 ? rng() % 8 : 0);
+            m.Replace(from, std::min(to, len), pieces[rng() % std::size(pieces)]);
+            win::TextModel fresh;
+            fresh.SetWrapColumns(wrap);
+            fresh.SetText(m.Text());
+            ASSERT_EQ(Lines(m), Lines(fresh)) << "step " << step << " wrap " << wrap;
+            for (size_t line = 0; line < m.LineCount(); ++line)
+                ASSERT_EQ(m.LineStart(line), fresh.LineStart(line)) << "step " << step;
+        }
+    }
+}
+
+TEST(TextModel, EditsTakeLineEndsWhole) {
+    win::TextModel m;
+    m.SetText("ab\r\ncd");
+    m.Select(3, 3);  // between CR and LF: taken as the CR
+    EXPECT_EQ(m.Caret(), 2u);
+    m.Select(4, 4);
+    EXPECT_TRUE(m.DeleteBack());
+    EXPECT_EQ(m.Text(), "abcd");
+    EXPECT_EQ(m.Caret(), 2u);
+    m.ReplaceSelection("\r\n");
+    EXPECT_TRUE(m.DeleteForward());
+    EXPECT_EQ(m.Text(), "ab\r\nd");
+    m.Replace(3, 3, "X");  // an insertion into a line end goes before it
+    EXPECT_EQ(m.Text(), "abX\r\nd");
+    m.Select(0, 0);
+    EXPECT_FALSE(m.DeleteBack());
+    m.Select(m.Length(), m.Length());
+    EXPECT_FALSE(m.DeleteForward());
+}
+
+TEST(TextModel, CaretMoves) {
+    win::TextModel m;
+    m.SetText("first line\r\nab\r\nthird line\r\n");
+    struct Case {
+        size_t from;
+        Move move;
+        size_t want;
+    } cases[] = {
+        {12, Move::Left, 10},  // over the line end in one step
+        {10, Move::Right, 12},   {0, Move::Left, 0},      {5, Move::Home, 0},
+        {5, Move::End, 10},      {7, Move::Down, 14},  // column 7 is past "ab": its end
+        {14, Move::Up, 2},       {3, Move::TextEnd, 28},  {20, Move::TextHome, 0},
+        {0, Move::WordRight, 6}, {9, Move::WordLeft, 6},  {0, Move::Up, 0},
+        {26, Move::Down, 28},    {0, Move::PageDown, 16},
+    };
+    for (const Case &c : cases) {
+        m.Select(c.from, c.from);
+        m.MoveCaret(c.move, false, 2);
+        EXPECT_EQ(m.Caret(), c.want) << "from " << c.from << " move " << int(c.move);
+        EXPECT_FALSE(m.HasSelection());
+    }
+    // Up and Down keep the column through a shorter line.
+    m.Select(7, 7);
+    m.MoveCaret(Move::Down, false);
+    m.MoveCaret(Move::Down, false);
+    EXPECT_EQ(m.Caret(), 23u);
+    // Shift extends from the anchor; a plain Left then goes to the start.
+    m.Select(3, 3);
+    m.MoveCaret(Move::End, true);
+    EXPECT_EQ(m.SelStart(), 3u);
+    EXPECT_EQ(m.SelEnd(), 10u);
+    m.MoveCaret(Move::Left, false);
+    EXPECT_EQ(m.Caret(), 3u);
+}
+
+TEST(TextModel, ColumnsWithTabs) {
+    win::TextModel m;
+    m.SetText("a\tb\r\nxy");
+    EXPECT_EQ(m.ColumnOf(2), 8u);
+    EXPECT_EQ(m.ColumnOf(3), 9u);
+    EXPECT_EQ(m.OffsetAt(0, 3), 1u);   // nearer to the tab's start
+    EXPECT_EQ(m.OffsetAt(0, 6), 2u);   // nearer to its end
+    EXPECT_EQ(m.OffsetAt(1, 40), 7u);  // past the end of a line: its end
+}
+
+TEST(TextModel, TwentyMegabytes) {
+    std::string big;
+    big.reserve(21 << 20);
+    std::string line = "Lorem ipsum dolor sit amet, consectetur adipiscing elit.\r\n";
+    while (big.size() < (20u << 20)) big += line;
+    size_t lines = big.size() / line.size() + 1;
+    win::TextModel m;
+    m.SetText(big);
+    EXPECT_EQ(m.LineCount(), lines);
+    // Typing in the middle, line ends included.
+    size_t mid = (lines / 2) * line.size();
+    m.Select(mid, mid);
+    for (char c : std::string("typed")) m.ReplaceSelection(std::string(1, c));
+    m.ReplaceSelection("\r\n");
+    EXPECT_EQ(m.LineCount(), lines + 1);
+    EXPECT_EQ(m.LineText(lines / 2), "typed");
+    EXPECT_EQ(m.LineText(lines / 2 + 1), line.substr(0, line.size() - 2));
+    EXPECT_EQ(m.LineStart(lines), big.size() + 7);
+    EXPECT_EQ(m.Length(), big.size() + 7);
+}
+
+}  // namespace
