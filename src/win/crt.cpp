@@ -457,7 +457,7 @@ char *fgets(char *buf, int n, FILE *fp) {
 }
 
 long fgetsn(char *buf, int n, FILE *fp) {
-    if (n <= 0 || !BeginReading(fp)) return -1;
+    if (n <= 0 || (fp->state != FILE::State::Reading && !BeginReading(fp))) return -1;
     size_t got = ReadLine(fp, buf, static_cast<size_t>(n - 1));
     if (got == 0 && n > 1) return -1;
     buf[got] = '\0';
