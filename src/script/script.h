@@ -17,6 +17,9 @@ crt::FILE *OpenOutPutFile();
 BOOL CloseOutPutFile();
 int16_t StripM(crt::FILE *of);
 int16_t Open_OF_Bin();
+// The box that tells the user a write to the output script failed and the
+// script is not complete.
+void ScriptWriteFailedBox(HWND owner);
 
 // The compose window.
 extern HWND hSend, hSndEdit, hSndTo, hSndCC, hSndSub, hSndButtn, hSndQuit;

@@ -21,6 +21,8 @@ constexpr int kEOF = -1;
 constexpr int kSeekSet = 0;
 constexpr int kSeekCur = 1;
 constexpr int kSeekEnd = 2;
+// How many bytes a stream reads from its file at once.
+constexpr size_t kStreamBufferSize = 256 * 1024;
 
 // Modes "r", "w", "a", "r+", "w+", "a+", each with an optional "t" or "b".
 FILE *fopen(const char *path, const char *mode);

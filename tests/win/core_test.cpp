@@ -215,19 +215,9 @@ TEST_F(Core, MessageBoxReturnsOnlyOnceClosedAndDisablesItsOwner) {
 
 TEST_F(Core, EscapeOnAnOkBoxAnswersOk) {
     MakeMain();
-    int answer = 0;
-    fe_.onIdle = [&] {
-        fe_.onIdle = [&] {
-            fe_.Push(front::KeyPress(VK_ESCAPE));
-            fe_.onIdle = [] { return false; };
-            return true;
-        };
-        answer = MessageBox(0, "Gone", "No File", MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    };
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
-    EXPECT_EQ(answer, IDOK);
+    fe_.Push(front::KeyPress(VK_ESCAPE));
+    fe_.onIdle = [] { return false; };
+    EXPECT_EQ(MessageBox(0, "Gone", "No File", MB_OK | MB_ICONEXCLAMATION), IDOK);
 }
 
 TEST_F(Core, DialogReturnsOnlyAfterEndDialogAndHandlesItsKeys) {
@@ -366,6 +356,32 @@ TEST_F(Core, AltF4ClosesOnlyAWindowWithASystemMenu) {
     code = static_cast<int>(m.wParam);
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(code, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Core, SystemMenuMovesAndClosesTheWindow) {
+    HWND main = MakeMain();
+    for (auto &k : {front::KeyPress(VK_SPACE, false, false, true), front::KeyPress('M'),
+                    front::KeyPress(VK_RIGHT), front::KeyPress(VK_RIGHT), front::KeyPress(VK_DOWN),
+                    front::KeyPress(VK_RETURN)})
+        fe_.Push(k);
+    RECT moved{};
+    fe_.onIdle = [&] {
+        GetWindowRect(main, &moved);
+        fe_.Push(front::KeyPress(VK_SPACE, false, false, true));
+        fe_.Push(front::Typed("c"));
+        fe_.onIdle = [] { return false; };
+        return true;
+    };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    EXPECT_EQ(moved.left, 16);
+    EXPECT_EQ(moved.top, 8);
+    EXPECT_EQ(moved.right - moved.left, 400);
+    EXPECT_FALSE(IsWindow(main));
 }
 
 }  // namespace

@@ -67,7 +67,17 @@ bool DesktopFrontEnd::Open(std::string &error) {
     }
     map_.scale = scale;
     fb_ = std::make_unique<Framebuffer>(0, 0, *font);
-    fb_->SetApplicationIcon(win::res::FindIcon("PENSTAND"));
+    const win::res::IconImage *icon = win::res::FindIcon("PENSTAND");
+    fb_->SetApplicationIcon(icon);
+    if (icon) {
+        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t *>(icon->pixels.data()), icon->width, icon->height, 32,
+            icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            SDL_SetWindowIcon(window_, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     FollowWindowSize();
     SDL_StartTextInput();
     return true;
@@ -91,6 +101,7 @@ bool DesktopFrontEnd::FollowWindowSize() {
                                  width, height);
     fb_->Resize(width, height);
     win::InvalidateScreen();
+    stale_ = true;
     return true;
 }
 
@@ -139,9 +150,12 @@ void DesktopFrontEnd::Present() {
             SDL_UpdateTexture(texture_, &area,
                               fb_->Data() + static_cast<size_t>(d.top) * fb_->Width() + d.left,
                               fb_->Width() * 4);
+            stale_ = true;
         }
     }
     UpdateTitle();
+    if (!stale_) return;
+    stale_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect shown{0, 0, fb_->Width() * map_.scale, fb_->Height() * map_.scale};
@@ -156,11 +170,12 @@ bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
         Present();
         SDL_Event e;
         if (!SDL_WaitEvent(&e)) return false;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            if (FollowWindowSize()) win::ScreenResized(fb_->Width(), fb_->Height());
-            continue;
-        }
-        if (translator_.Translate(e, map_, ev)) return true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) stale_ = true;
+        if (!translator_.Translate(e, map_, ev)) continue;
+        if (ev.type != win::EventType::Resize) return true;
+        // The translated size is in the window's points; the drawable
+        // itself says how many screen pixels there are.
+        if (FollowWindowSize()) win::ScreenResized(fb_->Width(), fb_->Height());
     }
 }
 

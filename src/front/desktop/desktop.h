@@ -31,10 +31,12 @@ public:
     bool NextEvent(win::InputEvent &ev) override;
 
 private:
+    // Paints what changed into the framebuffer and the texture, and shows
+    // the texture when it or the window's contents are stale.
+    void Present();
     // Follows the window's drawable size: the screen size, the texture
     // and the framebuffer. True when the screen size changed.
     bool FollowWindowSize();
-    void Present();
     void UpdateTitle();
 
     SDL_Window *window_ = nullptr;
@@ -46,6 +48,7 @@ private:
     int forcedScale_ = 0;
     HWND titleWindow_ = 0;
     std::string title_;
+    bool stale_ = true;
 };
 
 }  // namespace front

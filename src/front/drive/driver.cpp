@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -427,6 +428,9 @@ int Run::Go() {
 bool Run::Exec(const Step &s) {
     const std::string &v = s.W(0);
     if (v == "write") {
+        std::filesystem::path parent = std::filesystem::path(s.W(1)).parent_path();
+        std::error_code ec;
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
         out << s.W(2);
         if (!out) return Fail(s, "cannot write the file");

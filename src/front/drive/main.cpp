@@ -3,8 +3,18 @@
 #include "drive/driver.h"
 #include "shell/shell.h"
 #include "win/resource.h"
+#ifdef PENSTAND_SHOTS
+#include "framebuffer/screenshot.h"
+#endif
 
 int main(int argc, char **argv) {
+#ifdef PENSTAND_SHOTS
+    drive::SetShotWriter([](const std::string &path, std::string &error) {
+        if (front::SaveScreenshot(path)) return true;
+        error = "the screenshot could not be written";
+        return false;
+    });
+#endif
     return drive::Main(argc, argv, [] {
         win::res::InstallProgramResources();
         return static_cast<int>(WinMain(1, 0, const_cast<LPSTR>(""), SW_SHOW));

@@ -1,0 +1,350 @@
+// The mailbox scanner: one pass over the mail file fills the message index,
+// what is kept of each message beside it (msgmeta) and the message list.
+//
+// Messages are numbered as the host's mail programs number them: a message
+// begins at a line that begins with "From ", comes first in the file or
+// after an empty line, and carries a date after the sender. The file is read
+// in text mode in pieces of at most 79 characters; only a piece that begins
+// a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
+// line.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "mailbox/mailbox.h"
+#include "shell/shell.h"
+
+int32_t MaxItems = 0;
+char mailfile[121] = {};
+std::vector<mailmeta> msgmeta;
+
+namespace {
+
+constexpr int kPieceBuf = 80;           // a piece: at most 79 characters
+constexpr int32_t kMaxMessages = 32767;  // num is 16-bit
+constexpr long kMaxOffset = 0x7FFFFFFFL;
+constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
+constexpr int32_t kGrowAhead = 12;  // to hold that message's number plus this many
+constexpr size_t kSenderMax = 73;
+constexpr size_t kListLineMax = 82;  // "%4d %c %s" with five digits, and its zero byte
+
+constexpr const char *kTooMany =
+    "The mail file has more than 32767 messages: only the first 32767 are listed";
+constexpr const char *kTooLarge =
+    "The mail file is larger than 2 GB: only the messages that begin before 2 GB are listed";
+constexpr const char *kNoMemory =
+    "There is not enough memory for the message index: not all messages are listed";
+
+bool Upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool Lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Matches, at s[i] on, what follows the blank before the date:
+// [A-Z][a-z]{2},? +[A-Z][a-z]{2} +[0-9]{1,2} +[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?
+// ( +([A-Z]{1,5}|[+-][0-9]{4}))* +[0-9]{4}
+// Each element is followed by a blank or ends the match, so taking each
+// greedily decides the match without backtracking.
+bool DateAt(const unsigned char *s, size_t n, size_t i) {
+    auto blanks = [&]() {
+        size_t from = i;
+        while (i < n && s[i] == ' ') ++i;
+        return i > from;
+    };
+    auto digits = [&](size_t lo, size_t hi) {
+        size_t k = 0;
+        while (k < hi && i < n && Digit(s[i])) ++i, ++k;
+        return k >= lo;
+    };
+    auto name = [&]() {  // [A-Z][a-z]{2}
+        if (i + 3 > n || !Upper(s[i]) || !Lower(s[i + 1]) || !Lower(s[i + 2])) return false;
+        i += 3;
+        return true;
+    };
+    if (!name()) return false;
+    if (i < n && s[i] == ',') ++i;
+    if (!blanks() || !name() || !blanks()) return false;
+    if (!digits(1, 2) || !blanks()) return false;
+    if (!digits(1, 2) || i >= n || s[i] != ':') return false;
+    ++i;
+    if (!digits(2, 2)) return false;
+    if (i + 2 < n && s[i] == ':' && Digit(s[i + 1]) && Digit(s[i + 2])) i += 3;
+    for (;;) {
+        if (!blanks()) return false;
+        if (i + 4 <= n && Digit(s[i]) && Digit(s[i + 1]) && Digit(s[i + 2]) && Digit(s[i + 3]))
+            return true;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            ++i;
+            size_t from = i;
+            if (!digits(4, 4) || i - from != 4) return false;
+        } else {
+            size_t k = 0;
+            while (k < 5 && i < n && Upper(s[i])) ++i, ++k;
+            if (k == 0) return false;
+        }
+        if (i < n && s[i] != ' ') return false;
+    }
+}
+
+// Whether a whole "From " line carries a date after the sender.
+bool HasFromDate(const std::string &line) {
+    const auto *s = reinterpret_cast<const unsigned char *>(line.data());
+    size_t n = line.size();
+    for (size_t i = 5; i + 1 < n; ++i) {
+        if (s[i] == ' ' && s[i + 1] != ' ' && DateAt(s, n, i + 1)) return true;
+    }
+    return false;
+}
+
+bool StartsWithNoCase(const char *s, long n, const char *prefix) {
+    for (long k = 0; prefix[k]; ++k) {
+        if (k >= n) return false;
+        char c = s[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[k]) return false;
+    }
+    return true;
+}
+
+void AppendNoLineEnd(std::string &to, const char *piece, long got) {
+    if (got > 0 && piece[got - 1] == '\n') --got;
+    to.append(piece, static_cast<size_t>(got));
+}
+
+void Trim(std::string &s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+        s.clear();
+        return;
+    }
+    size_t e = s.find_last_not_of(" \t\r");
+    s.assign(s, b, e - b + 1);
+}
+
+void Alert(const char *text) { MessageBox(hWnd, text, "Alert", MB_OK | MB_ICONEXCLAMATION); }
+
+// The scan of one open mail file.
+class Scan {
+public:
+    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {}
+
+    // Returns the number of the end marker (messages plus one).
+    int32_t Run();
+    const std::vector<char> &Lines() const { return lines_; }
+    const std::vector<uint32_t> &LineStarts() const { return lineStarts_; }
+    const char *Stopped() const { return stopped_; }
+    long EndOffset() const { return endOffset_; }
+
+private:
+    bool Read() {
+        if (atStart_) thisLine_ = lineStart_;
+        got_ = crt::fgetsn(piece_, kPieceBuf, fp_);
+        if (got_ < 0) return false;
+        pieceStart_ = atStart_;
+        if (got_ > 0 && piece_[got_ - 1] == '\n') {
+            lineStart_ = crt::ftell(fp_);
+            atStart_ = true;
+        } else {
+            atStart_ = false;
+        }
+        return true;
+    }
+    bool Begin(long fromOffset);
+    void Finish();
+    void Header(bool empty);
+
+    crt::FILE *fp_;
+    HGLOBAL hinfo_;
+    mailinfo *index_;
+    char piece_[kPieceBuf];
+    long got_ = 0;
+    bool pieceStart_ = true;  // the piece in piece_ begins a line
+    bool atStart_ = true;     // the next piece begins a line
+    long lineStart_ = 0;      // raw offset of the line the next piece begins
+    long thisLine_ = 0;       // raw offset of the line the piece in piece_ is part of
+    long endOffset_ = 0;      // where the last listed message ends
+
+    int32_t n_ = 0;  // the message being read; 0 before the first
+    bool inHeaders_ = false;
+    bool needDate_ = false;
+    bool statusSeen_ = false;
+    bool collectingId_ = false;
+    int8_t status_ = 0;
+    long pos_ = 0;
+    long afterFrom_ = 0;
+    char sender_[kSenderMax + 1] = {};
+    std::string candidate_;
+    std::vector<char> lines_;
+    std::vector<uint32_t> lineStarts_;
+    const char *stopped_ = nullptr;
+};
+
+// Starts message n_ + 1 at a "From " line whose whole text is in candidate_;
+// false when it cannot be listed (stopped_ then says why).
+bool Scan::Begin(long fromOffset) {
+    int32_t i = n_ + 1;
+    if (i > kMaxMessages) {
+        stopped_ = kTooMany;
+        return false;
+    }
+    if (fromOffset > kMaxOffset) {
+        stopped_ = kTooLarge;
+        return false;
+    }
+    if (i % kGrowEvery == 0) {
+        DWORD want = static_cast<DWORD>(i + kGrowAhead) * sizeof(mailinfo);
+        if (GlobalSize(hinfo_) < want && !GlobalReAlloc(hinfo_, want, GMEM_MOVEABLE)) {
+            stopped_ = kNoMemory;
+            return false;
+        }
+    }
+    n_ = i;
+    if (msgmeta.size() <= static_cast<size_t>(i)) msgmeta.resize(static_cast<size_t>(i) + 1);
+    mailmeta &m = msgmeta[static_cast<size_t>(i)];
+    m.fromOffset = fromOffset;
+    m.fromLine.swap(candidate_);
+    m.messageId.clear();
+    inHeaders_ = true;
+    needDate_ = true;
+    statusSeen_ = false;
+    collectingId_ = false;
+    status_ = 0;
+    afterFrom_ = lineStart_;
+    return true;
+}
+
+// Writes the entry and the list line of message n_.
+void Scan::Finish() {
+    if (n_ == 0) return;
+    long pos = needDate_ ? afterFrom_ : pos_;
+    mailmeta &m = msgmeta[static_cast<size_t>(n_)];
+    if (!m.messageId.empty()) Trim(m.messageId);
+    mailinfo &e = index_[n_];
+    e.num = static_cast<int16_t>(n_);
+    e.pos = static_cast<int32_t>(pos);
+    e.status = status_;
+    char line[kListLineMax];
+    std::snprintf(line, sizeof line, "%4d %c %s", static_cast<int>(n_), status_ == 1 ? 'R' : ' ',
+                  sender_);
+    size_t keep = std::strlen(line) + 1;
+    lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
+    lines_.insert(lines_.end(), line, line + keep);
+}
+
+// A line-start piece of message n_'s header lines.
+void Scan::Header(bool empty) {
+    if (empty) {
+        inHeaders_ = false;
+        collectingId_ = false;
+        return;
+    }
+    std::string &id = msgmeta[static_cast<size_t>(n_)].messageId;
+    if (collectingId_) {
+        if (piece_[0] == ' ' || piece_[0] == '\t') {
+            id.push_back(' ');
+            AppendNoLineEnd(id, piece_, got_);
+            return;
+        }
+        collectingId_ = false;
+    }
+    if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
+        statusSeen_ = true;
+        status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
+    } else if (id.empty() && StartsWithNoCase(piece_, got_, "message-id:")) {
+        AppendNoLineEnd(id, piece_ + 11, got_ - 11);
+        collectingId_ = true;
+    }
+}
+
+int32_t Scan::Run() {
+    bool afterEmpty = true;  // the line before was empty, or there was none
+    while (Read()) {
+        if (!pieceStart_) {
+            if (collectingId_)
+                AppendNoLineEnd(msgmeta[static_cast<size_t>(n_)].messageId, piece_, got_);
+            continue;
+        }
+        bool empty = got_ == 1 && piece_[0] == '\n';
+        bool mayBegin = afterEmpty;
+        afterEmpty = empty;
+        if (mayBegin && got_ >= 5 && std::memcmp(piece_, "From ", 5) == 0) {
+            long fromOffset = thisLine_;
+            candidate_.clear();
+            AppendNoLineEnd(candidate_, piece_, got_);
+            // The sender text is that of the first piece.
+            char sender[kSenderMax + 1];
+            size_t len = std::min(candidate_.size() - 5, kSenderMax);
+            std::memcpy(sender, candidate_.data() + 5, len);
+            sender[len] = '\0';
+            while (!atStart_ && Read()) AppendNoLineEnd(candidate_, piece_, got_);
+            if (HasFromDate(candidate_)) {
+                Finish();
+                if (!Begin(fromOffset)) {
+                    endOffset_ = fromOffset;
+                    return n_ + 1;
+                }
+                std::memcpy(sender_, sender, len + 1);
+            }
+            continue;
+        }
+        if (n_ == 0) continue;
+        if (inHeaders_) Header(empty);
+        if (needDate_ && got_ >= 5 && std::memcmp(piece_, "Date:", 5) == 0) {
+            long after = atStart_ ? lineStart_ : crt::ftell(fp_);
+            long pos = after - got_ - 1;
+            if (pos > kMaxOffset) {
+                // The message is not listed: the listing ends where it begins.
+                stopped_ = kTooLarge;
+                endOffset_ = msgmeta[static_cast<size_t>(n_)].fromOffset;
+                --n_;
+                return n_ + 1;
+            }
+            pos_ = pos;
+            needDate_ = false;
+        }
+    }
+    Finish();
+    endOffset_ = crt::ftell(fp_);
+    return n_ + 1;
+}
+
+}  // namespace
+
+int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
+    int r = ReadMailFileSetting(mailfile, &Sort);
+    if (r == 0) return -1;
+    SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
+    if (r < 0) return -1;
+    crt::FILE *fp = crt::fopen(mailfile, "r");
+    if (!fp) return -2;
+
+    if (GlobalSize(hinfo) < kFirstIndexEntries * sizeof(mailinfo))
+        GlobalReAlloc(hinfo, kFirstIndexEntries * sizeof(mailinfo), GMEM_MOVEABLE);
+    Scan scan(fp, hinfo, minfo);
+    int32_t end = scan.Run();
+    crt::fclose(fp);
+
+    minfo[end].pos = 0;
+    msgmeta.resize(static_cast<size_t>(end) + 1);
+    msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
+    msgmeta[static_cast<size_t>(end)].fromLine.clear();
+    msgmeta[static_cast<size_t>(end)].messageId.clear();
+    MaxItems = end;
+    *items = static_cast<DWORD>(end);
+
+    // Newest on top (Sort 0) is the lines appended from the last message up:
+    // the same list as inserting each line at the top, without moving every
+    // line already there. Otherwise the lines are appended in number order,
+    // which their text order is not from 10000 on.
+    const std::vector<char> &lines = scan.Lines();
+    const std::vector<uint32_t> &starts = scan.LineStarts();
+    for (size_t k = 0; k < starts.size(); ++k) {
+        size_t at = Sort == 0 ? starts.size() - 1 - k : k;
+        SendMessage(lhLst, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                    reinterpret_cast<LPARAM>(lines.data() + starts[at]));
+    }
+    if (scan.Stopped()) Alert(scan.Stopped());
+    return static_cast<int16_t>(end - 1);
+}

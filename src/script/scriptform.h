@@ -1,0 +1,89 @@
+// The text of the output script, made without files or windows: the
+// preamble, the compose blocks, the action lines, the closing lines and the
+// finishing rewrite that settles the here-document's closing word.
+//
+// Everything between the invocation line and the closing line is the
+// here-document that the host's `mail` reads. It is quoted, so the C shell
+// substitutes nothing in it, and no line of it can close it: the closing
+// word is chosen at the end, when every line is known.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mailbox/mailbox.h"
+
+// The preamble, each line without its line end. The last line starts the
+// here-document with the first candidate closing word; the finishing rewrite
+// puts the settled word there.
+constexpr int kPreambleLines = 8;
+extern const char *const kPreamble[kPreambleLines];
+// The closing lines as written at Done, the first with the first candidate
+// word.
+constexpr int kClosingLines = 3;
+extern const char *const kClosing[kClosingLines];
+
+// The longest line the script may hold, in bytes: the C shell of the host
+// (measured: csh stops the whole script with "Line overflow" at a
+// here-document line of 8,189 bytes) would run nothing of a script with a
+// longer one.
+constexpr std::size_t kMaxScriptLine = 8000;
+
+// The lines of a field's text: split at CR LF (and at a lone LF, which a
+// text-mode write would turn into a line end as well). A zero byte is
+// dropped. An empty text is one empty line, as an empty edit control has.
+std::vector<std::string> SplitFieldLines(std::string_view text);
+
+// A body line as it is written into the here-document: a leading "~" is
+// doubled (the host's mail delivers one and runs no escape), and a line that
+// is a single "." becomes ". ".
+std::string BodyLine(std::string_view line);
+
+// The fields of the compose window, each its whole text.
+struct ComposeFields {
+    std::string to;
+    std::string cc;
+    std::string subject;
+    std::string body;
+};
+
+// The first word of the To or CC text (words are separated by blanks, tabs,
+// commas and line ends) that the host's mail would take as a pipe or a file
+// name: one that begins with "|", "/", ".", "+" or "-". Empty when there is
+// none.
+std::string RefusedAddress(std::string_view to, std::string_view cc);
+
+// The compose block for the mode letter ('C' and 'F' new mail, 'R' the
+// reply "r N", 'A' the reply "R N"; any other letter is taken as 'C'), with
+// every line ending in "\n". The replies use neither To, CC nor Subject. The
+// Subject is one line: line ends in it become blanks.
+std::string ComposeBlock(char mode, int reply, const ComposeFields &fields);
+
+// The length in bytes of the longest line of a text made of lines that end
+// in "\n".
+std::size_t LongestLine(std::string_view text);
+
+// The message number of a reply reference ("12"): 1 to 32767, or 0 when the
+// text is not such a number.
+int ReplyNumber(const char *reference);
+
+// The action lines for the message index from entry 1 to the end marker,
+// in message-number order: "%d" for read, "d %d" for deleted, "s %d
+// DIR/NAME" for saved. A saved entry whose folder slot lies outside the
+// table (folderBytes long, 80 bytes a slot) gives no line.
+std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
+                        std::string_view folderDir);
+
+// The closing line that no line of the here-document equals: "'@@@@'",
+// then "'@@@@1'", "'@@@@2'" and so on. The invocation line takes the same
+// text after "<<".
+std::string ClosingWord(const std::vector<std::string_view> &hereDoc);
+
+// The finishing rewrite: the script as written (CR LF line ends, preamble
+// first, "echo Done" last) with LF line ends and the settled closing word in
+// the invocation line and the closing line. Every other byte stays as it
+// is, a lone CR too. Empty when the text is not such a script.
+std::optional<std::string> FinishScript(std::string_view written);

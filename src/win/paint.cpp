@@ -1,0 +1,156 @@
+// The recording surface: one line of text per primitive, for tests to read.
+//
+// Rectangles are written "left,top,right,bottom", points "x,y", colours by
+// their names, text in double quotes with \" \\ \n \r \t and \xNN for the
+// other control bytes, so that a line shows exactly the bytes given.
+#include "paint.h"
+
+#include <cstdio>
+#include <string>
+
+namespace win {
+
+namespace {
+
+std::string Rect(const RECT &r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+std::string Point(int x, int y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string Quoted(std::string_view bytes) {
+    std::string out = "\"";
+    for (char c : bytes) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+void RecordingPainter::PushClip(const RECT &r) {
+    calls.push_back("clip " + Rect(r));
+}
+
+void RecordingPainter::PopClip() {
+    calls.push_back("unclip");
+}
+
+void RecordingPainter::Fill(const RECT &r, Color c) {
+    calls.push_back("fill " + Rect(r) + " " + ColorName(c));
+}
+
+void RecordingPainter::FlatFrame(const RECT &r, Color c) {
+    calls.push_back("frame " + Rect(r) + " " + ColorName(c));
+}
+
+void RecordingPainter::Bevel(const RECT &r, bool raised) {
+    calls.push_back("bevel " + Rect(r) + (raised ? " raised" : " sunken"));
+}
+
+void RecordingPainter::ThickFrame(const RECT &r, int width, bool active) {
+    calls.push_back("thickframe " + Rect(r) + " " + std::to_string(width) +
+                    (active ? " active" : " inactive"));
+}
+
+void RecordingPainter::CaptionBar(const RECT &r, std::string_view title, bool active, bool sysmenu,
+                                  bool minbox, bool maxbox) {
+    std::string line =
+        "caption " + Rect(r) + " " + Quoted(title) + (active ? " active" : " inactive");
+    if (sysmenu) line += " sysmenu";
+    if (minbox) line += " minbox";
+    if (maxbox) line += " maxbox";
+    calls.push_back(line);
+}
+
+void RecordingPainter::Text(int x, int y, std::string_view bytes, Color fg, Color bg,
+                            const RECT &clip) {
+    calls.push_back("text " + Point(x, y) + " " + Quoted(bytes) + " " + ColorName(fg) + "/" +
+                    ColorName(bg) + " in " + Rect(clip));
+}
+
+void RecordingPainter::Caret(int x, int y, int height) {
+    calls.push_back("caret " + Point(x, y) + " " + std::to_string(height));
+}
+
+void RecordingPainter::ScrollBar(const RECT &r, bool vertical, long pos, long page, long total) {
+    calls.push_back("scrollbar " + Rect(r) + (vertical ? " vertical " : " horizontal ") +
+                    std::to_string(pos) + "/" + std::to_string(page) + "/" + std::to_string(total));
+}
+
+void RecordingPainter::DrawIcon(int x, int y, Icon icon) {
+    static const char *const kNames[] = {"Application", "Question", "Exclamation", "Information",
+                                         "Stop"};
+    calls.push_back("icon " + Point(x, y) + " " + kNames[static_cast<int>(icon)]);
+}
+
+void RecordingPainter::HighlightBar(const RECT &r) {
+    calls.push_back("highlight " + Rect(r));
+}
+
+const char *ColorName(Color c) {
+    switch (c) {
+        case Color::Desktop:
+            return "Desktop";
+        case Color::Window:
+            return "Window";
+        case Color::WindowText:
+            return "WindowText";
+        case Color::ButtonFace:
+            return "ButtonFace";
+        case Color::ButtonShadow:
+            return "ButtonShadow";
+        case Color::ButtonLight:
+            return "ButtonLight";
+        case Color::ButtonText:
+            return "ButtonText";
+        case Color::GrayText:
+            return "GrayText";
+        case Color::ActiveCaption:
+            return "ActiveCaption";
+        case Color::InactiveCaption:
+            return "InactiveCaption";
+        case Color::CaptionText:
+            return "CaptionText";
+        case Color::InactiveCaptionText:
+            return "InactiveCaptionText";
+        case Color::Highlight:
+            return "Highlight";
+        case Color::HighlightText:
+            return "HighlightText";
+        case Color::Frame:
+            return "Frame";
+        case Color::ScrollTrack:
+            return "ScrollTrack";
+    }
+    return "?";
+}
+
+}  // namespace win

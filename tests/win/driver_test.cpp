@@ -1,0 +1,195 @@
+// penstand-drive's own steps, run against a tiny program: a main window
+// with a menu and a notifying list box.
+
+#include "drive/driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "win/internal.h"
+#include "win/resource.h"
+#include "win/windows.h"
+
+namespace {
+
+const char *kScript = R"(
+TINY MENU
+BEGIN
+    POPUP "&File"
+    BEGIN
+        MENUITEM "&Ask", 101
+        MENUITEM "&Quit", 102
+    END
+END
+)";
+
+HWND g_list = 0;
+int g_notes = 0;
+bool g_ignoreCancel = false;
+
+BOOL StubbornProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_COMMAND || msg == WM_INITDIALOG;
+}
+
+LRESULT TinyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            g_list = CreateWindow("LISTBOX", "Select",
+                                  WS_CHILD | WS_VISIBLE | WS_CAPTION | LBS_NOTIFY | LBS_HASSTRINGS,
+                                  0, 0, 200, 200, h, static_cast<HMENU>(50), 1, nullptr);
+            for (const char *s : {"alpha", "beta", "gamma"})
+                SendMessage(g_list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(s));
+            return 0;
+        case WM_COMMAND:
+            if (wp == 50 && HIWORD(lp) == LBN_SELCHANGE) {
+                ++g_notes;
+                char buf[32];
+                snprintf(buf, sizeof buf, "notes %d", g_notes);
+                SetWindowText(h, buf);
+            } else if (wp == 101) {
+                if (MessageBox(h, "Write the file?", "Alert", MB_OKCANCEL | MB_ICONQUESTION) ==
+                    IDOK) {
+                    std::ofstream("answer.txt") << "yes";
+                }
+            } else if (wp == 102) {
+                DestroyWindow(h);
+            }
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+win::res::ResourceSet g_set;
+
+int TinyMain() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = TinyProc;
+    wc.lpszClassName = "Tiny";
+    wc.lpszMenuName = "TINY";
+    RegisterClass(&wc);
+    HWND h = CreateWindow("Tiny", "Tiny", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 1, nullptr);
+    ShowWindow(h, SW_SHOW);
+    SetFocus(g_list);
+    if (g_ignoreCancel) {
+        // A dialog that ignores Escape and Close: the driver must still end the run.
+        win::res::Dialog d;
+        d.name = "STUCK";
+        d.cx = 50;
+        d.cy = 30;
+        d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        d.caption = "Stuck";
+        g_set.dialogs.push_back(d);
+        DialogBox(1, "STUCK", h, StubbornProc);
+    }
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    return 0;
+}
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::ResetForTests();
+        g_set = {};
+        std::string err;
+        ASSERT_TRUE(win::res::ParseScript(kScript, nullptr, g_set, err)) << err;
+        win::res::Install(&g_set);
+        g_notes = 0;
+        g_ignoreCancel = false;
+        dir_ = std::filesystem::temp_directory_path() / ("drive-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+        win::res::Install(nullptr);
+        win::ResetForTests();
+    }
+    int Drive(const std::string &steps, std::string *out = nullptr) {
+        std::ofstream("steps.drive") << steps;
+        std::string file = (dir_ / "steps.drive").string();
+        std::vector<char *> argv = {const_cast<char *>("penstand-drive"), file.data()};
+        testing::internal::CaptureStdout();
+        int rc = drive::Main(2, argv.data(), TinyMain);
+        std::string printed = testing::internal::GetCapturedStdout();
+        if (out) *out = printed;
+        return rc;
+    }
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(Driver, StepsThatHoldExitZero) {
+    std::string out;
+    int rc = Drive(
+        "write in.txt \"a\\tb\\r\\n\"\n"
+        "expect file in.txt \"a\\tb\\r\\n\"\n"
+        "start\n"
+        "expect window \"Select\"\n"
+        "expect list \"alpha\" \"beta\" \"gamma\"   # the list box's lines\n"
+        "expect selected -1\n"
+        "select 2\n"
+        "expect selected 2\n"
+        "expect window \"notes 1\"\n"
+        "select 2\n"
+        "expect window \"notes 2\"\n"
+        "key Up\n"
+        "expect selected 1\n"
+        "menu Ask\n"
+        "expect box \"Alert\" \"Write the file?\"\n"
+        "answer OK\n"
+        "expect nobox\n"
+        "expect file answer.txt \"yes\"\n"
+        "menu Quit\n"
+        "expect ended\n",
+        &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("box \"Alert\" \"Write the file?\" [OK Cancel] question"), std::string::npos)
+        << out;
+}
+
+TEST_F(Driver, AFailedExpectSaysWhatItFound) {
+    std::string out;
+    int rc = Drive("start\nexpect list \"alpha\" \"gamma\"\nexpect ended\n", &out);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find(":2: failed: expect list"), std::string::npos) << out;
+    EXPECT_NE(out.find("found: \"alpha\" \"beta\" \"gamma\""), std::string::npos) << out;
+    EXPECT_NE(out.find("ended the program"), std::string::npos) << out;
+}
+
+TEST_F(Driver, MalformedFilesExitTwo) {
+    for (const char *bad : {"frobnicate\n", "write x \"unterminated\n", "select one\n",
+                            "expect box \"a\"\n", "answer Maybe\n", "type 5 \"\\q\"\n"}) {
+        EXPECT_EQ(Drive(bad), 2) << bad;
+    }
+}
+
+TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {
+    g_ignoreCancel = true;
+    std::string out;
+    int rc = Drive("start\nexpect window \"Stuck\"\n", &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("steps ran out"), std::string::npos) << out;
+}
+
+TEST_F(Driver, ActionsAfterTheEndFail) {
+    std::string out;
+    EXPECT_EQ(Drive("start\nmenu Quit\nmenu Ask\n", &out), 1);
+    EXPECT_NE(out.find("the program has ended"), std::string::npos) << out;
+}
+
+}  // namespace
