@@ -540,7 +540,7 @@ void PaintEdit(HWND hwnd, Painter &p, const RECT &client) {
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     const TextModel &m = d->model;
     p.PushClip(client);
-    Color back = d->read_only ? Color::ButtonFace : Color::Window;
+    Color back = Color::Window;
     p.Fill(g.layout.text, back);
     size_t top = std::min<size_t>(d->top, static_cast<size_t>(MaxTop(d, g)));
     bool focused = HasFocus(hwnd);

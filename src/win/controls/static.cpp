@@ -27,8 +27,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     p.PushClip(client);
-    // A label takes the colour of what it stands on.
-    Color back = IsInDialog(hwnd) ? Color::ButtonFace : Color::Window;
+    // Windows and dialogs have the window colour behind their controls.
+    Color back = Color::Window;
     p.Fill(client, back);
     DWORD align = GetWindowStyle(hwnd) & 0x0F;
     Color fg = IsWindowEnabled(hwnd) ? Color::WindowText : Color::GrayText;
