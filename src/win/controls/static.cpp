@@ -46,7 +46,7 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
             if (y >= client.bottom) break;
             std::string_view piece = line.substr(offset, length);
             while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-            int width = static_cast<int>(piece.size()) * kCharWidth;
+            int width = static_cast<int>(Columns(piece)) * kCharWidth;
             int x = client.left;
             if (align == SS_CENTER) x += (client.right - client.left - width) / 2;
             if (align == SS_RIGHT) x = client.right - width;
