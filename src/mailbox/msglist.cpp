@@ -46,7 +46,9 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     // marker do not.
     if (n < 1 || n >= MaxItems) return 0;
     LRESULT where = statn == 2 ? -1 : posLB;
-    if (minfo[n].status == 2 && statn == 1) return static_cast<int16_t>(n);
+    // Reading a message leaves a deleted one deleted and one marked for a
+    // folder marked.
+    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1) return static_cast<int16_t>(n);
     if (statn == -2) statn = 1;
     minfo[n].status = statn;
     size_t mark = MarkColumn(seltxt);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -299,6 +300,12 @@ const char *IconName(UINT flags) {
 
 // ------------------------------------------------------------ the run
 
+// The steps that give the running program input.
+bool IsAction(const std::string &v) {
+    return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" || v == "pick" ||
+           v == "answer";
+}
+
 class Run {
 public:
     Run(std::string file, std::vector<Step> steps, int w, int h, Entry entry)
@@ -340,9 +347,7 @@ bool Run::Advance() {
         const Step &s = steps_[next_++];
         bool gaveInput = false;
         const std::string &v = s.W(0);
-        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-                        v == "pick" || v == "answer";
-        if (isAction) {
+        if (IsAction(v)) {
             if (!running_)
                 return Fail(s, ended_ ? "the program has ended" : "the program has not started");
             if (!Action(s)) return false;
@@ -397,9 +402,6 @@ int Run::Go() {
             returned_ = true;
             running_ = false;
             ended_ = true;
-            if (next_ < steps_.size() || failed_) {
-                // The program ended by itself while steps remained, or a step failed.
-            }
             if (endingWatch_ && !failed_ && next_ >= steps_.size()) {
                 std::cout << file_ << ": the steps ran out while the program ran; ended it\n";
             } else if (failed_) {
@@ -411,10 +413,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        const std::string &v = s.W(0);
-        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-                        v == "pick" || v == "answer";
-        if (isAction) {
+        if (IsAction(s.W(0))) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }
@@ -427,6 +426,9 @@ int Run::Go() {
 bool Run::Exec(const Step &s) {
     const std::string &v = s.W(0);
     if (v == "write") {
+        std::filesystem::path parent = std::filesystem::path(s.W(1)).parent_path();
+        std::error_code ec;
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
         out << s.W(2);
         if (!out) return Fail(s, "cannot write the file");
