@@ -3,8 +3,8 @@
 //
 // Messages are numbered as the host's mail programs number them: a message
 // begins at a line that begins with "From ", comes first in the file or
-// after an empty line, carries a date after the sender, and (past the first
-// line of the file) has a header line after it. The file is read
+// after an empty line, and passes two of three tests: a sender and a word
+// after it, a header line after it, a date as transfer agents write it. The file is read
 // in text mode in pieces of at most 79 characters; only a piece that begins
 // a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
 // line.
@@ -103,6 +103,14 @@ bool HasFromDate(const std::string &line) {
         if (s[i] == ' ' && s[i + 1] != ' ' && DateAt(s, n, i + 1)) return true;
     }
     return false;
+}
+
+// Whether a whole "From " line has a sender and at least one word after it.
+bool HasSenderAndDate(const std::string &line) {
+    size_t sender = line.find_first_not_of(' ', 5);
+    if (sender == std::string::npos) return false;
+    size_t gap = line.find(' ', sender);
+    return gap != std::string::npos && line.find_first_not_of(' ', gap) != std::string::npos;
 }
 
 // A header line: a name of printable characters other than blank and colon,
@@ -302,10 +310,15 @@ int32_t Scan::Run() {
             std::memcpy(sender, candidate_.data() + 5, len);
             sender[len] = '\0';
             while (!atStart_ && Read()) AppendNoLineEnd(candidate_, piece_, got_);
-            // Past the first line of the file, a header line must follow.
+            // The host programs differ: one takes any word after the sender
+            // as a date, one wants a header line after the "From " line,
+            // one a date of the form that transfer agents write. A message
+            // begins where two of the three tests hold.
             held = Read();
-            bool header = held && IsHeaderLine(piece_, got_);
-            if (HasFromDate(candidate_) && (fromOffset == 0 || header)) {
+            int votes = (HasSenderAndDate(candidate_) ? 1 : 0) +
+                        (held && IsHeaderLine(piece_, got_) ? 1 : 0) +
+                        (HasFromDate(candidate_) ? 1 : 0);
+            if (votes >= 2) {
                 Finish();
                 if (!Begin(fromOffset, held ? thisLine_ : crt::ftell(fp_))) {
                     endOffset_ = fromOffset;

@@ -56,6 +56,22 @@ From c$d"; msg b 'y'; } > "$fx/body-from-dated"
   printf 'From c Wed Mar 1 23:59:59 PST 2000\nSubject: zone\n\nx\n\n'
   printf 'From d Thu Apr 10 01:02:03 +0100 2001\nSubject: numeric zone\n\nx\n\n'
   printf 'From e Mon Jan 3 1994\nSubject: no time\n\nx\n\n'; } > "$fx/date-forms"
+{ msg a "x
+
+From c$d
+text, not a header"; msg b 'y'; } > "$fx/dated-from-then-text"
+{ msg a "x
+
+From c$d
+"; msg b 'y'; } > "$fx/dated-from-then-empty-line"
+{ msg a "x
+
+From the manual
+Note: a header-like line"; msg b 'y'; } > "$fx/undated-from-then-header"
+{ msg a "x
+
+From c
+Note: no date"; msg b 'y'; } > "$fx/bare-from-then-header"
 { printf 'From n%s\nSubject: no date\n\nDate: in the body\n\n' "$d"; msg b 'y'; } > "$fx/no-date"
 { msg a "$(printf '%079d' 0)From c$d"; msg b 'y'; } > "$fx/long-line-piece"
 { printf 'From %s%s\nSubject: long from\n\nx\n\n' "$(printf '%0150d' 0)" "$d"; msg b 'y'; } \
