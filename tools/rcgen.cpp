@@ -10,7 +10,9 @@
 // names, and defines win::res::InstallProgramResources, which parses the
 // embedded copy once and installs it.
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -100,8 +102,14 @@ int main(int argc, char **argv) {
     for (const auto &[name, bytes] : files) {
         out << "    {\"";
         for (char c : name) {
-            if (c == '"' || c == '\\') out << '\\';
-            out << c;
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (std::isalnum(u) || (c && std::strchr("._-/ ", c))) {
+                out << c;
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\%03o", u);
+                out << escaped;
+            }
         }
         out << "\", kFile" << n++ << ", " << bytes.size() << "},\n";
     }

@@ -18,8 +18,7 @@ bool FetchLine(HWND lb, LRESULT at, char (&buf)[kLineBuf]) {
     if (at < 0) return false;
     LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
     if (len < 0 || len >= kLineBuf) return false;
-    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >=
-           0;
+    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >= 0;
 }
 
 // The message number at the start of a line, or 0 when it has none.
@@ -47,7 +46,9 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     // marker do not.
     if (n < 1 || n >= MaxItems) return 0;
     LRESULT where = statn == 2 ? -1 : posLB;
-    if (minfo[n].status == 2 && statn == 1) return static_cast<int16_t>(n);
+    // Reading a message leaves a deleted one deleted and one marked for a
+    // folder marked.
+    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1) return static_cast<int16_t>(n);
     if (statn == -2) statn = 1;
     minfo[n].status = statn;
     size_t mark = MarkColumn(seltxt);

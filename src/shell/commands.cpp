@@ -325,5 +325,10 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
         parts.body += "\r\n";
     }
     crt::fclose(fp);
+    // The empty line before the next message's "From " line belongs to the
+    // mailbox, not to the message.
+    if (parts.body.size() >= 2 && parts.body.compare(parts.body.size() - 2, 2, "\r\n") == 0 &&
+        (parts.body.size() == 2 || parts.body.compare(parts.body.size() - 4, 4, "\r\n\r\n") == 0))
+        parts.body.resize(parts.body.size() - 2);
     return true;
 }

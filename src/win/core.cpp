@@ -579,7 +579,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     if (w->style & WS_SYSMENU) SendMessage(h, WM_CLOSE, 0, 0);
                     return 0;
                 case SC_MINIMIZE:
-                    if (!w->minimized) {
+                    if (!w->minimized && (w->style & WS_MINIMIZEBOX)) {
                         InvalidateRectScreen(ScreenRect(h));
                         if (!w->maximized) w->normal = w->rc;
                         w->minimized = true;
@@ -595,6 +595,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     }
                     return 0;
                 case SC_MAXIMIZE:
+                    if (!(w->style & WS_MAXIMIZEBOX)) return 0;
                     InvalidateRectScreen(ScreenRect(h));
                     if (!w->minimized && !w->maximized) w->normal = w->rc;
                     w->minimized = false;
@@ -609,6 +610,13 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                         }
                         MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
                     }
+                    return 0;
+                case SC_MOVE:
+                    if (!w->maximized) KeyboardTrack(h, false);
+                    return 0;
+                case SC_SIZE:
+                    if (!w->maximized && !w->minimized && (w->style & WS_THICKFRAME))
+                        KeyboardTrack(h, true);
                     return 0;
                 case SC_RESTORE:
                     if (w->minimized || w->maximized) {

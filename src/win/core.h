@@ -89,6 +89,10 @@ bool MenuActive();
 bool MenuKey(const struct InputEvent &ev);
 bool MenuMouse(const struct InputEvent &ev);
 void MenuStart(HWND owner, int barIndex, bool openPopup);
+void SysMenuStart(HWND owner);
+// Moves or sizes a window with the arrow keys until Enter (or Escape, which
+// puts it back), as the system menu's Move and Size do.
+void KeyboardTrack(HWND h, bool size);
 bool MenuMnemonic(HWND owner, char letter);
 void PaintMenuBar(Painter &p, HWND h);
 void PaintMenuPopup(Painter &p);

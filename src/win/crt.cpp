@@ -2,15 +2,15 @@
 //
 //   Stream state ......... one buffer that is either a read window onto the
 //                          file or a run of bytes waiting to be written
-//   Reading .............. refill, the LF-only fast path, CR LF and Ctrl-Z
+//   Reading .............. refill, lines, characters; CR LF and Ctrl-Z
 //   Writing .............. "\n" to CR LF, flushing, write errors
 //   Opening and seeking .. modes, directories, raw offsets
 //   Descriptors .......... _open and friends, untranslated
 //
 // A read buffer holds raw file bytes; text-mode translation happens as the
-// bytes are handed out. Each refill looks once for a Ctrl-Z (which ends the
-// readable part of the buffer) and for the first CR, so that a file without
-// carriage returns is read with memchr and memcpy alone.
+// bytes are handed out. Each refill looks once for a Ctrl-Z, which ends the
+// readable part of the buffer. A line is then one memchr for its LF, a look
+// at the byte before it and one memcpy, with or without carriage returns.
 #include "crt.h"
 
 #include <fcntl.h>
@@ -19,15 +19,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace crt {
 
 namespace {
 
 constexpr size_t kBufferSize = kStreamBufferSize;
+// Bytes after the buffer that the line scan may load (and ignore), so that
+// it can look at a whole 128-byte window near the buffer's end.
+constexpr size_t kPadding = 128;
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -43,17 +51,15 @@ struct FILE {
 
     enum class State { Idle, Reading, Writing } state = State::Idle;
 
-    std::unique_ptr<char[]> buf{new char[kBufferSize]};
+    std::unique_ptr<char[]> buf{new char[kBufferSize + kPadding]()};
     // Raw file offset of buf[0], valid while Reading, and while Writing to a
     // stream that does not append.
     long long base = 0;
     // Reading: buf[pos, end) are unread bytes; buf[pos, limit) may be handed
-    // out (limit stops at a Ctrl-Z in text mode); cr is the first CR at or
-    // after pos, or limit when there is none.
+    // out (limit stops at a Ctrl-Z in text mode).
     size_t pos = 0;
     size_t end = 0;
     size_t limit = 0;
-    size_t cr = 0;
     // Text mode met a Ctrl-Z: nothing after it is read until a seek.
     bool ctrlz = false;
     // Writing: buf[0, pending) wait to be written.
@@ -114,7 +120,7 @@ bool Settle(FILE *fp) {
         if (::lseek(fp->fd, at, SEEK_SET) < 0) ok = false;
     }
     fp->state = FILE::State::Idle;
-    fp->pos = fp->end = fp->limit = fp->cr = 0;
+    fp->pos = fp->end = fp->limit = 0;
     fp->ctrlz = false;
     return ok;
 }
@@ -162,26 +168,17 @@ bool BeginWriting(FILE *fp) {
 
 // ------------------------------------------------------------------ reading
 
-void FindCR(FILE *fp) {
-    if (!fp->text) {
-        fp->cr = fp->limit;
-        return;
-    }
-    const void *p = std::memchr(fp->buf.get() + fp->pos, '\r', fp->limit - fp->pos);
-    fp->cr = p ? static_cast<size_t>(static_cast<const char *>(p) - fp->buf.get()) : fp->limit;
-}
-
 // Reads more bytes behind the unread ones, which move to the front of the
-// buffer. Returns false at the end of the file (or at a Ctrl-Z met before)
-// and on a read error, with the stream's flag set.
+// buffer. Returns false when nothing was added: at the end of the file, at a
+// Ctrl-Z met before, or on a read error (which sets the stream's flag).
 bool Refill(FILE *fp) {
     if (fp->ctrlz) {
         fp->eof = true;
         return false;
     }
     char *buf = fp->buf.get();
-    size_t keep = fp->end - fp->pos;
     if (fp->pos > 0) {
+        size_t keep = fp->end - fp->pos;
         if (keep > 0) std::memmove(buf, buf + fp->pos, keep);
         fp->base += static_cast<long long>(fp->pos);
         fp->pos = 0;
@@ -197,7 +194,6 @@ bool Refill(FILE *fp) {
         else
             fp->eof = true;
         fp->limit = fp->end;
-        FindCR(fp);
         return false;
     }
     size_t fresh = fp->end;
@@ -210,60 +206,126 @@ bool Refill(FILE *fp) {
             fp->ctrlz = true;
         }
     }
-    FindCR(fp);
     return true;
 }
 
-// Makes at least one character available, or returns false at the end.
-bool Available(FILE *fp) {
-    while (fp->pos == fp->limit) {
-        if (!Refill(fp)) return fp->pos < fp->limit;
+// Makes at least want bytes readable where the file and the buffer have
+// them; returns how many are readable.
+size_t Fill(FILE *fp, size_t want) {
+    while (fp->limit - fp->pos < want && fp->limit - fp->pos < kBufferSize && Refill(fp)) {
     }
-    return true;
+    return fp->limit - fp->pos;
 }
 
-// Hands out one CR at buf[pos] in text mode: CR LF gives '\n', a lone CR
-// stays. A CR at the end of the buffer needs the next byte of the file first.
-// Returns the character, and consumes what it stood for.
-char TakeCR(FILE *fp) {
-    if (fp->pos + 1 == fp->limit && !fp->ctrlz) Refill(fp);
-    char *buf = fp->buf.get();
-    char c = '\r';
-    if (fp->pos + 1 < fp->limit && buf[fp->pos + 1] == '\n') {
-        c = '\n';
-        ++fp->pos;
+#if defined(__SSE2__)
+// One bit for each of the 64 bytes at p that is an LF.
+uint64_t LineFeeds64(const char *p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    uint64_t m = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+             << (16 * i);
     }
-    ++fp->pos;
-    FindCR(fp);
-    return c;
+    return m;
+}
+#endif
+
+// The index of the first LF among the w bytes at p (a place in a stream's
+// buffer), or w when there is none. Windows of up to 128 bytes, which is
+// what line reads ask for, are scanned as a whole without a loop that ends
+// at the LF, since for lines of varying length that loop's exit is what costs.
+size_t FindLineFeed(const char *p, size_t w) {
+#if defined(__SSE2__)
+    if (w <= 128) {
+        uint64_t lo = LineFeeds64(p);
+        if (w < 64) lo &= (uint64_t{1} << w) - 1;
+        if (lo) return static_cast<size_t>(__builtin_ctzll(lo));
+        if (w <= 64) return w;
+        uint64_t hi = LineFeeds64(p + 64);
+        if (w < 128) hi &= (uint64_t{1} << (w - 64)) - 1;
+        return hi ? 64 + static_cast<size_t>(__builtin_ctzll(hi)) : w;
+    }
+#endif
+    const void *lf = std::memchr(p, '\n', w);
+    return lf ? static_cast<size_t>(static_cast<const char *>(lf) - p) : w;
 }
 
-// Copies at most max characters into out, stopping after a line feed when
-// line is set. Returns the number of characters stored.
-size_t ReadChars(FILE *fp, char *out, size_t max, bool line) {
+// Copies at most max characters of one line into out, the line feed
+// included; out has room for max + 1 bytes. In text mode the only change to
+// the bytes is that a CR right before an LF goes, so the line's LF is found
+// first and the byte before it looked at; a CR anywhere else is an ordinary
+// character. Returns the number of characters stored.
+//
+// For the short limits of line reads the whole window is copied before the
+// line's end is known: the copy then has the same length call after call,
+// and the bytes past the line only fill the caller's buffer, which it gave
+// for max + 1 bytes anyway.
+size_t ReadLine(FILE *fp, char *out, size_t max) {
     size_t got = 0;
-    while (got < max && Available(fp)) {
-        if (fp->pos == fp->cr) {
-            char c = TakeCR(fp);
-            out[got++] = c;
-            if (line && c == '\n') break;
-            continue;
-        }
+    while (got < max) {
+        size_t need = max - got;
+        // One raw byte more than the characters wanted: a CR LF at the end
+        // of the piece is two bytes for one character.
+        size_t look = fp->text ? need + 1 : need;
+        size_t avail = fp->limit - fp->pos;
+        if (avail < look) avail = Fill(fp, look);
+        if (avail == 0) break;
         const char *from = fp->buf.get() + fp->pos;
-        size_t take = std::min(max - got, fp->cr - fp->pos);
-        if (line) {
-            const void *lf = std::memchr(from, '\n', take);
-            if (lf) {
-                take = static_cast<size_t>(static_cast<const char *>(lf) - from) + 1;
-                std::memcpy(out + got, from, take);
-                fp->pos += take;
-                got += take;
-                break;
-            }
+        size_t window = std::min(look, avail);
+        bool copied = window <= 128;
+        if (copied) std::memcpy(out + got, from, window);
+        size_t k = FindLineFeed(from, window);
+        size_t take, used;
+        if (k < window && fp->text && k > 0 && from[k - 1] == '\r') {
+            take = k;
+            used = k + 1;
+        } else if (k < window) {
+            // The LF may lie one byte past a full piece; it then starts the
+            // next one.
+            take = used = std::min(k + 1, need);
+        } else {
+            take = used = std::min(window, need);
+            // A CR at the end of a full buffer may pair with an LF still in
+            // the file; it waits for the next round.
+            if (fp->text && take == kBufferSize && from[take - 1] == '\r') take = used = take - 1;
         }
-        std::memcpy(out + got, from, take);
-        fp->pos += take;
+        if (!copied) std::memcpy(out + got, from, take);
+        if (used > take) out[got + take - 1] = '\n';
         got += take;
+        fp->pos += used;
+        if (k < window) break;
+    }
+    return got;
+}
+
+// Copies at most max characters into out, with CR LF read as LF in text
+// mode. Returns the number of characters stored.
+size_t ReadChars(FILE *fp, char *out, size_t max) {
+    size_t got = 0;
+    while (got < max) {
+        // A CR needs the byte after it to be seen.
+        size_t avail = fp->limit - fp->pos;
+        if (avail < 2) avail = Fill(fp, 2);
+        if (avail == 0) break;
+        const char *from = fp->buf.get() + fp->pos;
+        size_t window = std::min(avail, max - got);
+        const char *cr =
+            fp->text ? static_cast<const char *>(std::memchr(from, '\r', window)) : nullptr;
+        size_t take = cr ? static_cast<size_t>(cr - from) : window;
+        std::memcpy(out + got, from, take);
+        got += take;
+        fp->pos += take;
+        if (!cr || got == max) continue;
+        if (fp->limit - fp->pos < 2) Fill(fp, 2);
+        const char *at = fp->buf.get() + fp->pos;
+        if (fp->limit - fp->pos >= 2 && at[1] == '\n') {
+            out[got++] = '\n';
+            fp->pos += 2;
+        } else {
+            out[got++] = '\r';
+            fp->pos += 1;
+        }
     }
     return got;
 }
@@ -395,8 +457,8 @@ char *fgets(char *buf, int n, FILE *fp) {
 }
 
 long fgetsn(char *buf, int n, FILE *fp) {
-    if (n <= 0 || !BeginReading(fp)) return -1;
-    size_t got = ReadChars(fp, buf, static_cast<size_t>(n - 1), true);
+    if (n <= 0 || (fp->state != FILE::State::Reading && !BeginReading(fp))) return -1;
+    size_t got = ReadLine(fp, buf, static_cast<size_t>(n - 1));
     if (got == 0 && n > 1) return -1;
     buf[got] = '\0';
     return static_cast<long>(got);
@@ -404,13 +466,13 @@ long fgetsn(char *buf, int n, FILE *fp) {
 
 int fgetc(FILE *fp) {
     char c;
-    if (!BeginReading(fp) || ReadChars(fp, &c, 1, false) == 0) return kEOF;
+    if (!BeginReading(fp) || ReadChars(fp, &c, 1) == 0) return kEOF;
     return static_cast<unsigned char>(c);
 }
 
 size_t fread(void *buf, size_t size, size_t count, FILE *fp) {
     if (size == 0 || count == 0 || !BeginReading(fp)) return 0;
-    return ReadChars(fp, static_cast<char *>(buf), size * count, false) / size;
+    return ReadChars(fp, static_cast<char *>(buf), size * count) / size;
 }
 
 int fputs(const char *s, FILE *fp) {

@@ -20,7 +20,29 @@ struct MenuState {
     int bar = -1;
     bool open = false;
     int item = -1;
+    bool sys = false;  // the owner's system menu, under its caption's left box
 } g_state;
+
+// The system menu; its items' ids are WM_SYSCOMMAND codes.
+const res::MenuItem &SystemMenu() {
+    static const res::MenuItem menu = [] {
+        res::MenuItem m;
+        m.popup = true;
+        const struct {
+            const char *text;
+            int id;
+        } items[] = {{"&Restore", SC_RESTORE},   {"&Move", SC_MOVE},         {"&Size", SC_SIZE},
+                     {"Mi&nimize", SC_MINIMIZE}, {"Ma&ximize", SC_MAXIMIZE}, {"&Close", SC_CLOSE}};
+        for (const auto &i : items) {
+            res::MenuItem it;
+            it.text = i.text;
+            it.id = i.id;
+            m.items.push_back(it);
+        }
+        return m;
+    }();
+    return menu;
+}
 
 const std::vector<res::MenuItem> *Bar(HWND owner) {
     Wnd *w = W(owner);
@@ -46,6 +68,14 @@ RECT BarItemRect(HWND owner, int i) {
 }
 
 RECT PopupRect() {
+    if (g_state.sys) {
+        RECT cap = CaptionRect(g_state.owner);
+        int w = 0;
+        for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
+        w += 4 * kCharWidth;
+        int h = static_cast<int>(SystemMenu().items.size()) * kCharHeight + 4;
+        return RECT{cap.left, cap.bottom, cap.left + w, cap.bottom + h};
+    }
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
         return RECT{0, 0, 0, 0};
@@ -83,11 +113,13 @@ void End() {
 
 void Choose(int id) {
     HWND owner = g_state.owner;
+    bool sys = g_state.sys;
     End();
-    if (id) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id) PostMessage(owner, sys ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 const res::MenuItem *CurrentBar() {
+    if (g_state.sys) return &SystemMenu();
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size())) return nullptr;
     return &(*items)[static_cast<size_t>(g_state.bar)];
@@ -139,6 +171,17 @@ bool MenuActive() {
     return g_state.owner != 0 && W(g_state.owner) != nullptr;
 }
 
+void SysMenuStart(HWND owner) {
+    End();
+    Wnd *w = W(owner);
+    if (!w || !(w->style & WS_SYSMENU) || !HasCaption(w->style)) return;
+    g_state.owner = owner;
+    g_state.sys = true;
+    g_state.open = true;
+    g_state.item = 0;
+    Invalidate();
+}
+
 void MenuStart(HWND owner, int barIndex, bool openPopup) {
     End();
     const auto *items = Bar(owner);
@@ -151,10 +194,14 @@ bool MenuMnemonic(HWND owner, char letter) {
     const auto *items = Bar(owner);
     if (!items) return false;
     letter = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+    int matches = 0;
+    for (const auto &b : *items)
+        if (Mnemonic(b.text) == letter) ++matches;
     for (size_t i = 0; i < items->size(); ++i) {
         const res::MenuItem &b = (*items)[i];
         if (Mnemonic(b.text) != letter) continue;
-        if (b.popup) {
+        if (b.popup || matches > 1) {
+            // An item whose letter others share is only selected: Enter chooses it.
             MenuStart(owner, static_cast<int>(i), true);
         } else {
             End();
@@ -167,16 +214,23 @@ bool MenuMnemonic(HWND owner, char letter) {
 
 bool MenuKey(const InputEvent &ev) {
     const auto *items = Bar(g_state.owner);
-    if (!items) {
+    if (g_state.sys && (ev.vk == VK_LEFT || ev.vk == VK_RIGHT)) {
+        if (items && !items->empty()) {
+            HWND owner = g_state.owner;
+            MenuStart(owner, ev.vk == VK_RIGHT ? 0 : static_cast<int>(items->size()) - 1, true);
+        }
+        return true;
+    }
+    if (!items && !g_state.sys) {
         End();
         return false;
     }
-    int n = static_cast<int>(items->size());
+    int n = items ? static_cast<int>(items->size()) : 1;
     const res::MenuItem *b = CurrentBar();
     int count = (b && b->popup) ? static_cast<int>(b->items.size()) : 0;
     switch (ev.vk) {
         case VK_ESCAPE:
-            if (g_state.open) {
+            if (g_state.open && !g_state.sys) {
                 Invalidate();
                 g_state.open = false;
                 g_state.item = -1;
@@ -219,6 +273,26 @@ bool MenuKey(const InputEvent &ev) {
     }
     char letter = static_cast<char>(toupper(ev.vk));
     if (ev.vk < 0x20 || ev.vk > 0x7E) return true;
+    if (ev.alt && !g_state.sys) {
+        // Alt with a letter goes to the bar, also while a pop-up is open;
+        // where several bar items share the letter, each press takes the next.
+        std::vector<int> matches;
+        for (int i = 0; i < n; ++i)
+            if (Mnemonic((*items)[static_cast<size_t>(i)].text) == letter) matches.push_back(i);
+        if (matches.empty()) return true;
+        if (matches.size() == 1) {
+            MenuMnemonic(g_state.owner, letter);
+            return true;
+        }
+        int next = matches.front();
+        for (int m : matches)
+            if (m > g_state.bar) {
+                next = m;
+                break;
+            }
+        SelectBar(next, true);
+        return true;
+    }
     if (g_state.open && b) {
         for (const auto &it : b->items) {
             if (Mnemonic(it.text) == letter) {

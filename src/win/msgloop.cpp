@@ -23,6 +23,12 @@ bool g_shift = false, g_ctrl = false, g_alt = false;
 enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
 enum Edge { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
+struct Track {
+    HWND h = 0;
+    bool size = false;
+    RECT startRc{};
+} g_track;
+
 struct Drag {
     HWND h = 0;
     bool size = false;
@@ -144,11 +150,53 @@ void CycleWindows() {
     ActivateWindow(cand.back());
 }
 
+bool TrackKey(const InputEvent &ev) {
+    Wnd *w = W(g_track.h);
+    if (!w) {
+        g_track.h = 0;
+        return false;
+    }
+    RECT r = w->rc;
+    const int step = kCharWidth;
+    switch (ev.vk) {
+        case VK_LEFT:
+            (g_track.size ? r.right : r.left) -= step;
+            if (!g_track.size) r.right -= step;
+            break;
+        case VK_RIGHT:
+            (g_track.size ? r.right : r.left) += step;
+            if (!g_track.size) r.right += step;
+            break;
+        case VK_UP:
+            (g_track.size ? r.bottom : r.top) -= step;
+            if (!g_track.size) r.bottom -= step;
+            break;
+        case VK_DOWN:
+            (g_track.size ? r.bottom : r.top) += step;
+            if (!g_track.size) r.bottom += step;
+            break;
+        case VK_ESCAPE:
+            r = g_track.startRc;
+            g_track.h = 0;
+            break;
+        case VK_RETURN:
+            g_track.h = 0;
+            return true;
+        default:
+            return true;
+    }
+    if (r.right - r.left < 64) r.right = r.left + 64;
+    if (r.bottom - r.top < 2 * kCaption) r.bottom = r.top + 2 * kCaption;
+    MoveWindow(w->h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    return true;
+}
+
 void KeyEvent(const InputEvent &ev) {
     if (MenuActive()) {
         MenuKey(ev);
         return;
     }
+    if (g_track.h && TrackKey(ev)) return;
     if (ev.vk == VK_F6 && (ev.ctrl || ev.alt)) {
         CycleWindows();
         return;
@@ -165,6 +213,10 @@ void KeyEvent(const InputEvent &ev) {
     if (ev.alt && !ev.ctrl) {
         if (ev.vk == VK_MENU) {
             if (hasMenu) MenuStart(top, 0, false);
+            return;
+        }
+        if (ev.vk == VK_SPACE) {
+            SysMenuStart(top);
             return;
         }
         bool letter = (ev.vk >= 'A' && ev.vk <= 'Z') || (ev.vk >= '0' && ev.vk <= '9');
@@ -300,7 +352,10 @@ void MouseEvent(const InputEvent &ev) {
             SendMessage(target, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
             return;
         case kSysBox:
-            if (ev.clicks >= 2) SendMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (ev.clicks >= 2)
+                SendMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                SysMenuStart(target);
             return;
         case kMenuBarArea:
             MenuMouse(ev);
@@ -385,6 +440,13 @@ void MoveDialogFocus(HWND dlg, bool back) {
 }
 
 }  // namespace
+
+void KeyboardTrack(HWND h, bool size) {
+    if (!W(h)) return;
+    g_track.h = h;
+    g_track.size = size;
+    g_track.startRc = W(h)->rc;
+}
 
 void SetFrontEnd(FrontEnd *fe) {
     g_fe = fe;
@@ -495,6 +557,7 @@ void ResetMessagesForTests() {
     g_quitCode = 0;
     g_ending = false;
     g_drag = Drag{};
+    g_track = Track{};
     g_shift = g_ctrl = g_alt = false;
 }
 

@@ -2,11 +2,14 @@
 //
 // Rectangles are written "left,top,right,bottom", points "x,y", colours by
 // their names, text in double quotes with \" \\ \n \r \t and \xNN for the
-// other control bytes, so that a line shows exactly the bytes given.
+// other control bytes, so that a line shows exactly the bytes given. A text
+// line names its clip rectangle only where the clip cuts the text.
 #include "paint.h"
 
 #include <cstdio>
 #include <string>
+
+#include "internal.h"
 
 namespace win {
 
@@ -53,6 +56,24 @@ std::string Quoted(std::string_view bytes) {
     return out + "\"";
 }
 
+// The character cells the bytes take: a well-formed UTF-8 sequence is one
+// character, any other byte one Latin-1 character.
+int Cells(std::string_view bytes) {
+    int cells = 0;
+    for (size_t i = 0; i < bytes.size(); ++cells) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t len = lead >= 0xF0 && lead < 0xF8   ? 4
+                     : lead >= 0xE0 && lead < 0xF0 ? 3
+                     : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                   : 1;
+        if (i + len > bytes.size()) len = 1;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) len = 1;
+        i += len;
+    }
+    return cells;
+}
+
 }  // namespace
 
 void RecordingPainter::PushClip(const RECT &r) {
@@ -92,8 +113,12 @@ void RecordingPainter::CaptionBar(const RECT &r, std::string_view title, bool ac
 
 void RecordingPainter::Text(int x, int y, std::string_view bytes, Color fg, Color bg,
                             const RECT &clip) {
-    calls.push_back("text " + Point(x, y) + " " + Quoted(bytes) + " " + ColorName(fg) + "/" +
-                    ColorName(bg) + " in " + Rect(clip));
+    std::string line =
+        "text " + Point(x, y) + " " + Quoted(bytes) + " " + ColorName(fg) + "/" + ColorName(bg);
+    int right = x + Cells(bytes) * kCharWidth;
+    if (x < clip.left || y < clip.top || right > clip.right || y + kCharHeight > clip.bottom)
+        line += " cut to " + Rect(clip);
+    calls.push_back(line);
 }
 
 void RecordingPainter::Caret(int x, int y, int height) {

@@ -163,7 +163,7 @@ bool DecodeIcon(std::string_view bytes, IconImage &out) {
     const size_t maskRow = (static_cast<size_t>(width) + 31) / 32 * 4;
     const size_t colors = palette + paletteSize * 4;
     const size_t mask = colors + colorRow * height;
-    if (headerSize > bytes.size() - image || mask + maskRow * height > bytes.size()) return false;
+    if (mask + maskRow * height > bytes.size()) return false;
 
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     bool anyAlpha = false;
@@ -327,7 +327,7 @@ bool Tokenize(std::string_view s, std::vector<Token> &out, std::string &error) {
                     ++i;
                     break;
                 }
-                if (s[i] == '\\' && i + 1 < s.size()) {
+                if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
                     const char e = s[i + 1];
                     const char *plain = "\"\\nrt";
                     const char *meant = "\"\\\n\r\t";

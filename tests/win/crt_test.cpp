@@ -173,15 +173,17 @@ TEST_F(CrtTest, CrLfAcrossTheBufferBoundary) {
     const size_t kBuf = crt::kStreamBufferSize;
     // The CR of a CR LF, or a lone CR, falls on the last byte of the first
     // buffer, the first byte of the second, and around them; a short and a
-    // long read limit put the piece boundary elsewhere each time.
+    // long read limit put the piece boundary elsewhere each time, and a limit
+    // larger than the buffer takes a line longer than the buffer whole.
     for (size_t cr_at : {kBuf - 2, kBuf - 1, kBuf, kBuf + 1}) {
         for (const char *after : {"\nnext\r\n", "x\r\n", ""}) {
-            std::string raw;
-            while (raw.size() < cr_at) raw += std::string(60, 'a') + "\r\n";
-            raw.resize(cr_at);
-            raw += '\r';
-            raw += after;
-            for (int limit : {79, 128}) {
+            for (int limit : {79, 128, static_cast<int>(2 * kBuf)}) {
+                std::string raw;
+                while (raw.size() < cr_at)
+                    raw += limit > 128 ? std::string(kBuf, 'a') : std::string(60, 'a') + "\r\n";
+                raw.resize(cr_at);
+                raw += '\r';
+                raw += after;
                 SCOPED_TRACE(testing::Message()
                              << "CR at " << cr_at << ", then \"" << (*after == '\n' ? "LF" : after)
                              << "\", limit " << limit);

@@ -22,6 +22,12 @@ TEST(RecordingPainter, OneLinePerPrimitive) {
     p.Text(8, 16, "abc", win::Color::WindowText, win::Color::Window, {8, 16, 48, 32});
     p.Text(0, 0, std::string("a\tb\r\n\\\x01\xC3\xA9", 9), win::Color::GrayText,
            win::Color::ButtonFace, r);
+    // Eight cells (the UTF-8 pair is one, the lone 0xE9 another) fill 64
+    // pixels exactly; one more is cut.
+    p.Text(8, 0, "ab\xC3\xA9\xE9xyzw", win::Color::HighlightText, win::Color::Highlight,
+           {8, 0, 72, 16});
+    p.Text(8, 0, "ab\xC3\xA9\xE9xyzwv", win::Color::HighlightText, win::Color::Highlight,
+           {8, 0, 72, 16});
     p.Caret(16, 16, 16);
     p.ScrollBar({100, 0, 116, 200}, true, 4, 10, 50);
     p.DrawIcon(20, 30, win::Icon::Exclamation);
@@ -35,8 +41,10 @@ TEST(RecordingPainter, OneLinePerPrimitive) {
         "bevel 0,0,10,10 sunken",
         "thickframe 0,0,10,10 3 inactive",
         "caption 3,3,200,21 \"Pen \\\"x\\\"\" active sysmenu maxbox",
-        "text 8,16 \"abc\" WindowText/Window in 8,16,48,32",
-        "text 0,0 \"a\\tb\\r\\n\\\\\\x01\xC3\xA9\" GrayText/ButtonFace in 0,0,10,10",
+        "text 8,16 \"abc\" WindowText/Window",
+        "text 0,0 \"a\\tb\\r\\n\\\\\\x01\xC3\xA9\" GrayText/ButtonFace cut to 0,0,10,10",
+        "text 8,0 \"ab\xC3\xA9\xE9xyzw\" HighlightText/Highlight",
+        "text 8,0 \"ab\xC3\xA9\xE9xyzwv\" HighlightText/Highlight cut to 8,0,72,16",
         "caret 16,16 16",
         "scrollbar 100,0,116,200 vertical 4/10/50",
         "icon 20,30 Exclamation",

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -279,6 +278,7 @@ TEST(ResourceReader, MalformedScriptsReportTheLine) {
         {"D DIALOG 1, 2, 3, 4\nBEGIN\n CONTROL \"a\", 1, \"EDIT\", WS_CHILD, 1, 2, 3\nEND",
          "line 4: expected ',' after the width, found END"},
         {"M MENU\nBEGIN\n  MENUITEM \"abc, 1\nEND", "line 3: string is not closed"},
+        {"M MENU\nBEGIN\n  MENUITEM \"abc\\\n\", 1\nEND", "line 3: string is not closed"},
         {"M MENU BEGIN END\n/* open\n\n", "line 2: comment /* is not closed"},
         {"S STRINGTABLE\nBEGIN END", "line 1: unknown statement STRINGTABLE"},
         {"\"M\" MENU BEGIN END", "line 1: expected the name of a resource, found \"M\""},
@@ -314,11 +314,22 @@ TEST(ResourceReader, MalformedScriptsReportTheLine) {
 
 TEST(ResourceReader, EveryStyleConstantOfTheHeaderIsKnown) {
     const std::string header = ReadFile(fs::path(PENSTAND_SOURCE_DIR) / "src/win/windows.h");
-    const std::regex define(R"(#define ((?:WS|ES|LBS|CBS|BS|SS|DS)_\w+|IDOK|IDCANCEL)\b)");
+    // Every "#define NAME" line whose name is of a family a script may use.
+    std::istringstream lines(header);
+    std::string line;
     int found = 0;
-    for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string define, name;
+        words >> define >> name;
+        if (define != "#define") continue;
+        const std::string family = name.substr(0, name.find('_') + 1);
+        if (family != "WS_" && family != "ES_" && family != "LBS_" && family != "CBS_" &&
+            family != "BS_" && family != "SS_" && family != "DS_" && name != "IDOK" &&
+            name != "IDCANCEL")
+            continue;
         DWORD v;
-        EXPECT_TRUE(ConstantValue((*it)[1].str(), v)) << (*it)[1].str();
+        EXPECT_TRUE(ConstantValue(name, v)) << name;
         ++found;
     }
     EXPECT_GT(found, 40);
@@ -334,7 +345,7 @@ TEST(ResourceReader, EveryStyleConstantOfTheHeaderIsKnown) {
 // ----------------------------------------------------------------- icons
 
 // An .ico of one image. Rows are given top first: palette indices for 1 to
-// 8 bits a pixel, 0xAARRGGBB for 32; in the mask an 'x' is transparent.
+// 8 bits a pixel, 0xAARRGGBB for 24 and 32; in the mask an 'x' is transparent.
 std::string MakeIco(int w, int h, int bpp, const std::vector<uint32_t> &palette,
                     const std::vector<std::vector<uint32_t>> &rows,
                     const std::vector<std::string> &mask) {
@@ -353,8 +364,8 @@ std::string MakeIco(int w, int h, int bpp, const std::vector<uint32_t> &palette,
     for (uint32_t c : palette) put(image, c, 4);
     for (int y = h - 1; y >= 0; --y) {
         std::string row;
-        if (bpp == 32) {
-            for (uint32_t p : rows[y]) put(row, p, 4);
+        if (bpp >= 24) {
+            for (uint32_t p : rows[y]) put(row, p, bpp / 8);
         } else {
             std::vector<uint8_t> bits((w * bpp + 7) / 8);
             for (int x = 0; x < w; ++x)
@@ -402,6 +413,9 @@ TEST(ResourceIcon, DecodesPalettedAndTrueColourImagesWithTheirMask) {
          MakeIco(9, 1, 1, {0, 0xFFFFFF}, {{1, 0, 0, 0, 0, 0, 0, 0, 1}}, {".........."}),
          {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
           0xFF000000, 0xFFFFFFFF}},
+        {"24-bit with padded rows",
+         MakeIco(2, 2, 24, {}, {{red, green}, {blue, 0x123456}}, {"..", "x."}),
+         {0xFFFF0000, 0xFF00FF00, 0, 0xFF123456}},
         {"32-bit with alpha",
          MakeIco(2, 2, 32, {}, {{0x80FF0000, 0xFF00FF00}, {0, 0xFF0000FF}}, {"..", ".x"}),
          {0x80FF0000, 0xFF00FF00, 0, 0}},

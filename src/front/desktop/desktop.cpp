@@ -142,10 +142,7 @@ void DesktopFrontEnd::Present() {
         d.bottom = std::min(d.bottom, fb_->Height());
         win::ClearDirty();
         if (d.right > d.left && d.bottom > d.top) {
-            fb_->PushClip(d);
-            fb_->Fill(d, win::Color::Desktop);
             win::PaintScreen(*fb_, d);
-            fb_->PopClip();
             SDL_Rect area{d.left, d.top, d.right - d.left, d.bottom - d.top};
             SDL_UpdateTexture(texture_, &area,
                               fb_->Data() + static_cast<size_t>(d.top) * fb_->Width() + d.left,
@@ -175,7 +172,10 @@ bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
         if (ev.type != win::EventType::Resize) return true;
         // The translated size is in the window's points; the drawable
         // itself says how many screen pixels there are.
-        if (FollowWindowSize()) win::ScreenResized(fb_->Width(), fb_->Height());
+        if (!FollowWindowSize()) continue;
+        ev.width = fb_->Width();
+        ev.height = fb_->Height();
+        return true;
     }
 }
 

@@ -3,17 +3,13 @@
 #include "drive/driver.h"
 #include "shell/shell.h"
 #include "win/resource.h"
-#ifdef PENSTAND_SHOTS
+#ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
 #endif
 
 int main(int argc, char **argv) {
-#ifdef PENSTAND_SHOTS
-    drive::SetShotWriter([](const std::string &path, std::string &error) {
-        if (front::SaveScreenshot(path)) return true;
-        error = "the screenshot could not be written";
-        return false;
-    });
+#ifdef PENSTAND_HAVE_FRAMEBUFFER
+    drive::SetShotWriter(front::SaveScreenshot);
 #endif
     return drive::Main(argc, argv, [] {
         win::res::InstallProgramResources();

@@ -7,8 +7,8 @@
 namespace front {
 
 // Paints the whole screen (GetSystemMetrics' size) into a fresh
-// Framebuffer and writes it as PNG. False, with the reason on stderr, when
+// Framebuffer and writes it as PNG. False, with the reason in error, when
 // the font cannot be read or the file cannot be written.
-bool SaveScreenshot(const std::string &path);
+bool SaveScreenshot(const std::string &path, std::string &error);
 
 }  // namespace front

@@ -110,14 +110,17 @@ long ShownWidth(EditData *d, const Geometry &g) {
 
 // ------------------------------------------- text coming in: filters, limits
 
-// Text for the control: NUL bytes never reach it (a C string has none); a
-// one-line control turns each CR and LF into a blank.
-std::string ForControl(std::string_view text, DWORD style) {
-    std::string out(text);
-    if (!MultiLine(style))
-        std::replace_if(
-            out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return out;
+// Sets the control's text: a one-line control turns each CR and LF into a
+// blank. (A C string brings no NUL bytes.)
+void SetControlText(EditData *d, std::string_view text, DWORD style) {
+    if (MultiLine(style)) {
+        d->model.SetText(text);
+        return;
+    }
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    d->model.SetText(line);
 }
 
 // Pasted text: NULs dropped, and in a multi-line control every line end,
@@ -173,7 +176,7 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
     *handled = true;
     switch (msg) {
         case WM_SETTEXT:
-            m.SetText(ForControl(TextArg(lParam), style));
+            SetControlText(d, TextArg(lParam), style);
             d->top = d->left = 0;
             Invalidate(hwnd);
             return TRUE;
@@ -417,7 +420,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DWORD style = GetWindowStyle(hwnd);
         d->read_only = (style & ES_READONLY) != 0;
         d->in_combo = ParentIsComboBox(hwnd);
-        if (cs && cs->lpszName) d->model.SetText(ForControl(cs->lpszName, style));
+        if (cs && cs->lpszName) SetControlText(d.get(), cs->lpszName, style);
         SetControlData(hwnd, std::move(d));
         return 0;
     }

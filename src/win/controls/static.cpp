@@ -43,6 +43,7 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
         std::string_view line(text.data() + from, eol - from);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (auto [offset, length] : WrapPieces(line, columns)) {
+            if (y >= client.bottom) break;
             std::string_view piece = line.substr(offset, length);
             while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
             int width = static_cast<int>(piece.size()) * kCharWidth;

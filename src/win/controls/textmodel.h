@@ -6,6 +6,8 @@
 // Only the pair CR LF ends a line; a lone CR or LF is a character of its
 // line. Offsets are byte offsets into the text. Columns count bytes, with tab
 // stops every 8 columns.
+// FIXME: a UTF-8 character of several bytes takes as many columns here, and
+// Backspace takes one of its bytes; the surfaces show it in one or two cells.
 //
 // The index of the text's own lines is kept up to date through edits: an
 // edit rescans only the lines it touches, and the shift it gives the lines

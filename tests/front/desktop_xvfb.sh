@@ -1,0 +1,99 @@
+#!/bin/bash
+# The desktop front end as a person uses it: the real penstand runs under
+# Xvfb and xdotool works it with the mouse and the keyboard. A click selects
+# the newest of two messages, the keyboard chooses Delete from the menu and
+# then Done, and the output script must hold exactly the delete action.
+#
+#   desktop_xvfb.sh PENSTAND
+#
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+penstand=$1
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
+        exit 77
+    fi
+done
+
+dir=$(mktemp -d)
+xvfb_pid=
+pen_pid=
+cleanup() {
+    [ -n "$pen_pid" ] && kill "$pen_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$dir/penstand.log" ] && { echo "penstand said:"; cat "$dir/penstand.log"; }
+    exit 1
+}
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=:$(head -n1 "$dir/display")
+
+cd "$dir" || exit 1
+printf 'MAILFILE: in.mbox OUTPATH: .\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n' >quill.sup
+printf '%s\n' \
+    'From a@example.org Mon Jan  3 10:00:00 1994' 'Date: Mon, 3 Jan 1994' 'Subject: one' '' \
+    'first' '' \
+    'From b@example.org Tue Jan  4 10:00:00 1994' 'Date: Tue, 4 Jan 1994' 'Subject: two' '' \
+    'second' >in.mbox
+
+PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
+pen_pid=$!
+
+win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
+[ -n "$win" ] || fail "no penstand window appeared"
+sleep 0.5
+
+# The message list fills the top left of the main window: a frame of 3 and
+# a caption of 18 over a menu bar, then the list's own caption of 18 inside
+# its frame. The first line lies about 66 pixels down the screen.
+xdotool mousemove --window "$win" 120 66 click 1
+sleep 0.5
+# Back to the main window (the reader window has opened over it), then the
+# menu from the keyboard: Alt+D opens Delete/Undelete, D chooses Delete,
+# Alt+O is Done.
+xdotool mousemove --window "$win" 600 10 click 1
+sleep 0.3
+xdotool windowfocus --sync "$win" key alt+d
+sleep 0.3
+xdotool key d
+sleep 0.3
+xdotool key alt+o
+
+for _ in $(seq 100); do
+    kill -0 "$pen_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pen_pid" 2>/dev/null && fail "penstand did not end after Done"
+wait "$pen_pid"
+code=$?
+pen_pid=
+[ "$code" = 0 ] || fail "penstand exited with $code"
+
+expected=$(printf '%s\n' \
+    '# !/bin/csh' \
+    "echo 'the mail_log file will contain the log of this mail session'" \
+    'if (-f mail_log) then' 'echo removing old mail_log file' '/usr/bin/rm mail_log' 'endif' \
+    'echo executing mail......' 'mail > mail_log <<@@@@' 'd 2' 'q' '@@@@' 'echo Done')
+[ -f quill.out ] || fail "no output script quill.out"
+if [ "$(cat quill.out)" != "$expected" ]; then
+    echo "quill.out holds:"
+    cat -A quill.out
+    fail "the output script is not the expected one"
+fi
+echo "PASS: a click, Delete and Done from the keyboard gave the delete action"
