@@ -346,7 +346,8 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
             c.flags = 0;
         }
     }
-    int col = FloorDiv(x + kCellWidth / 2, kCellWidth);
+    int col = FloorDiv(x + kCellWidth / 2, kCellWidth) +
+              Indent(FloorDiv(x + kCellWidth / 2, kCellWidth), row, cut);
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
         char32_t cp = NextChar(bytes, i);
         int w = CellWidthOf(cp);
@@ -367,8 +368,22 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     }
 }
 
+// Text that would start on the side of a frame around it begins one cell
+// further in; the rest of the text and the caret drawn in the same scope
+// move with it, so that the caret stays on its character.
+int CellGrid::Indent(int col, int row, const CellRect &cut) {
+    uint32_t scope = CurrentScope();
+    if (scope != 0 && scope == indentScope_) return 1;
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_ || col + 1 >= cut.right) return 0;
+    const Cell &c = CellAt(col, row);
+    if (!Claimed(c) || c.guard == scope) return 0;
+    indentScope_ = scope;
+    return 1;
+}
+
 void CellGrid::Caret(int x, int y, int height) {
     int col = FloorDiv(x + kCellWidth / 2, kCellWidth);
+    if (CurrentScope() != 0 && CurrentScope() == indentScope_) ++col;
     int row = FloorDiv(y + height / 2, kCellHeight);
     if (!InClip(col, row)) return;
     caret_ = true;
