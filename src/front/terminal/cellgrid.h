@@ -110,8 +110,11 @@ private:
     // only their sides.
     void Ring(const CellRect &r, const char32_t *box, bool claimEdges, bool keepBg);
     void SetFlag(const CellRect &r, uint8_t flag);
-    // 1 when text at col starts on a frame's side and moves one cell in.
-    int Indent(int col, int row, const CellRect &cut);
+    // How far text of the current scope moves to keep off a frame.
+    struct Shift {
+        int cols = 0, rows = 0;
+    };
+    Shift Indent(int col, int row, const CellRect &cut);
     // Brackets at both ends of each row of r, claimed.
     void Brackets(const CellRect &r);
 
@@ -126,6 +129,7 @@ private:
     uint32_t nextScope_ = 1;
     // The scope whose text starts one cell in; 0 for none.
     uint32_t indentScope_ = 0;
+    Shift indent_;
     bool caret_ = false;
     int caretCol_ = 0;
     int caretRow_ = 0;
