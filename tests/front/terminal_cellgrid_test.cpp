@@ -101,7 +101,8 @@ TEST(CellGridText, OverwritingHalfAWideCharacterBlanksTheOtherHalf) {
 }
 
 // A window's frame keeps its ring of cells against the window's own
-// content drawn inside it, but not against a later window on top.
+// content drawn inside it (text that would start on its side begins one
+// cell in), but not against a later window on top.
 TEST(CellGridFrames, AFrameKeepsItsCellsFromWhatIsDrawnInside) {
     CellGrid g(10, 4);
     RECT win{0, 0, 80, 64};
@@ -112,11 +113,11 @@ TEST(CellGridFrames, AFrameKeepsItsCellsFromWhatIsDrawnInside) {
     g.Text(3, 16, "0123456789", Color::WindowText, Color::Window, RECT{3, 3, 77, 61});
     g.PopClip();
     g.PopClip();
-    EXPECT_EQ(g.ToString(), Rows({"╔════════╗", "║12345678║", "║        ║", "╚════════╝"}));
+    EXPECT_EQ(g.ToString(), Rows({"╔════════╗", "║01234567║", "║        ║", "╚════════╝"}));
     g.PushClip(RECT{0, 0, 40, 32});
     g.Fill(RECT{0, 0, 40, 32}, Color::Window);
     g.PopClip();
-    EXPECT_EQ(g.RowText(1), "     5678║");
+    EXPECT_EQ(g.RowText(1), "     4567║");
 }
 
 TEST(CellGridFrames, SmallFramesAreBracketsAndASecondOneMakesGuillemets) {

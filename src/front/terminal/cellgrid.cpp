@@ -337,6 +337,10 @@ void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bo
 void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip) {
     CellRect cut = Intersect(SnapRect(clip), clip_);
     int row = FloorDiv(y + kCellHeight / 2, kCellHeight);
+    int col = FloorDiv(x + kCellWidth / 2, kCellWidth);
+    Shift shift = Indent(col, row, cut);
+    row += shift.rows;
+    col += shift.cols;
     if (row < cut.top || row >= cut.bottom) return;
     bool keepBg = fg == bg;
     for (int col = cut.left; col < cut.right; ++col) {
@@ -346,7 +350,6 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
             c.flags = 0;
         }
     }
-    int col = FloorDiv(x + kCellWidth / 2, kCellWidth);
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
         char32_t cp = NextChar(bytes, i);
         int w = CellWidthOf(cp);
@@ -367,9 +370,36 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     }
 }
 
+// Text that would start on a frame around it begins one cell further in:
+// one row down from its top line, one column right of its side. The rest
+// of the text and the caret drawn in the same scope move with it, so that
+// lines stay together and the caret stays on its character.
+CellGrid::Shift CellGrid::Indent(int col, int row, const CellRect &cut) {
+    uint32_t scope = CurrentScope();
+    if (scope == 0) return {};
+    if (scope == indentScope_) return indent_;
+    auto frameAt = [&](int c, int r) {
+        if (c < 0 || c >= cols_ || r < 0 || r >= rows_) return false;
+        const Cell &cell = CellAt(c, r);
+        return Claimed(cell) && cell.guard != scope;
+    };
+    Shift s;
+    s.rows = frameAt(col, row) && frameAt(col + 1, row) && row + 1 < cut.bottom ? 1 : 0;
+    s.cols = frameAt(col, row + s.rows) && col + 1 < cut.right ? 1 : 0;
+    if (s.rows || s.cols) {
+        indentScope_ = scope;
+        indent_ = s;
+    }
+    return s;
+}
+
 void CellGrid::Caret(int x, int y, int height) {
     int col = FloorDiv(x + kCellWidth / 2, kCellWidth);
     int row = FloorDiv(y + height / 2, kCellHeight);
+    if (CurrentScope() != 0 && CurrentScope() == indentScope_) {
+        col += indent_.cols;
+        row += indent_.rows;
+    }
     if (!InClip(col, row)) return;
     caret_ = true;
     caretCol_ = col;

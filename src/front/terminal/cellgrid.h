@@ -110,6 +110,11 @@ private:
     // only their sides.
     void Ring(const CellRect &r, const char32_t *box, bool claimEdges, bool keepBg);
     void SetFlag(const CellRect &r, uint8_t flag);
+    // How far text of the current scope moves to keep off a frame.
+    struct Shift {
+        int cols = 0, rows = 0;
+    };
+    Shift Indent(int col, int row, const CellRect &cut);
     // Brackets at both ends of each row of r, claimed.
     void Brackets(const CellRect &r);
 
@@ -122,6 +127,9 @@ private:
     // its cells until that scope is popped.
     std::vector<uint32_t> scopes_;
     uint32_t nextScope_ = 1;
+    // The scope whose text starts one cell in; 0 for none.
+    uint32_t indentScope_ = 0;
+    Shift indent_;
     bool caret_ = false;
     int caretCol_ = 0;
     int caretRow_ = 0;
