@@ -21,7 +21,7 @@ dir=$(mktemp -d)
 xvfb_pid=
 pen_pid=
 cleanup() {
-    [ -n "$pen_pid" ] && kill "$pen_pid" 2>/dev/null
+    [ -n "$pen_pid" ] && kill -KILL "$pen_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$dir"
@@ -52,6 +52,10 @@ printf '%s\n' \
     'From b@example.org Tue Jan  4 10:00:00 1994' 'Date: Tue, 4 Jan 1994' 'Subject: two' '' \
     'second' >in.mbox
 
+# In a sanitizer build the leak check would report what the display's own
+# libraries (D-Bus, the GL driver SDL loads and unloads) keep at exit; the
+# unit tests keep checking our code for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
 pen_pid=$!
 
