@@ -1,5 +1,6 @@
 // The folder list file and its two dialogs: Folder Files edits the list,
 // Choose Folder puts the name the user accepts into the folder-name table.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,15 @@ void FilesDone(HWND hDlg) {
     EndDialog(hDlg, 0);
 }
 
+// Why a name typed or picked in Choose Folder cannot be a folder, or null.
+const char *FolderNameRefusal(const char *name) {
+    if (!*name) return "Enter a folder name";
+    for (const char *p = name; *p; ++p)
+        if (std::isspace(static_cast<unsigned char>(*p)))
+            return "A folder name may not contain a blank";
+    return nullptr;
+}
+
 // Puts the accepted name into slot foldrptr of the folder-name table, when
 // the table has that slot.
 void StoreFolder(const char *name) {
@@ -151,6 +161,13 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                 case kChooseOk: {
                     char name[kSlotName + 1];
                     GetDlgItemText(hDlg, kChooseCombo, name, sizeof name);
+                    // The name ends the save line of the output script: an
+                    // empty one names the folder directory itself, and a
+                    // blank would split it into more words for the host.
+                    if (const char *why = FolderNameRefusal(name)) {
+                        Box(hDlg, why, "Alert");
+                        break;
+                    }
                     StoreFolder(name);
                     EndDialog(hDlg, 0);
                     break;

@@ -327,8 +327,8 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     crt::fclose(fp);
     // The empty line before the next message's "From " line belongs to the
     // mailbox, not to the message.
-    if (parts.body.size() >= 2 && parts.body.compare(parts.body.size() - 2, 2, "\r\n") == 0 &&
-        (parts.body.size() == 2 || parts.body.compare(parts.body.size() - 4, 4, "\r\n\r\n") == 0))
-        parts.body.resize(parts.body.size() - 2);
+    const std::string &body = parts.body;
+    if (body == "\r\n" || (body.size() >= 4 && body.compare(body.size() - 4, 4, "\r\n\r\n") == 0))
+        parts.body.resize(body.size() - 2);
     return true;
 }

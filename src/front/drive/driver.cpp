@@ -43,8 +43,16 @@ struct Step {
     const std::string &W(size_t i) const { return words[i].text; }
 };
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Splits a line into words; a TEXT is a double-quoted word with the escapes
-// \n \r \t \\ \". Returns false, with a reason, for a malformed line.
+// \n \r \t \\ \" and \xHH (any byte, two hex digits). Returns false, with a
+// reason, for a malformed line.
 bool SplitLine(const std::string &line, std::vector<Word> &out, std::string &error) {
     size_t i = 0;
     while (i < line.size()) {
@@ -84,6 +92,17 @@ bool SplitLine(const std::string &line, std::vector<Word> &out, std::string &err
                         case '"':
                             w.text += '"';
                             break;
+                        case 'x': {
+                            int hi = i < line.size() ? HexDigit(line[i]) : -1;
+                            int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
+                            if (hi < 0 || lo < 0) {
+                                error = "\\x takes two hex digits";
+                                return false;
+                            }
+                            w.text += static_cast<char>(hi * 16 + lo);
+                            i += 2;
+                            break;
+                        }
                         default:
                             error = std::string("unknown escape \\") + e;
                             return false;
@@ -302,8 +321,8 @@ const char *IconName(UINT flags) {
 
 // The steps that give the running program input.
 bool IsAction(const std::string &v) {
-    return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" || v == "pick" ||
-           v == "answer";
+    return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
+           v == "pick" || v == "answer";
 }
 
 class Run {
