@@ -10,28 +10,42 @@ namespace {
 constexpr int kLineRead = 120;  // 119 characters a read
 constexpr const char *kPlaceholder = "^X\n";
 
-// Copies one line of the old setup file to the new one. A line the old file
-// no longer has is written as a placeholder, and a last line without its
-// line feed gets one, so that the new file always has its fixed number of
-// lines.
+// Copies one whole line of the old setup file to the new one, however long,
+// so that a long line 1 cannot push the lines after it out of the file. A
+// line the old file no longer has is written as a placeholder, and a last
+// line without its line feed gets one, so that the new file always has its
+// fixed number of lines.
 void CopyLine(crt::FILE *in, crt::FILE *out) {
     char buf[kLineRead];
     long n = crt::fgetsn(buf, sizeof buf, in);
-    if (n < 0) {
+    if (n <= 0) {
         crt::fputs(kPlaceholder, out);
         return;
     }
-    crt::fwrite(buf, 1, static_cast<size_t>(n), out);
-    if (n > 0 && buf[n - 1] != '\n' && crt::feof(in)) crt::fputc('\n', out);
+    for (;;) {
+        crt::fwrite(buf, 1, static_cast<size_t>(n), out);
+        if (buf[n - 1] == '\n') return;
+        n = crt::fgetsn(buf, sizeof buf, in);
+        if (n <= 0) {
+            crt::fputc('\n', out);
+            return;
+        }
+    }
 }
 
 void CopyLines(crt::FILE *in, crt::FILE *out, int count) {
     for (int i = 0; i < count; ++i) CopyLine(in, out);
 }
 
+// Reads past whole lines, however long.
 void SkipLines(crt::FILE *in, int count) {
     char buf[kLineRead];
-    for (int i = 0; i < count; ++i) crt::fgets(buf, sizeof buf, in);
+    for (int i = 0; i < count; ++i) {
+        long n;
+        do {
+            n = crt::fgetsn(buf, sizeof buf, in);
+        } while (n > 0 && buf[n - 1] != '\n');
+    }
 }
 
 void WriteRect(crt::FILE *out, const char *keyword, HWND h) {
