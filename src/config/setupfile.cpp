@@ -15,8 +15,8 @@ constexpr int kShortRead = 80;   // 79 characters
 constexpr int kLongRead = 120;   // 119 characters
 constexpr int kCopyPiece = 120;  // pieces in which whole lines are copied
 
-constexpr const char *kFirstRunLines[] = {
-    "MAILFILE: none OUTPATH: none\n", "FOLDER PATH: none\n", "SORT: 0\n"};
+constexpr const char *kFirstRunLines[] = {"MAILFILE: none OUTPATH: none\n", "FOLDER PATH: none\n",
+                                          "SORT: 0\n"};
 constexpr int kPlaceholderLines = 12;
 
 // Copies what is left to read of `from` into `to`, piece by piece, so that

@@ -18,8 +18,7 @@ bool FetchLine(HWND lb, LRESULT at, char (&buf)[kLineBuf]) {
     if (at < 0) return false;
     LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
     if (len < 0 || len >= kLineBuf) return false;
-    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >=
-           0;
+    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >= 0;
 }
 
 // The message number at the start of a line, or 0 when it has none.

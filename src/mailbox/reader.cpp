@@ -107,10 +107,10 @@ void create_open_readwin(WNDCLASS *wndclass) {
     wndclass->lpszClassName = kReadClass;
     if (!RegisterClass(wndclass)) return;
 
-    hRd = CreateWindow(kReadClass, "Reading Mail",
-                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX |
-                           WS_MAXIMIZEBOX,
-                       RD_left, RD_top, RD_right, RD_bottom, hWnd, 0, ghInstance, nullptr);
+    hRd = CreateWindow(
+        kReadClass, "Reading Mail",
+        WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+        RD_left, RD_top, RD_right, RD_bottom, hWnd, 0, ghInstance, nullptr);
     ShowWindow(hRd, SW_SHOW);
     IsRead = 1;
     hRdEdit = CreateWindow("EDIT", "",

@@ -3,7 +3,8 @@
 //
 // Messages are numbered as the host's mail programs number them: a message
 // begins at a line that begins with "From ", comes first in the file or
-// after an empty line, and carries a date after the sender. The file is read
+// after an empty line, and passes two of three tests: a sender and a word
+// after it, a header line after it, a date as transfer agents write it. The file is read
 // in text mode in pieces of at most 79 characters; only a piece that begins
 // a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
 // line.
@@ -23,7 +24,7 @@ std::vector<mailmeta> msgmeta;
 
 namespace {
 
-constexpr int kPieceBuf = 80;           // a piece: at most 79 characters
+constexpr int kPieceBuf = 80;            // a piece: at most 79 characters
 constexpr int32_t kMaxMessages = 32767;  // num is 16-bit
 constexpr long kMaxOffset = 0x7FFFFFFFL;
 constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
@@ -38,9 +39,15 @@ constexpr const char *kTooLarge =
 constexpr const char *kNoMemory =
     "There is not enough memory for the message index: not all messages are listed";
 
-bool Upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool Lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool Upper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool Lower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool Digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Matches, at s[i] on, what follows the blank before the date:
 // [A-Z][a-z]{2},? +[A-Z][a-z]{2} +[0-9]{1,2} +[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?
@@ -98,6 +105,22 @@ bool HasFromDate(const std::string &line) {
     return false;
 }
 
+// Whether a whole "From " line has a sender and at least one word after it.
+bool HasSenderAndDate(const std::string &line) {
+    size_t sender = line.find_first_not_of(' ', 5);
+    if (sender == std::string::npos) return false;
+    size_t gap = line.find(' ', sender);
+    return gap != std::string::npos && line.find_first_not_of(' ', gap) != std::string::npos;
+}
+
+// A header line: a name of printable characters other than blank and colon,
+// then a colon.
+bool IsHeaderLine(const char *s, long n) {
+    long i = 0;
+    while (i < n && s[i] > ' ' && s[i] < 127 && s[i] != ':') ++i;
+    return i > 0 && i < n && s[i] == ':';
+}
+
 bool StartsWithNoCase(const char *s, long n, const char *prefix) {
     for (long k = 0; prefix[k]; ++k) {
         if (k >= n) return false;
@@ -123,7 +146,9 @@ void Trim(std::string &s) {
     s.assign(s, b, e - b + 1);
 }
 
-void Alert(const char *text) { MessageBox(hWnd, text, "Alert", MB_OK | MB_ICONEXCLAMATION); }
+void Alert(const char *text) {
+    MessageBox(hWnd, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The scan of one open mail file.
 class Scan {
@@ -151,7 +176,7 @@ private:
         }
         return true;
     }
-    bool Begin(long fromOffset);
+    bool Begin(long fromOffset, long afterFrom);
     void Finish();
     void Header(bool empty);
 
@@ -181,9 +206,10 @@ private:
     const char *stopped_ = nullptr;
 };
 
-// Starts message n_ + 1 at a "From " line whose whole text is in candidate_;
-// false when it cannot be listed (stopped_ then says why).
-bool Scan::Begin(long fromOffset) {
+// Starts message n_ + 1 at a "From " line whose whole text is in candidate_
+// and whose next line begins at afterFrom; false when it cannot be listed
+// (stopped_ then says why).
+bool Scan::Begin(long fromOffset, long afterFrom) {
     int32_t i = n_ + 1;
     if (i > kMaxMessages) {
         stopped_ = kTooMany;
@@ -211,7 +237,7 @@ bool Scan::Begin(long fromOffset) {
     statusSeen_ = false;
     collectingId_ = false;
     status_ = 0;
-    afterFrom_ = lineStart_;
+    afterFrom_ = afterFrom;
     return true;
 }
 
@@ -260,7 +286,12 @@ void Scan::Header(bool empty) {
 
 int32_t Scan::Run() {
     bool afterEmpty = true;  // the line before was empty, or there was none
-    while (Read()) {
+    bool held = false;       // piece_ holds a piece not yet looked at
+    for (;;) {
+        if (held)
+            held = false;
+        else if (!Read())
+            break;
         if (!pieceStart_) {
             if (collectingId_)
                 AppendNoLineEnd(msgmeta[static_cast<size_t>(n_)].messageId, piece_, got_);
@@ -279,9 +310,17 @@ int32_t Scan::Run() {
             std::memcpy(sender, candidate_.data() + 5, len);
             sender[len] = '\0';
             while (!atStart_ && Read()) AppendNoLineEnd(candidate_, piece_, got_);
-            if (HasFromDate(candidate_)) {
+            // The host programs differ: one takes any word after the sender
+            // as a date, one wants a header line after the "From " line,
+            // one a date of the form that transfer agents write. A message
+            // begins where two of the three tests hold.
+            held = Read();
+            int votes = (HasSenderAndDate(candidate_) ? 1 : 0) +
+                        (held && IsHeaderLine(piece_, got_) ? 1 : 0) +
+                        (HasFromDate(candidate_) ? 1 : 0);
+            if (votes >= 2) {
                 Finish();
-                if (!Begin(fromOffset)) {
+                if (!Begin(fromOffset, held ? thisLine_ : crt::ftell(fp_))) {
                     endOffset_ = fromOffset;
                     return n_ + 1;
                 }

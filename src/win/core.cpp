@@ -771,6 +771,7 @@ void ResetForTests() {
     g_controlsRegistered = false;
     FreeMenus();
     ResetMessagesForTests();
+    ResetGlobalMemoryForTests();
 }
 
 }  // namespace win

@@ -194,10 +194,14 @@ bool MenuMnemonic(HWND owner, char letter) {
     const auto *items = Bar(owner);
     if (!items) return false;
     letter = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+    int matches = 0;
+    for (const auto &b : *items)
+        if (Mnemonic(b.text) == letter) ++matches;
     for (size_t i = 0; i < items->size(); ++i) {
         const res::MenuItem &b = (*items)[i];
         if (Mnemonic(b.text) != letter) continue;
-        if (b.popup) {
+        if (b.popup || matches > 1) {
+            // An item whose letter others share is only selected: Enter chooses it.
             MenuStart(owner, static_cast<int>(i), true);
         } else {
             End();
@@ -269,6 +273,26 @@ bool MenuKey(const InputEvent &ev) {
     }
     char letter = static_cast<char>(toupper(ev.vk));
     if (ev.vk < 0x20 || ev.vk > 0x7E) return true;
+    if (ev.alt && !g_state.sys) {
+        // Alt with a letter goes to the bar, also while a pop-up is open;
+        // where several bar items share the letter, each press takes the next.
+        std::vector<int> matches;
+        for (int i = 0; i < n; ++i)
+            if (Mnemonic((*items)[static_cast<size_t>(i)].text) == letter) matches.push_back(i);
+        if (matches.empty()) return true;
+        if (matches.size() == 1) {
+            MenuMnemonic(g_state.owner, letter);
+            return true;
+        }
+        int next = matches.front();
+        for (int m : matches)
+            if (m > g_state.bar) {
+                next = m;
+                break;
+            }
+        SelectBar(next, true);
+        return true;
+    }
     if (g_state.open && b) {
         for (const auto &it : b->items) {
             if (Mnemonic(it.text) == letter) {

@@ -256,6 +256,13 @@ TEST_F(Controls, ListBoxScrollBarAndWheel) {
     EXPECT_EQ(Send(lb, LB_GETTOPINDEX), 13);
     Send(lb, LB_SETTOPINDEX, 99);
     EXPECT_EQ(Send(lb, LB_GETTOPINDEX), 90);  // the last page at most
+    // The thumb (12 of the track's 128 pixels, at its end) dragged half way up.
+    SendMessage(lb, WM_LBUTTONDOWN, 0, MAKELPARAM(190, 138));
+    SendMessage(lb, WM_MOUSEMOVE, 0, MAKELPARAM(190, 138 - 58));
+    SendMessage(lb, WM_LBUTTONUP, 0, MAKELPARAM(190, 138 - 58));
+    EXPECT_EQ(Send(lb, LB_GETTOPINDEX), 45);
+    SendMessage(lb, WM_MOUSEMOVE, 0, MAKELPARAM(190, 0));  // released: no more dragging
+    EXPECT_EQ(Send(lb, LB_GETTOPINDEX), 45);
     EXPECT_TRUE(g_notes.empty());
 }
 

@@ -25,6 +25,7 @@ BEGIN
         MENUITEM "E&xit", 102
     END
     MENUITEM "&Go", 103
+    MENUITEM "&Gone", 104
 END
 ASK DIALOG 10, 10, 120, 60
 STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
@@ -288,31 +289,30 @@ TEST_F(Core, DialogEndsWhenNoMoreInputComes) {
 }
 
 TEST_F(Core, MenuKeysChooseItems) {
-    HWND main = MakeMain();
+    MakeMain();
     std::vector<win::InputEvent> keys = {
-        front::KeyPress('F', false, false, true),  // Alt+F opens File
-        front::KeyPress(VK_DOWN),
-        front::KeyPress(VK_RETURN),                // Exit (102)
-        front::KeyPress('G', false, false, true),  // Alt+G: the plain item Go (103)
-        front::KeyPress(VK_F10),
-        front::KeyPress(VK_RIGHT),
-        front::KeyPress(VK_RETURN),  // Go again
-        front::KeyPress(VK_F10),
+        // Alt+F opens File; Down, Enter: Exit (102).
+        front::KeyPress('F', false, false, true), front::KeyPress(VK_DOWN),
         front::KeyPress(VK_RETURN),
+        // Alt+G only selects Go, since Gone shares its letter; Enter: Go (103).
+        front::KeyPress('G', false, false, true), front::KeyPress(VK_RETURN),
+        // F10, Right, Enter: Go again.
+        front::KeyPress(VK_F10), front::KeyPress(VK_RIGHT), front::KeyPress(VK_RETURN),
+        // Opened and closed again: nothing.
+        front::KeyPress(VK_F10), front::KeyPress(VK_RETURN), front::KeyPress(VK_ESCAPE),
         front::KeyPress(VK_ESCAPE),
-        front::KeyPress(VK_ESCAPE),  // opened and closed
-        front::KeyPress('F', false, false, true),
-        front::Typed("o"),  // Open by its mnemonic (101)
-    };
+        // Open by its mnemonic within File (101).
+        front::KeyPress('F', false, false, true), front::Typed("o"),
+        // A second Alt+G takes the next item with G: Gone (104).
+        front::KeyPress('G', false, false, true), front::KeyPress('G', false, false, true),
+        front::KeyPress(VK_RETURN)};
     for (auto &k : keys) fe_.Push(k);
     fe_.onIdle = [] { return false; };
     MSG m;
     while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
-    std::vector<std::string> want = {"command 102 0", "command 103 0", "command 103 0",
-                                     "command 101 0"};
-    EXPECT_EQ(g_log.lines,
-              (std::vector<std::string>{"create", want[0], want[1], want[2], want[3]}));
-    (void)main;
+    std::vector<std::string> want = {"create",        "command 102 0", "command 103 0",
+                                     "command 103 0", "command 101 0", "command 104 0"};
+    EXPECT_EQ(g_log.lines, want);
 }
 
 TEST_F(Core, ListSelectionNotifiesOnlyForTheUser) {

@@ -300,6 +300,12 @@ const char *IconName(UINT flags) {
 
 // ------------------------------------------------------------ the run
 
+// The steps that give the running program input.
+bool IsAction(const std::string &v) {
+    return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" || v == "pick" ||
+           v == "answer";
+}
+
 class Run {
 public:
     Run(std::string file, std::vector<Step> steps, int w, int h, Entry entry)
@@ -341,9 +347,7 @@ bool Run::Advance() {
         const Step &s = steps_[next_++];
         bool gaveInput = false;
         const std::string &v = s.W(0);
-        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-                        v == "pick" || v == "answer";
-        if (isAction) {
+        if (IsAction(v)) {
             if (!running_)
                 return Fail(s, ended_ ? "the program has ended" : "the program has not started");
             if (!Action(s)) return false;
@@ -398,9 +402,6 @@ int Run::Go() {
             returned_ = true;
             running_ = false;
             ended_ = true;
-            if (next_ < steps_.size() || failed_) {
-                // The program ended by itself while steps remained, or a step failed.
-            }
             if (endingWatch_ && !failed_ && next_ >= steps_.size()) {
                 std::cout << file_ << ": the steps ran out while the program ran; ended it\n";
             } else if (failed_) {
@@ -412,10 +413,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        const std::string &v = s.W(0);
-        bool isAction = v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-                        v == "pick" || v == "answer";
-        if (isAction) {
+        if (IsAction(s.W(0))) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }

@@ -272,9 +272,12 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ClampTop(d, Rows(hwnd));
             Invalidate(hwnd);
             return 0;
+        case WM_SIZE:
+            ClampTop(d, Rows(hwnd));
+            Invalidate(hwnd);
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-        case WM_SIZE:
             Invalidate(hwnd);
             return 0;
     }

@@ -1,0 +1,126 @@
+// The scan of a large mailbox, timed as a whole process: penstand-drive on a
+// file holding "start" alone, in a folder whose setup file names a 170 MB
+// mailbox of 32,000 messages, against `grep -c '^From '` on the same file.
+// Best of three each; prints both times, their ratio and the program's peak
+// memory (the child's maximum resident set, its VmHWM).
+//
+// usage: bench_scan [WORKDIR]   (default /tmp/penstand-bench-scan)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 32000;
+constexpr long long kTargetBytes = 170LL * 1000 * 1000;
+
+// Writes the mailbox: list mail of ordinary lines, some read, some with
+// unquoted "From " body lines after empty lines.
+void MakeMailbox(const std::string &path) {
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    const long long perMessage = kTargetBytes / kMessages;
+    std::string m;
+    for (int i = 1; i <= kMessages; ++i) {
+        m.clear();
+        m += "From user" + std::to_string(i % 97) +
+             "@example.org  Mon Jan  3 10:00:" + std::to_string(10 + i % 50) + " 1994\n";
+        m += "Received: from mail.example.org by host.example.org; Mon, 3 Jan 1994 10:00 +0000\n";
+        m += "Message-ID: <" + std::to_string(i) + "@example.org>\n";
+        m += "Date: Mon, 3 Jan 1994 10:00:00 +0000\n";
+        m += "From: user" + std::to_string(i % 97) + "@example.org\n";
+        m += "Subject: message number " + std::to_string(i) + "\n";
+        if (i % 3 == 0) m += "Status: RO\n";
+        m += "\n";
+        int line = 0;
+        while (static_cast<long long>(m.size()) < perMessage - 80) {
+            if (++line % 20 == 0)
+                m += "\nFrom what I remember, this line is part of the body.\n";
+            else
+                m += "Body text of an ordinary mail, long enough to be a typical line here.\n";
+        }
+        m += "\n";
+        std::fwrite(m.data(), 1, m.size(), out);
+    }
+    std::fclose(out);
+}
+
+struct Run {
+    double seconds;
+    long maxRssKb;
+};
+
+Run Time(const std::vector<std::string> &argv, const std::string &dir) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        // Not /dev/null: grep stops at the first match when its output goes
+        // nowhere.
+        int out = open("bench.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        std::vector<char *> args;
+        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+        std::fprintf(stderr, "bench_scan: %s failed\n", argv[0].c_str());
+        std::exit(1);
+    }
+    return {s, ru.ru_maxrss};
+}
+
+Run Best(const std::vector<std::string> &argv, const std::string &dir) {
+    Run best{1e9, 0};
+    for (int i = 0; i < 3; ++i) {
+        Run r = Time(argv, dir);
+        if (r.seconds < best.seconds) best.seconds = r.seconds;
+        if (r.maxRssKb > best.maxRssKb) best.maxRssKb = r.maxRssKb;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-scan";
+    std::filesystem::create_directories(dir);
+    std::string mbox = dir + "/mbox";
+    if (!std::filesystem::exists(mbox)) {
+        std::printf("making %s ...\n", mbox.c_str());
+        MakeMailbox(mbox);
+    }
+    std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
+    std::ofstream(dir + "/scan.drive") << "start\n";
+    std::printf("mailbox: %llu bytes, %d messages\n",
+                static_cast<unsigned long long>(std::filesystem::file_size(mbox)), kMessages);
+
+    // Page the file in once, so that neither side pays for the disk.
+    Time({"cat", "mbox"}, dir);
+    Run grep = Best({"grep", "-c", "^From ", "mbox"}, dir);
+    Run scan = Best({PENSTAND_DRIVE, "scan.drive"}, dir);
+    std::printf("grep -c '^From ': %.3f s\n", grep.seconds);
+    std::printf("penstand-drive start: %.3f s\n", scan.seconds);
+    std::printf("ratio: %.2f (target at most 0.50)\n", scan.seconds / grep.seconds);
+    std::printf("peak memory of penstand-drive (VmHWM): %.1f MB (target at most 32 MB)\n",
+                scan.maxRssKb / 1024.0);
+    return 0;
+}
