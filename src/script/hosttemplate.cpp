@@ -115,10 +115,19 @@ cat > quill.grd <<@GRD@
 @GUARD@
 @GRD@
 /usr/bin/rm -f quill.box quill.ver
+# The script's own commands run in the C locale: tcsh reads a
+# here-document as characters of the locale and mangles bytes that are not
+# valid there (Latin-1 text under UTF-8). The mail program gets the user's
+# locale back.
+set qenv = (env -u LC_ALL)
+if ($?LC_ALL) then
+set qenv = (env "LC_ALL=$LC_ALL")
+endif
+setenv LC_ALL C
 # The mail program: s-nail and GNU mail say their version, bsd-mailx and
 # the BSD mails answer with a usage line that lists -I.
 mail -V < /dev/null >& quill.ver
-set qp = `env LC_ALL=C awk -v task=detect -f quill.awk quill.ver`
+set qp = `awk -v task=detect -f quill.awk quill.ver`
 if ("$qp" == unknown) then
 echo "quill: this mail program is not one the script knows; nothing was done. It said:"
 sed -n 1,2p quill.ver
@@ -143,7 +152,7 @@ endif
 # any further ones are messages that are not those of the copy.
 set qin = "$qbox"
 if (! -r "$qin") set qin = /dev/null
-set qg = (`env LC_ALL=C awk -v task=guard -v prog=$qp -f quill.awk quill.grd "$qin"`)
+set qg = (`awk -v task=guard -v prog=$qp -f quill.awk quill.grd "$qin"`)
 if ($#qg == 0) set qg = (0)
 set qdrop = 0
 if ($#qg > 1) then
@@ -171,7 +180,7 @@ if ($qdrop) set qm = (mail -E 'set emptystart' -f quill.box)
 breaksw
 endsw
 echo executing mail......
-env LC_ALL=C awk -v task=filter -v prog=$qp -v drop=$qdrop -f quill.awk <<@MAIL@ | $qm:q > mail_log
+awk -v task=filter -v prog=$qp -v drop=$qdrop -f quill.awk <<@MAIL@ | $qenv:q $qm:q > mail_log
 @HEREDOC@
 @MAIL@
 /usr/bin/rm -f quill.awk quill.grd quill.ver quill.box
