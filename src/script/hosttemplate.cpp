@@ -115,12 +115,21 @@ cat > quill.grd <<@GRD@
 @GUARD@
 @GRD@
 /usr/bin/rm -f quill.box quill.ver
-# The script's own commands run in the C locale: tcsh reads a
-# here-document as characters of the locale and mangles bytes that are not
-# valid there (Latin-1 text under UTF-8). The mail program gets the user's
-# locale back.
-set qenv = (env -u LC_ALL)
+# The script's own commands run in the C locale. tcsh decodes the script's
+# bytes in the locale it started with and mangles those that are not valid
+# there (Latin-1 text under UTF-8), so tcsh runs the script again, started
+# in the C locale. The mail program gets the user's locale back.
+if ($?tcsh && ! $?QUILL_C && -f "$0") then
+setenv QUILL_C 1
 if ($?LC_ALL) then
+setenv QUILL_LC_ALL "$LC_ALL"
+endif
+exec env LC_ALL=C tcsh "$0"
+endif
+set qenv = (env -u LC_ALL -u QUILL_C)
+if ($?QUILL_LC_ALL) then
+set qenv = (env -u QUILL_C -u QUILL_LC_ALL "LC_ALL=$QUILL_LC_ALL")
+else if ($?LC_ALL && ! $?QUILL_C) then
 set qenv = (env "LC_ALL=$LC_ALL")
 endif
 setenv LC_ALL C

@@ -166,6 +166,19 @@ def sent_mails():
     return out
 
 
+def read_marks(mbox):
+    """The subjects of a mailbox file's messages that carry a Status with R."""
+    marked, subject = set(), None
+    for l in mbox.split(b"\n"):
+        if l.startswith(b"From "):
+            subject = None
+        elif l.startswith(b"Subject: "):
+            subject = l[9:].decode("utf-8", "replace")
+        elif l.startswith(b"Status: ") and b"R" in l[8:] and subject:
+            marked.add(subject)
+    return marked
+
+
 def subjects(mbox):
     """The Subject lines of a mailbox file's messages, in order."""
     return [l[9:].decode("utf-8", "replace") for l in mbox.split(b"\n") if l.startswith(b"Subject: ")]
@@ -236,6 +249,7 @@ def run_case(case, program, shell):
         "spool": subjects(read(SPOOL)),
         "mbox": subjects(read(os.path.join(HOME, "mbox"))),
         "folder": subjects(read(os.path.join(FOLDERS, "projects"))),
+        "read in spool": read_marks(read(SPOOL)),
     }
     if case.check:
         case.check(fail, program, state)
@@ -270,6 +284,8 @@ def check_work(fail, program, st):
     for s in ("one", "two"):
         if s not in st[where]:
             fail("read message %s is not in the %s: %s" % (s, where, st))
+        if where == "spool" and s not in st["read in spool"]:
+            fail("message %s is not marked read in the spool: %s" % (s, st))
     if "five" not in st["spool"] + st["mbox"]:
         fail("message five is lost: %s" % st)
 
@@ -325,6 +341,32 @@ CASES = [
 ]
 
 
+def unknown_program(shell):
+    """A mail program the script does not know: nothing is done."""
+    errors = []
+    stub = os.path.join(HOME, "stub")
+    os.makedirs(stub, exist_ok=True)
+    with open(os.path.join(stub, "mail"), "w") as f:
+        f.write("#!/bin/sh\necho 'Some Mail 1.0'\necho sent >> \"$HOME/stub-ran\"\n")
+    os.chmod(os.path.join(stub, "mail"), 0o755)
+    with open(SPOOL, "w") as f:
+        f.write(M1)
+    ran = os.path.join(HOME, "stub-ran")
+    for f in (ran, CAPTURE):
+        if os.path.exists(f):
+            os.remove(f)
+    r = hostenv_run("bsd-mailx", "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out' % shell,
+                    os.path.join(WORK, "out"), stub)
+    out = r.stdout.decode("utf-8", "replace")
+    if r.returncode == 0 or "nothing was done" not in out or "Some Mail 1.0" not in out:
+        errors.append("exit %d, output:\n%s" % (r.returncode, out))
+    if read(ran) != b"sent\n":
+        errors.append("the program was started %r times beyond -V" % read(ran))
+    if read(SPOOL) != M1.encode() or os.path.exists(CAPTURE):
+        errors.append("the mailbox changed or mail was sent")
+    return errors
+
+
 def main():
     failed = 0
     started = time.time()
@@ -337,6 +379,13 @@ def main():
                 for e in errors:
                     print("     " + e.replace("\n", "\n     "))
                 failed += bool(errors)
+    for shell in SHELLS:
+        errors = unknown_program(shell)
+        print("%s %-9s %-4s %s" % ("ok  " if not errors else "FAIL", "unknown", shell,
+                                   "an unknown mail program: nothing done"), flush=True)
+        for e in errors:
+            print("     " + e.replace("\n", "\n     "))
+        failed += bool(errors)
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0
 
