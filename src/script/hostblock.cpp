@@ -102,7 +102,8 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
         lines[n - 1] != kDoneLine) {
         return std::nullopt;
     }
-    const std::string_view mailWord = lines[kHeadLines + 1].substr(std::string_view(kPlainStart).size());
+    const std::string_view mailWord =
+        lines[kHeadLines + 1].substr(std::string_view(kPlainStart).size());
     if (mailWord.empty() || lines[n - 2] != mailWord) return std::nullopt;
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;

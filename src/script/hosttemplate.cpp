@@ -10,7 +10,8 @@
 // here-document, and the shell sees only what awk prints, which is digits.
 #include "script/hostblock.h"
 
-const char *const kHostTemplate = R"CSH(# The helper program: tells the host's mail program by its answer to -V,
+const char *const kHostTemplate =
+    R"CSH(# The helper program: tells the host's mail program by its answer to -V,
 # numbers the host mailbox as that program does and compares it with the
 # copy (task=guard), and rewrites the here-document for the program
 # (task=filter).
