@@ -2,6 +2,7 @@
 // message begins, with CR LF line ends.
 #include <string>
 
+#include "config/config.h"
 #include "fixture.h"
 
 namespace {
@@ -50,6 +51,59 @@ TEST_F(ReaderText, CrLfFileAndManyShortLines) {
     EXPECT_EQ(std::string(readbuff), "Date: d\r\n\r\n" + body);
     display_mail(2);
     EXPECT_EQ(std::string(readbuff), "Date: e\r\n\r\nx");
+}
+
+}  // namespace
+
+namespace {
+
+using ReaderWindow = mailtest::MailboxTest;
+
+TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
+    RD_left = 30, RD_top = 40, RD_right = 300, RD_bottom = 200;
+    RE_left = 2, RE_top = 30, RE_right = 250, RE_bottom = 120;
+    create_open_readwin(&Rwndclass);
+    ASSERT_EQ(IsRead, 1);
+    HWND first = hRd;
+    char text[40];
+    GetClassName(hRd, text, sizeof text);
+    EXPECT_STREQ(text, "Read_Mail");
+    GetWindowText(hRd, text, sizeof text);
+    EXPECT_STREQ(text, "Reading Mail");
+    EXPECT_EQ(GetWindow(hRd, GW_OWNER), hWnd);
+    RECT r;
+    GetWindowRect(hRd, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    EXPECT_EQ(GetDlgCtrlID(hRdEdit), 2000);
+    EXPECT_EQ(GetDlgCtrlID(hRdQuit), 2001);
+    GetWindowText(hRdQuit, text, sizeof text);
+    EXPECT_STREQ(text, "Quit");
+    EXPECT_EQ(Rwndclass.style, CS_HREDRAW | CS_VREDRAW | CS_PARENTDC);
+
+    // A second call closes the first window and builds a new one (which
+    // may reuse the freed handle).
+    SetWindowText(first, "moved by the user");
+    create_open_readwin(&Rwndclass);
+    EXPECT_EQ(IsRead, 1);
+    int readers = 0;
+    for (HWND w = GetTopWindow(0); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        GetClassName(w, text, sizeof text);
+        readers += std::string(text) == "Read_Mail";
+    }
+    EXPECT_EQ(readers, 1);
+    GetWindowText(hRd, text, sizeof text);
+    EXPECT_STREQ(text, "Reading Mail");
+
+    // The edit control's notifications do nothing; Quit closes the window.
+    SendMessage(hRd, WM_COMMAND, 2000, 0);
+    EXPECT_TRUE(IsWindow(hRd));
+    SendMessage(hRd, WM_COMMAND, 2001, 0);
+    EXPECT_EQ(IsRead, 0);
+    EXPECT_FALSE(IsWindow(hRd));
+    EXPECT_TRUE(RegisterClass(&Rwndclass));
 }
 
 }  // namespace
