@@ -318,3 +318,30 @@ TEST_F(Scanner, HugeLinesAndOddBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+using Large = mailtest::MailboxTest;
+
+// A sparse file: one message, a hole up to past 2 GB, then another message.
+TEST_F(Large, MessagesBeginningPast2GbAreNotListed) {
+    const std::string first = "From a" + kDate + "\nSubject: a\n\nx\n";
+    const long past = 0x80000000L + 100;
+    Write("mbox", first);
+    ASSERT_EQ(truncate("mbox", past), 0);
+    {
+        std::ofstream out("mbox", std::ios::binary | std::ios::app);
+        out << "\n\nFrom b" << kDate << "\nSubject: b\n\ny\n";
+    }
+    Setup("mbox");
+    EXPECT_EQ(FillList(hListBox, hMemInfo, minfo, &items), 1);
+    EXPECT_EQ(MaxItems, 2);
+    EXPECT_EQ(msgmeta[2].fromOffset, past + 2);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Alert");
+    EXPECT_EQ(boxes_[0].text,
+              "The mail file is larger than 2 GB: only the messages that begin before 2 GB are "
+              "listed");
+}
+
+}  // namespace
