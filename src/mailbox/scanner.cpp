@@ -214,7 +214,7 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
         stopped_ = kTooMany;
         return false;
     }
-    if (fromOffset > kMaxOffset) {
+    if (fromOffset > kMaxOffset || afterFrom > kMaxOffset) {
         stopped_ = kTooLarge;
         return false;
     }
