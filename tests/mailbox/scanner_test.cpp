@@ -345,3 +345,41 @@ TEST_F(Large, MessagesBeginningPast2GbAreNotListed) {
 }
 
 }  // namespace
+
+namespace {
+
+using Corpus = mailtest::MailboxTest;
+
+// Every mailbox of the shared corpus: each message's "From " line where the
+// index says, its text after it, offsets rising, nothing past the file.
+TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
+    const char *env = std::getenv("PENSTAND_SHARED_DIR");
+    std::filesystem::path corpus =
+        std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
+    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int files = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+        SCOPED_TRACE(e.path().string());
+        ++files;
+        const std::string bytes = Read(e.path().string());
+        int n = Scan(bytes);
+        ASSERT_GE(n, 0);
+        long size = static_cast<long>(bytes.size());
+        for (int i = 1; i <= n; ++i) {
+            long from = msgmeta[i].fromOffset;
+            ASSERT_EQ(bytes.compare(static_cast<size_t>(from), 5, "From "), 0) << i;
+            EXPECT_EQ(bytes.compare(static_cast<size_t>(from), msgmeta[i].fromLine.size(),
+                                    msgmeta[i].fromLine),
+                      0);
+            int32_t pos = minfo[i].pos;
+            EXPECT_GT(pos, from);
+            EXPECT_LE(pos, msgmeta[i + 1].fromOffset);
+            EXPECT_LT(from, msgmeta[i + 1].fromOffset);
+        }
+        EXPECT_LE(msgmeta[n + 1].fromOffset, size);
+    }
+    EXPECT_GT(files, 40);
+}
+
+}  // namespace
