@@ -32,7 +32,9 @@ BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *fol
 // the temp file cannot be opened (the file is then unchanged).
 BOOL WriteSetupLines(const char *mail, const char *out, const char *folder);
 // The ReverseSort change of the order digit in place. FALSE when the setup
-// file cannot be opened (Sort then unchanged).
+// file cannot be opened, or when its third line (as 119-character reads
+// count lines) is no "SORT: " line with a digit; the file and Sort are then
+// unchanged.
 BOOL FlipSortDigit(int16_t *sort);
 
 // ---- the window layout

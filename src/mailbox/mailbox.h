@@ -25,7 +25,9 @@ static_assert(sizeof(mailinfo) == 10, "a message index entry is 10 bytes");
 constexpr DWORD kFirstIndexEntries = 11;
 
 // What the scanner keeps of each message beside the index, for the reader
-// and for the replay guard: entry i describes message i (entry 0 is unused).
+// and for the replay guard: entry i describes message i (entry 0 is unused);
+// entry n + 1 (MaxItems) holds only fromOffset, where the last listed
+// message ends (the end of the file, or the first message not listed).
 struct mailmeta {
     long fromOffset = 0;    // raw offset of the message's "From " line
     std::string fromLine;   // the whole "From " line, without its line end

@@ -163,17 +163,16 @@ public:
     long EndOffset() const { return endOffset_; }
 
 private:
+    // Reads the next piece. The raw offset of a line is asked for only
+    // after an empty line, since only the line after one (or the first
+    // line) can begin a message.
     bool Read() {
         if (atStart_) thisLine_ = lineStart_;
         got_ = crt::fgetsn(piece_, kPieceBuf, fp_);
         if (got_ < 0) return false;
         pieceStart_ = atStart_;
-        if (got_ > 0 && piece_[got_ - 1] == '\n') {
-            lineStart_ = crt::ftell(fp_);
-            atStart_ = true;
-        } else {
-            atStart_ = false;
-        }
+        atStart_ = got_ > 0 && piece_[got_ - 1] == '\n';
+        if (atStart_ && got_ == 1 && pieceStart_) lineStart_ = crt::ftell(fp_);
         return true;
     }
     bool Begin(long fromOffset, long afterFrom);
@@ -187,8 +186,8 @@ private:
     long got_ = 0;
     bool pieceStart_ = true;  // the piece in piece_ begins a line
     bool atStart_ = true;     // the next piece begins a line
-    long lineStart_ = 0;      // raw offset of the line the next piece begins
-    long thisLine_ = 0;       // raw offset of the line the piece in piece_ is part of
+    long lineStart_ = 0;      // raw offset of the line after the last empty line
+    long thisLine_ = 0;       // raw offset of the piece's line, when it follows one
     long endOffset_ = 0;      // where the last listed message ends
 
     int32_t n_ = 0;  // the message being read; 0 before the first
@@ -215,7 +214,7 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
         stopped_ = kTooMany;
         return false;
     }
-    if (fromOffset > kMaxOffset) {
+    if (fromOffset > kMaxOffset || afterFrom > kMaxOffset) {
         stopped_ = kTooLarge;
         return false;
     }
@@ -314,13 +313,14 @@ int32_t Scan::Run() {
             // as a date, one wants a header line after the "From " line,
             // one a date of the form that transfer agents write. A message
             // begins where two of the three tests hold.
+            long afterFrom = crt::ftell(fp_);
             held = Read();
             int votes = (HasSenderAndDate(candidate_) ? 1 : 0) +
                         (held && IsHeaderLine(piece_, got_) ? 1 : 0) +
                         (HasFromDate(candidate_) ? 1 : 0);
             if (votes >= 2) {
                 Finish();
-                if (!Begin(fromOffset, held ? thisLine_ : crt::ftell(fp_))) {
+                if (!Begin(fromOffset, afterFrom)) {
                     endOffset_ = fromOffset;
                     return n_ + 1;
                 }
@@ -331,7 +331,7 @@ int32_t Scan::Run() {
         if (n_ == 0) continue;
         if (inHeaders_) Header(empty);
         if (needDate_ && got_ >= 5 && std::memcmp(piece_, "Date:", 5) == 0) {
-            long after = atStart_ ? lineStart_ : crt::ftell(fp_);
+            long after = crt::ftell(fp_);
             long pos = after - got_ - 1;
             if (pos > kMaxOffset) {
                 // The message is not listed: the listing ends where it begins.

@@ -7,15 +7,17 @@
 # message N. Where the programs disagree among themselves, the numbering
 # shared by most of them is the one we must give.
 #
-# usage: agreement.sh LISTMAIL
-# Mailboxes: those this script writes (the scanner's hard cases) and every
+# usage: agreement.sh LISTMAIL [TEST_MAILBOX]
+# Mailboxes: those this script writes (the scanner's hard cases), those the
+# mailbox unit tests scan (TEST_MAILBOX run with PENSTAND_FIXTURE_DIR) and every
 # file of the corpus (PENSTAND_SHARED_DIR, else ../shared from the
 # repository root, /corpus). GNU mail is left out for CR LF mailboxes and
 # for those with text above the first "From " line, which it cannot read.
 # Exit 0: agreement; 1: a disagreement; 77: skipped (said why).
 set -u
 
-listmail=${1:?usage: agreement.sh LISTMAIL}
+listmail=${1:?usage: agreement.sh LISTMAIL [TEST_MAILBOX]}
+unittests=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 shared=${PENSTAND_SHARED_DIR:-$root/../shared}
@@ -34,8 +36,10 @@ if [ -z "$progs" ]; then
     exit 77
 fi
 
-work=$HOSTENV_HOME/agreement
-rm -rf "$work"
+# A work folder of this run's own: other host tests share the sandbox.
+work=$(mktemp -d "$HOSTENV_HOME/agreement.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
 mkdir -p "$work/fixtures"
 
 # ---- the fixtures: the cases where a wrong rule numbers differently
@@ -149,6 +153,10 @@ check() {
             continue
         fi
         program_list "$p" "$box" "$limit" > "$work/$p.list"
+        # We list 32767 messages at most: the programs' first 32767 must agree.
+        if [ "$n" -eq 32767 ]; then
+            head -n 32767 "$work/$p.list" > "$work/$p.cut" && mv "$work/$p.cut" "$work/$p.list"
+        fi
         m=$(wc -l < "$work/$p.list")
         sig=$(md5sum < "$work/$p.list" | cut -c1-12)
         groups="$groups $sig"
@@ -173,6 +181,11 @@ check() {
 }
 
 for f in "$fx"/*; do check "$f" "fixture/$(basename "$f")"; done
+if [ -n "$unittests" ]; then
+    mkdir -p "$work/unit"
+    PENSTAND_FIXTURE_DIR=$work/unit "$unittests" --gtest_filter='Scanner.*:ReaderText.*' > /dev/null
+    for f in $(ls "$work/unit" | sort); do check "$work/unit/$f" "unit/$f"; done
+fi
 if [ -d "$corpus" ]; then
     for f in $(find "$corpus" -type f ! -name '*.md' | sort); do
         check "$f" "corpus/${f#"$corpus"/}"

@@ -32,6 +32,11 @@ hostenv_have() {
   _hb=$(hostenv_bin "$1") && [ -x "$_hb" ]
 }
 
+# Writes a one-line file aside and renames it into place.
+hostenv_put() {
+  echo "$2" > "$1.$$" && mv -f "$1.$$" "$1"
+}
+
 hostenv_setup() {
   if [ "$(id -u)" = 0 ]; then
     HOSTENV_USER=${HOSTENV_USER:-penstandt}
@@ -54,7 +59,9 @@ hostenv_setup() {
   mkdir -p "$HOSTENV_HOME" "$HOSTENV_ROOT/spool" "$_hbin" || return 1
   chmod 755 "$HOSTENV_ROOT" "$_hbin"
 
-  cat > "$_hbin/sendmail" <<'SM'
+  # Written aside and renamed into place: another host test may be running
+  # the stand-in at this moment.
+  cat > "$_hbin/sendmail.$$" <<'SM'
 #!/bin/sh
 # Records each call (arguments and message) instead of sending anything.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
@@ -67,19 +74,21 @@ CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
 } >> "$CAPTURE"
 exit 0
 SM
-  chmod 755 "$_hbin/sendmail"
+  chmod 755 "$_hbin/sendmail.$$"
+  mv -f "$_hbin/sendmail.$$" "$_hbin/sendmail"
 
   for _hp in bsd-mailx s-nail mailutils; do
     mkdir -p "$_hbin/$_hp"
-    ln -sf "$(hostenv_bin "$_hp")" "$_hbin/$_hp/mail"
+    _ht=$(hostenv_bin "$_hp")
+    [ "$(readlink "$_hbin/$_hp/mail")" = "$_ht" ] || ln -sf "$_ht" "$_hbin/$_hp/mail"
   done
 
   # All three read $MAILRC; each gets its own file, since bsd-mailx and GNU mail
   # give the variable "sendmail" different forms. ~/.mailrc is bsd-mailx's.
-  echo "set sendmail=$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc"
-  echo "set mta=$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc.s-nail"
-  echo "set sendmail=sendmail://$_hbin/sendmail" > "$HOSTENV_HOME/.mailrc.mailutils"
-  cp "$HOSTENV_HOME/.mailrc" "$HOSTENV_HOME/.mailrc.bsd-mailx"
+  hostenv_put "$HOSTENV_HOME/.mailrc" "set sendmail=$_hbin/sendmail"
+  hostenv_put "$HOSTENV_HOME/.mailrc.bsd-mailx" "set sendmail=$_hbin/sendmail"
+  hostenv_put "$HOSTENV_HOME/.mailrc.s-nail" "set mta=$_hbin/sendmail"
+  hostenv_put "$HOSTENV_HOME/.mailrc.mailutils" "set sendmail=sendmail://$_hbin/sendmail"
 
   [ -e "$HOSTENV_MAIL" ] || : > "$HOSTENV_MAIL"
   chown -R "$HOSTENV_USER:$_hg" "$HOSTENV_HOME" "$HOSTENV_ROOT/spool" || return 1

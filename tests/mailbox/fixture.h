@@ -91,9 +91,16 @@ protected:
         Write("quill.sup", "MAILFILE: " + mail + " OUTPATH: out\r\nFOLDER PATH: /u/f\r\nSORT: " +
                                std::to_string(sort) + "\r\n");
     }
-    // Scans `mbox` as the mail file.
+    // Scans `mbox` as the mail file. With PENSTAND_FIXTURE_DIR set, each
+    // mailbox is also written there, for the host agreement test.
     int Scan(const std::string &mbox, int sort = 0) {
         Write("mbox", mbox);
+        if (const char *out = std::getenv("PENSTAND_FIXTURE_DIR")) {
+            const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+            Write(std::string(out) + "/" + info->test_suite_name() + "." + info->name() + "-" +
+                      std::to_string(++dumped_),
+                  mbox);
+        }
         Setup("mbox", sort);
         return FillList(hListBox, hMemInfo, minfo, &items);
     }
@@ -114,6 +121,7 @@ protected:
 
     front::Headless fe_{640, 480};
     std::vector<Box> boxes_;
+    int dumped_ = 0;
     std::filesystem::path dir_, old_;
 };
 

@@ -113,11 +113,11 @@ TEST_F(Scanner, FindsMessagesAsTheHostProgramsDo) {
         EXPECT_EQ(n, static_cast<int>(c.senders.size()));
         EXPECT_EQ(MaxItems, n + 1);
         EXPECT_EQ(items, static_cast<DWORD>(n + 1));
-        EXPECT_EQ(minfo[n + 1].pos, 0);
+        EXPECT_EQ(int32_t{minfo[n + 1].pos}, 0);
         EXPECT_EQ(Senders(), c.senders);
         for (int i = 1; i <= n; ++i) {
             EXPECT_EQ(minfo[i].num, i);
-            EXPECT_GT(minfo[i].pos, 0);
+            EXPECT_GT(int32_t{minfo[i].pos}, 0);
         }
     }
 }
@@ -134,19 +134,19 @@ TEST_F(Scanner, PositionsAndOffsets) {
     EXPECT_EQ(msgmeta[3].fromOffset, fromB);
     EXPECT_EQ(msgmeta[4].fromOffset, static_cast<long>(mbox.size()));
     // LF files: one byte before the "Date:" line.
-    EXPECT_EQ(minfo[1].pos, static_cast<int32_t>(mbox.find("Date:")) - 1);
+    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(mbox.find("Date:")) - 1);
     // The first "Date:" line of a message, body lines included; but not
     // the next message's.
-    EXPECT_EQ(minfo[2].pos, static_cast<int32_t>(mbox.find("Date: body")) - 1);
-    EXPECT_EQ(minfo[3].pos, static_cast<int32_t>(mbox.find("Date:", fromB)) - 1);
+    EXPECT_EQ(int32_t{minfo[2].pos}, static_cast<int32_t>(mbox.find("Date: body")) - 1);
+    EXPECT_EQ(int32_t{minfo[3].pos}, static_cast<int32_t>(mbox.find("Date:", fromB)) - 1);
 
     const std::string lone = "From n" + kDate + "\nSubject: n\n\n";
     const std::string crlf = CrLf(lone + Msg("b"));
     ASSERT_EQ(Scan(crlf), 2);
     // No "Date:": where the line after the "From " line begins.
-    EXPECT_EQ(minfo[1].pos, static_cast<int32_t>(crlf.find("Subject")));
+    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(crlf.find("Subject")));
     // CR LF files: the offset of the "D".
-    EXPECT_EQ(minfo[2].pos, static_cast<int32_t>(crlf.find("Date:")));
+    EXPECT_EQ(int32_t{minfo[2].pos}, static_cast<int32_t>(crlf.find("Date:")));
     EXPECT_EQ(msgmeta[2].fromOffset, static_cast<long>(crlf.find("From b")));
 
     // A "Date:" line longer than a piece: one byte before its start, even
@@ -154,7 +154,7 @@ TEST_F(Scanner, PositionsAndOffsets) {
     const std::string longDate = CrLf("From a" + kDate + "\nX: " + std::string(76, 'x') +
                                       "Date: no\nDate: " + std::string(100, 'd') + "\n\n");
     ASSERT_EQ(Scan(longDate), 1);
-    EXPECT_EQ(minfo[1].pos, static_cast<int32_t>(longDate.find("\r\nDate: d")) + 1);
+    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(longDate.find("\r\nDate: d")) + 1);
 }
 
 TEST_F(Scanner, StatusFromTheHeaderLinesOnly) {
@@ -250,7 +250,7 @@ TEST_F(Scanner, ListsAtMost32767Messages) {
     for (int i = 1; i <= 32768; ++i) mbox += "From s" + std::to_string(i) + kDate + "\nX: 1\n\n";
     ASSERT_EQ(Scan(mbox), 32767);
     EXPECT_EQ(MaxItems, 32768);
-    EXPECT_EQ(minfo[32768].pos, 0);
+    EXPECT_EQ(int32_t{minfo[32768].pos}, 0);
     EXPECT_EQ(minfo[32767].num, 32767);
     EXPECT_EQ(msgmeta[32768].fromOffset, static_cast<long>(mbox.find("From s32768 ")));
     ASSERT_EQ(boxes_.size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(Scanner, Failures) {
     auto unchanged = [&] {
         EXPECT_EQ(MaxItems, 3);
         EXPECT_EQ(minfo[2].num, 2);
-        EXPECT_EQ(minfo[3].pos, 0);
+        EXPECT_EQ(int32_t{minfo[3].pos}, 0);
     };
 
     std::filesystem::remove("quill.sup");
@@ -315,6 +315,71 @@ TEST_F(Scanner, HugeLinesAndOddBytes) {
     std::string bin;
     for (int i = 0; i < 200000; ++i) bin += static_cast<char>((i * 7919) % 251);
     EXPECT_GE(Scan(bin + "\n" + Msg("a")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using Large = mailtest::MailboxTest;
+
+// A sparse file: one message, a hole up to past 2 GB, then another message.
+TEST_F(Large, MessagesBeginningPast2GbAreNotListed) {
+    const std::string first = "From a" + kDate + "\nSubject: a\n\nx\n";
+    const long past = 0x80000000L + 100;
+    Write("mbox", first);
+    ASSERT_EQ(truncate("mbox", past), 0);
+    {
+        std::ofstream out("mbox", std::ios::binary | std::ios::app);
+        out << "\n\nFrom b" << kDate << "\nSubject: b\n\ny\n";
+    }
+    Setup("mbox");
+    EXPECT_EQ(FillList(hListBox, hMemInfo, minfo, &items), 1);
+    EXPECT_EQ(MaxItems, 2);
+    EXPECT_EQ(msgmeta[2].fromOffset, past + 2);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Alert");
+    EXPECT_EQ(boxes_[0].text,
+              "The mail file is larger than 2 GB: only the messages that begin before 2 GB are "
+              "listed");
+}
+
+}  // namespace
+
+namespace {
+
+using Corpus = mailtest::MailboxTest;
+
+// Every mailbox of the shared corpus: each message's "From " line where the
+// index says, its text after it, offsets rising, nothing past the file.
+TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
+    const char *env = std::getenv("PENSTAND_SHARED_DIR");
+    std::filesystem::path corpus =
+        std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
+    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int files = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+        SCOPED_TRACE(e.path().string());
+        ++files;
+        const std::string bytes = Read(e.path().string());
+        int n = Scan(bytes);
+        ASSERT_GE(n, 0);
+        long size = static_cast<long>(bytes.size());
+        for (int i = 1; i <= n; ++i) {
+            long from = msgmeta[i].fromOffset;
+            ASSERT_EQ(bytes.compare(static_cast<size_t>(from), 5, "From "), 0) << i;
+            EXPECT_EQ(bytes.compare(static_cast<size_t>(from), msgmeta[i].fromLine.size(),
+                                    msgmeta[i].fromLine),
+                      0);
+            int32_t pos = minfo[i].pos;
+            EXPECT_GT(pos, from);
+            EXPECT_LE(pos, msgmeta[i + 1].fromOffset);
+            EXPECT_LT(from, msgmeta[i + 1].fromOffset);
+        }
+        EXPECT_LE(msgmeta[n + 1].fromOffset, size);
+    }
+    EXPECT_GT(files, 40);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The setup file's readers and writers: formats on disk, piece lengths, and
+// what each gives for a file that is missing, short or odd.
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "fixture.h"
+
+namespace {
+
+using mailtest::MailboxTest;
+using SetupFile = MailboxTest;
+
+const std::string kFirstRun =
+    "MAILFILE: none OUTPATH: none\r\nFOLDER PATH: none\r\nSORT: 0\r\n"
+    "^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n^X\r\n";
+
+TEST_F(SetupFile, FirstRunContent) {
+    ASSERT_TRUE(CreateDefaultSetupFile());
+    EXPECT_EQ(Read("quill.sup"), kFirstRun);
+    char mail[121] = "old";
+    int16_t sort = 5;
+    EXPECT_EQ(ReadMailFileSetting(mail, &sort), 1);
+    EXPECT_STREQ(mail, "none");
+    EXPECT_EQ(sort, 0);
+}
+
+TEST_F(SetupFile, MailFileAndOrder) {
+    struct Case {
+        const char *name;
+        std::string file;
+        int result;
+        const char *mail;
+        int16_t sort;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "MAILFILE: m.box OUTPATH: out\r\nFOLDER PATH: f\r\nSORT: 1\r\n", 1, "m.box", 1},
+        {"LF", "MAILFILE: m.box OUTPATH: out\nFOLDER PATH: f\nSORT: 1\n", 1, "m.box", 1},
+        {"runs of blanks", "MAILFILE:    m.box   OUTPATH: o\nSORT: 1\n", 1, "m.box", 1},
+        {"empty mail field", "MAILFILE:  OUTPATH: out\nSORT: 1\n", 1, "OUTPATH:", 1},
+        {"no integer after SORT:", "MAILFILE: m OUTPATH: o\nSORT: x\n", 1, "m", 9},
+        {"missing SORT line", "MAILFILE: m OUTPATH: o\n", -2, "m", 9},
+        {"no path", "MAILFILE:\nSORT: 1\n", -1, "keep", 9},
+        {"empty file", "", -1, "keep", 9},
+        {"cut short", "MAILFI", -1, "keep", 9},
+        // A long line is read in pieces: a later piece can start "SORT:".
+        {"long first line", "MAILFILE: m OUTPATH: " + std::string(58, 'o') + "SORT: 1\n", 1, "m",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("quill.sup", c.file);
+        char mail[121] = "keep";
+        int16_t sort = 9;
+        EXPECT_EQ(ReadMailFileSetting(mail, &sort), c.result);
+        EXPECT_STREQ(mail, c.mail);
+        EXPECT_EQ(sort, c.sort);
+    }
+    std::filesystem::remove("quill.sup");
+    char mail[121] = "keep";
+    int16_t sort = 9;
+    EXPECT_EQ(ReadMailFileSetting(mail, &sort), 0);
+}
+
+TEST_F(SetupFile, OutputAndFolderDirectories) {
+    char dir[120];
+    EXPECT_EQ(ReadOutputDir(dir, sizeof dir), 0);
+    EXPECT_EQ(ReadFolderDir(dir, sizeof dir), 0);
+    Write("quill.sup", "MAILFILE: m OUTPATH: /out/dir\r\nFOLDER PATH: /u/ann/Mail\r\nSORT: 0\r\n");
+    EXPECT_EQ(ReadOutputDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "/out/dir");
+    EXPECT_EQ(ReadFolderDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "/u/ann/Mail");
+    char small[5];
+    EXPECT_EQ(ReadOutputDir(small, sizeof small), 1);
+    EXPECT_STREQ(small, "/out");
+    Write("quill.sup", "MAILFILE: m OUTPATH: d \nFOLDER PATH: \n");
+    EXPECT_EQ(ReadOutputDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "d");
+    EXPECT_EQ(ReadFolderDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "");
+    Write("quill.sup", "MAILFILE: m\n");
+    EXPECT_EQ(ReadOutputDir(dir, sizeof dir), -1);
+}
+
+TEST_F(SetupFile, SetupFields) {
+    char m[80], o[80], f[120];
+    EXPECT_FALSE(ReadSetupFields(m, sizeof m, o, sizeof o, f, sizeof f));
+    EXPECT_STREQ(m, "");
+    Write("quill.sup", "MAILFILE: a.box OUTPATH: c:\\out\r\nFOLDER PATH: /u/f\r\nSORT: 0\r\n");
+    EXPECT_TRUE(ReadSetupFields(m, sizeof m, o, sizeof o, f, sizeof f));
+    EXPECT_STREQ(m, "a.box");
+    EXPECT_STREQ(o, "c:\\out");
+    EXPECT_STREQ(f, "/u/f");
+    Write("quill.sup", "MAILFILE: a.box\n");
+    EXPECT_TRUE(ReadSetupFields(m, sizeof m, o, sizeof o, f, sizeof f));
+    EXPECT_STREQ(m, "a.box");
+    EXPECT_STREQ(o, "");
+    EXPECT_STREQ(f, "");
+}
+
+TEST_F(SetupFile, RewriteOfLinesOneAndTwo) {
+    const std::string rest = "SORT: 1\r\n^Main:\r\nMain -4 -4 640 480\r\n" + std::string(300, 'z') +
+                             "\r\n^X\r\nextra line 16\r\n";
+    Write("quill.sup", "MAILFILE: " + std::string(200, 'x') + "\r\nFOLDER PATH: f\r\n" + rest);
+    ASSERT_TRUE(WriteSetupLines("new.box", "out", "/u/f"));
+    EXPECT_EQ(Read("quill.sup"), "MAILFILE: new.box OUTPATH: out\r\nFOLDER PATH: /u/f\r\n" + rest);
+    // The temp file keeps the previous content.
+    EXPECT_NE(Read("quill.tmp").find(std::string(200, 'x')), std::string::npos);
+
+    Write("quill.sup", "one line\n");
+    ASSERT_TRUE(WriteSetupLines("m", "o", "f"));
+    EXPECT_EQ(Read("quill.sup"), "MAILFILE: m OUTPATH: o\r\nFOLDER PATH: f\r\n");
+
+    std::filesystem::remove("quill.sup");
+    EXPECT_FALSE(WriteSetupLines("m", "o", "f"));
+    EXPECT_FALSE(std::filesystem::exists("quill.sup"));
+}
+
+TEST_F(SetupFile, OrderDigitInPlace) {
+    ASSERT_TRUE(CreateDefaultSetupFile());
+    int16_t sort = 0;
+    ASSERT_TRUE(FlipSortDigit(&sort));
+    EXPECT_EQ(sort, 1);
+    std::string once = kFirstRun;
+    once[once.find("SORT: 0") + 6] = '1';
+    EXPECT_EQ(Read("quill.sup"), once);
+    ASSERT_TRUE(FlipSortDigit(&sort));
+    EXPECT_EQ(sort, 0);
+    EXPECT_EQ(Read("quill.sup"), kFirstRun);
+
+    // LF line ends: the same place.
+    Write("quill.sup", "MAILFILE: m OUTPATH: o\nFOLDER PATH: f\nSORT: 0\n^X\n");
+    ASSERT_TRUE(FlipSortDigit(&sort));
+    EXPECT_EQ(Read("quill.sup"), "MAILFILE: m OUTPATH: o\nFOLDER PATH: f\nSORT: 1\n^X\n");
+
+    // A third read that is no order line is left alone.
+    const std::string odd = "MAILFILE: m OUTPATH: " + std::string(150, 'o') + "\nF\nSORT: 0\n";
+    Write("quill.sup", odd);
+    sort = 0;
+    EXPECT_FALSE(FlipSortDigit(&sort));
+    EXPECT_EQ(sort, 0);
+    EXPECT_EQ(Read("quill.sup"), odd);
+    std::filesystem::remove("quill.sup");
+    EXPECT_FALSE(FlipSortDigit(&sort));
+}
+
+}  // namespace
