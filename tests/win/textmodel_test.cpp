@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,6 +215,40 @@ TEST(TextModel, TwentyMegabytes) {
     EXPECT_EQ(m.LineText(lines / 2 + 1), line.substr(0, line.size() - 2));
     EXPECT_EQ(m.LineStart(lines), big.size() + 7);
     EXPECT_EQ(m.Length(), big.size() + 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns a model remembers between calls must be those a fresh count
+// gives, whatever edits came in between, with tabs and UTF-8 in the lines.
+TEST(TextModelColumns, RememberedColumnsFollowEveryEdit) {
+    std::mt19937 rng(7);
+    const char *pieces[] = {"a", "\t", "\xc3\xa9", "word ", "\r\n", "\xe4\xb8\xad", "xy"};
+    for (size_t wrap : {size_t{0}, size_t{12}}) {
+        win::TextModel m;
+        m.SetWrapColumns(wrap);
+        for (int step = 0; step < 400; ++step) {
+            size_t len = m.Length();
+            size_t at = len ? rng() % (len + 1) : 0;
+            while (at < len && (static_cast<unsigned char>(m.Text()[at]) & 0xC0) == 0x80) ++at;
+            if (at > 0 && at < len && m.Text()[at - 1] == '\r' && m.Text()[at] == '\n') ++at;
+            if (rng() % 4 == 0 && at < len) {
+                m.Replace(at, std::min(len, at + 1 + rng() % 3), "");
+            } else {
+                m.Replace(at, at, pieces[rng() % std::size(pieces)]);
+            }
+            win::TextModel fresh;
+            fresh.SetWrapColumns(wrap);
+            fresh.SetText(m.Text());
+            for (size_t probe : {m.Caret(), m.Length(), at}) {
+                if (probe > m.Length()) continue;
+                ASSERT_EQ(m.ColumnOf(probe), fresh.ColumnOf(probe))
+                    << "step " << step << " offset " << probe;
+            }
+        }
+    }
 }
 
 }  // namespace

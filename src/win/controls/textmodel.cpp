@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace win {
 
@@ -90,6 +91,7 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
 
 void TextModel::SetText(std::string_view text) {
     text_.assign(text);
+    ForgetColumnsFrom(0);
     starts_.clear();
     starts_.push_back(0);
     ScanBreaks(text_, 0, text_.size(), true, starts_);
@@ -184,8 +186,29 @@ size_t TextModel::ColumnOf(size_t offset) const {
     size_t start = LineStart(line);
     size_t end = std::min(offset, start + LineLength(line));
     size_t column = 0;
-    for (size_t i = start; i < end; i += CharLength(text_, i)) column = Advance(text_[i], column);
+    size_t i = start;
+    ColumnMark *mark = nullptr;
+    for (ColumnMark &m : column_marks_) {
+        if (m.start != start) continue;
+        mark = &m;
+        if (m.offset <= end) {
+            i = m.offset;
+            column = m.column;
+        }
+        break;
+    }
+    for (; i < end; i += CharLength(text_, i)) column = Advance(text_[i], column);
+    if (!mark) {
+        mark = &column_marks_[next_mark_];
+        next_mark_ = (next_mark_ + 1) % std::size(column_marks_);
+    }
+    *mark = ColumnMark{start, i, column};
     return column;
+}
+
+void TextModel::ForgetColumnsFrom(size_t offset) {
+    for (ColumnMark &m : column_marks_)
+        if (offset < m.offset || offset < m.start) m.start = static_cast<size_t>(-1);
 }
 
 size_t TextModel::OffsetAt(size_t line, size_t column) const {
@@ -255,6 +278,7 @@ void TextModel::Replace(size_t from, size_t to, std::string_view text) {
     size_t hi = has_next ? HardStart(last + 1) : text_.size();
     Settle(last + 1);
 
+    ForgetColumnsFrom(from);
     text_.replace(from, to - from, text);
     size_t delta = text.size() - (to - from);  // modulo 2^N, as the pending shift
     std::vector<size_t> fresh;

@@ -132,6 +132,18 @@ private:
     mutable std::vector<Piece> wrapped_;
     mutable bool wrap_dirty_ = true;
 
+    // Columns counted lately, by line start, so that the caret's column at
+    // the end of a long line being typed costs only what was typed since.
+    // An entry holds while the text before its offset stays as it was.
+    struct ColumnMark {
+        size_t start = static_cast<size_t>(-1);
+        size_t offset = 0;
+        size_t column = 0;
+    };
+    mutable ColumnMark column_marks_[4];
+    mutable size_t next_mark_ = 0;
+    void ForgetColumnsFrom(size_t offset);
+
     size_t anchor_ = 0;
     size_t caret_ = 0;
     // The column Up and Down keep to while they move through shorter lines.
