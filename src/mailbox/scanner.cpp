@@ -328,7 +328,18 @@ int32_t Scan::Run() {
             }
             continue;
         }
-        if (n_ == 0) continue;
+        if (n_ == 0 || !inHeaders_) {
+            // Past the header lines (or before the first message) only the
+            // line after an empty one can matter, unless a "Date:" line is
+            // still wanted: read on to it at once.
+            if (!needDate_ && !empty && atStart_) {
+                long next = crt::fskipparagraph(fp_);
+                if (next < 0) break;
+                lineStart_ = next;
+                afterEmpty = true;
+            }
+            if (n_ == 0) continue;
+        }
         if (inHeaders_) Header(empty);
         if (needDate_ && got_ >= 5 && std::memcmp(piece_, "Date:", 5) == 0) {
             long after = crt::ftell(fp_);

@@ -457,6 +457,93 @@ long fgetsn(char *buf, int n, FILE *fp) {
     return static_cast<long>(got);
 }
 
+long fskipparagraph(FILE *fp) {
+    if (fp->state != FILE::State::Reading && !BeginReading(fp)) return -1;
+    bool atLineStart = true;
+    for (;;) {
+        size_t n = fp->limit - fp->pos;
+        if (n < 3) n = Fill(fp, 3);
+        if (n == 0) {
+            fp->eof = true;
+            return -1;
+        }
+        const char *b = fp->buf.get() + fp->pos;
+        if (atLineStart) {
+            if (b[0] == '\n') {
+                fp->pos += 1;
+                return static_cast<long>(LogicalPosition(fp));
+            }
+            if (fp->text && n >= 2 && b[0] == '\r' && b[1] == '\n') {
+                fp->pos += 2;
+                return static_cast<long>(LogicalPosition(fp));
+            }
+        }
+        // The first LF followed by an empty line that lies wholly among the
+        // bytes at hand (the buffer's padding lets the loads run past them).
+        size_t i = 0, found = n;
+        size_t emptyLen = 0;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        for (; i < n && found == n; i += 16) {
+            __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+            __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+            __m128i first = _mm_cmpeq_epi8(v0, lf);
+            unsigned both = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(first, _mm_cmpeq_epi8(v1, lf))));
+            unsigned crlf = 0;
+            if (fp->text) {
+                __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 2));
+                crlf = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                    _mm_and_si128(first, _mm_cmpeq_epi8(v1, cr)), _mm_cmpeq_epi8(v2, lf))));
+            }
+            unsigned any = both | crlf;
+            while (any) {
+                size_t k = i + static_cast<size_t>(__builtin_ctz(any));
+                size_t len = (both >> (k - i)) & 1 ? 1 : 2;
+                if (k + len < n) {
+                    found = k;
+                    emptyLen = len;
+                    break;
+                }
+                any &= any - 1;
+            }
+        }
+#else
+        for (; i + 1 < n; ++i) {
+            if (b[i] != '\n') continue;
+            if (b[i + 1] == '\n') {
+                found = i;
+                emptyLen = 1;
+                break;
+            }
+            if (fp->text && i + 2 < n && b[i + 1] == '\r' && b[i + 2] == '\n') {
+                found = i;
+                emptyLen = 2;
+                break;
+            }
+        }
+#endif
+        if (found < n) {
+            fp->pos += found + 1 + emptyLen;
+            return static_cast<long>(LogicalPosition(fp));
+        }
+        // No empty line among these bytes: go on from the start of the last
+        // line in them, so that one that begins here is still seen whole.
+        const void *last = memrchr(b, '\n', n);
+        if (last) {
+            fp->pos += static_cast<size_t>(static_cast<const char *>(last) - b) + 1;
+            atLineStart = true;
+        } else {
+            fp->pos += n;
+            atLineStart = false;
+        }
+        if (!Refill(fp) && fp->limit == fp->pos) {
+            fp->eof = true;
+            return -1;
+        }
+    }
+}
+
 int fgetc(FILE *fp) {
     char c;
     if (!BeginReading(fp) || ReadChars(fp, &c, 1) == 0) return kEOF;

@@ -35,6 +35,12 @@ char *fgets(char *buf, int n, FILE *fp);
 // zero bytes of the file), or -1 at the end of the file.
 long fgetsn(char *buf, int n, FILE *fp);
 int fgetc(FILE *fp);
+// Reads on, from the start of a line, past the next empty line (a line of no
+// characters: an LF, or in text mode a CR LF; the line it starts at counts)
+// without handing the bytes out. Returns the raw offset of the line after
+// the empty one, or -1 when the file ends first. For readers that look only
+// at the lines after empty lines, such as a mailbox's message separators.
+long fskipparagraph(FILE *fp);
 size_t fread(void *buf, size_t size, size_t count, FILE *fp);
 
 int fputs(const char *s, FILE *fp);

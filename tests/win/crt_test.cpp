@@ -463,3 +463,59 @@ TEST_F(CrtTest, DescriptorsAreUntranslated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where each skip past an empty line should stop, found line by line.
+std::vector<long> SkipsByLines(std::string bytes, bool text) {
+    if (text) bytes = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<long> stops;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t lf = bytes.find('\n', at);
+        if (lf == std::string::npos) break;
+        std::string_view line(bytes.data() + at, lf - at);
+        at = lf + 1;
+        if (line.empty() || (text && line == "\r")) stops.push_back(static_cast<long>(at));
+    }
+    return stops;
+}
+
+TEST_F(CrtTest, SkipsToTheLinesAfterEmptyLines) {
+    std::mt19937 rng(11);
+    const char *parts[] = {"From a\n",           "text\n", "\n", "\r\n", "\r", "x", "\x1a", "\n\n",
+                           "long line of words "};
+    std::vector<std::string> files = {"",        "\n",          "a\n\nb\n", "\r\n\r\nx",
+                                      "a\n\r\n", "no line end", "a\n\n"};
+    for (int f = 0; f < 40; ++f) {
+        std::string s;
+        // Some of the files outgrow the stream's buffer, so that empty lines
+        // and CR LF pairs fall across its end.
+        size_t want = f % 4 == 0 ? 3 * crt::kStreamBufferSize / 2 : 200;
+        while (s.size() < want) {
+            const char *p = parts[rng() % std::size(parts)];
+            if (f % 3 != 0 && p[0] == '\x1a') continue;
+            s += p;
+        }
+        files.push_back(s);
+    }
+    for (const std::string &bytes : files) {
+        for (const char *mode : {"r", "rb"}) {
+            WriteRaw(bytes);
+            crt::FILE *fp = crt::fopen(path_.c_str(), mode);
+            ASSERT_NE(fp, nullptr);
+            std::vector<long> got;
+            long at;
+            while ((at = crt::fskipparagraph(fp)) >= 0) {
+                got.push_back(at);
+                ASSERT_EQ(crt::ftell(fp), at);
+            }
+            EXPECT_TRUE(crt::feof(fp));
+            crt::fclose(fp);
+            EXPECT_EQ(got, SkipsByLines(bytes, mode[1] == 0))
+                << mode << " on " << bytes.size() << " bytes";
+        }
+    }
+}
+
+}  // namespace
