@@ -19,11 +19,11 @@ namespace win {
 // Colours by their role, so that every surface can map them to what it has.
 enum class Color : uint8_t {
     Desktop,
-    Window,         // background of edit fields, lists, client areas
-    WindowText,     // text on Window
-    ButtonFace,     // buttons, dialog backgrounds, menu bar
-    ButtonShadow,   // dark edge of 3-D parts
-    ButtonLight,    // light edge of 3-D parts
+    Window,        // background of edit fields, lists, client areas
+    WindowText,    // text on Window
+    ButtonFace,    // buttons, dialog backgrounds, menu bar
+    ButtonShadow,  // dark edge of 3-D parts
+    ButtonLight,   // light edge of 3-D parts
     ButtonText,
     GrayText,       // disabled text
     ActiveCaption,  // caption bar of the active window

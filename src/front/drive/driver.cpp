@@ -186,7 +186,8 @@ std::string CheckStep(const Step &s) {
                        : "expect text takes an ID and a TEXT";
         if (k == "file") return (n == 4 && quoted(3)) ? "" : "expect file takes a PATH and a TEXT";
         if (k == "nofile") return n == 3 ? "" : "expect nofile takes a PATH";
-        if (k == "heredoc") return (n == 4 && quoted(3)) ? "" : "expect heredoc takes a PATH and a TEXT";
+        if (k == "heredoc")
+            return (n == 4 && quoted(3)) ? "" : "expect heredoc takes a PATH and a TEXT";
         return "unknown expectation " + k;
     }
     return "unknown step " + v;
