@@ -586,13 +586,12 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                         if (!w->maximized) w->normal = w->rc;
                         w->minimized = true;
                         w->maximized = false;
-                        int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+                        int sh = GetSystemMetrics(SM_CYSCREEN);
                         int n = 0;
                         for (HWND t : g_top)
                             if (t != h && W(t)->minimized) ++n;
                         int x = 8 + n * 80;
                         w->rc = RECT{x, sh - 56, x + 72, sh - 8};
-                        (void)sw;
                         InvalidateRectScreen(ScreenRect(h));
                     }
                     return 0;

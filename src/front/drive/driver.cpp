@@ -447,7 +447,7 @@ int Run::Go() {
                 break;
             }
             running_ = true;
-            int rc = entry_();
+            entry_();
             returned_ = true;
             running_ = false;
             ended_ = true;
@@ -456,7 +456,6 @@ int Run::Go() {
             } else if (failed_) {
                 std::cout << file_ << ": ended the program after the failed step\n";
             }
-            (void)rc;
             // Whatever the program left open goes as when it is closed.
             while (HWND t = GetTopWindow(0)) DestroyWindow(t);
             continue;
