@@ -101,4 +101,11 @@ public:
 
 const char *ColorName(Color c);
 
+// The cells of the system font (8 pixels each) a character takes: 0 for a
+// combining mark, 2 for a wide (East Asian) character, 1 otherwise.
+int CharCells(char32_t cp);
+// The code point of the UTF-8 sequence of length bytes at s (as the text
+// model's CharLength finds it); a single byte is its own Latin-1 character.
+char32_t DecodeChar(const char *s, size_t length);
+
 }  // namespace win

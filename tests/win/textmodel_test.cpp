@@ -252,3 +252,35 @@ TEST(TextModelColumns, RememberedColumnsFollowEveryEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wide characters take two columns, as the surfaces draw them in two cells,
+// and combining marks none, so that the caret stands after what is shown.
+TEST(TextModelColumns, WideCharactersTakeTwoColumns) {
+    struct Case {
+        const char *text;
+        size_t offset;
+        size_t column;
+    } cases[] = {
+        {"a\xe4\xb8\xad"
+         "b",
+         1, 1},  // before the wide character
+        {"a\xe4\xb8\xad"
+         "b",
+         4, 3},  // after it
+        {"a\xe4\xb8\xad"
+         "b",
+         5, 4},                     // after the b
+        {"e\xcc\x81x", 3, 1},       // e with a combining acute: one column
+        {"\t\xe4\xb8\xad", 4, 10},  // a tab, then a wide character
+    };
+    for (const Case &c : cases) {
+        win::TextModel m;
+        m.SetText(c.text);
+        EXPECT_EQ(m.ColumnOf(c.offset), c.column) << c.text << " at " << c.offset;
+        EXPECT_EQ(m.OffsetAt(0, c.column), c.offset) << c.text << " column " << c.column;
+    }
+}
+
+}  // namespace

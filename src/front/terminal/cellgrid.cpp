@@ -68,23 +68,6 @@ RECT CoverRect(const RECT &r) {
                 FloorDiv(r.bottom + kCellHeight - 1, kCellHeight) * kCellHeight};
 }
 
-int CellWidthOf(char32_t cp) {
-    static constexpr struct {
-        char32_t first, last;
-    } kZero[] = {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
-                 {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x200B, 0x200F},
-                 {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}},
-      kWideRanges[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},  {0x3041, 0x33FF}, {0x3400, 0x4DBF},
-                       {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},  {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
-                       {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},  {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
-                       {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD}};
-    for (const auto &z : kZero)
-        if (cp >= z.first && cp <= z.last) return 0;
-    for (const auto &w : kWideRanges)
-        if (cp >= w.first && cp <= w.last) return 2;
-    return 1;
-}
-
 // ---------------------------------------------------- the grid and its clip
 
 CellGrid::CellGrid(int cols, int rows) {
@@ -313,7 +296,7 @@ void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bo
     int width = 0;
     for (size_t i = 0; i < title.size();) {
         char32_t cp = NextChar(title, i);
-        int w = CellWidthOf(cp);
+        int w = win::CharCells(cp);
         if (w == 0) continue;
         if (width + w > right - left - 2) break;
         chars.push_back(cp);
@@ -321,7 +304,7 @@ void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bo
     }
     int col = left + std::max(0, (right - left - width) / 2);
     for (char32_t cp : chars) {
-        int w = CellWidthOf(cp);
+        int w = win::CharCells(cp);
         if (Put(col, row, cp, fg, bg, Claim::Frame, false, w == 2 ? kWide : 0) && w == 2)
             Put(col + 1, row, U' ', fg, bg, Claim::Frame, false, kTail);
         col += w;
@@ -352,7 +335,7 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     }
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
         char32_t cp = NextChar(bytes, i);
-        int w = CellWidthOf(cp);
+        int w = win::CharCells(cp);
         if (w == 0) continue;
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = U'?';
         if (col >= cut.left) {

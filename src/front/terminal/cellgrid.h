@@ -32,9 +32,6 @@ constexpr int kCellHeight = 16;
 CellRect SnapRect(const RECT &r);
 // The smallest rectangle of whole cells, in pixels, that holds r.
 RECT CoverRect(const RECT &r);
-// The number of cells a code point takes: 0 for combining marks, 2 for
-// wide (East Asian) characters, 1 otherwise.
-int CellWidthOf(char32_t cp);
 // Appends the UTF-8 bytes of a code point.
 void AppendUtf8(std::string &out, char32_t cp);
 

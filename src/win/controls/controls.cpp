@@ -31,7 +31,7 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
             column += 8 - column % 8;
         } else {
             expanded.append(bytes, i, CharLength(bytes, i));
-            ++column;
+            column = Advance(bytes, i, column);
         }
     }
     p.Text(x, y, expanded, fg, bg, clip);

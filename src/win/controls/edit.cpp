@@ -512,7 +512,7 @@ ShownLine Show(const TextModel &m, size_t line, size_t left, size_t columns, siz
     size_t limit = left + columns + 1;
     bool sel_open = false;
     for (size_t i = start; i < end && column < limit; i += CharLength(t, i)) {
-        size_t next = t[i] == '\t' ? column + 8 - column % 8 : column + 1;
+        size_t next = Advance(t, i, column);
         if (next > left) {
             if (i >= sel_start && i < sel_end) {
                 if (!sel_open) out.sel_from = out.text.size();

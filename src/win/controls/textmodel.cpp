@@ -5,16 +5,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "paint.h"
+
 namespace win {
 
 namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-size_t Advance(char c, size_t column) {
-    return c == '\t' ? column + 8 - column % 8 : column + 1;
 }
 
 bool IsContinuation(char c) {
@@ -51,9 +49,15 @@ size_t CharLength(std::string_view s, size_t i) {
     return n;
 }
 
+size_t Advance(std::string_view s, size_t i, size_t column) {
+    if (s[i] == '\t') return column + 8 - column % 8;
+    size_t n = CharLength(s, i);
+    return column + static_cast<size_t>(CharCells(DecodeChar(s.data() + i, n)));
+}
+
 size_t Columns(std::string_view s) {
     size_t column = 0;
-    for (size_t i = 0; i < s.size(); i += CharLength(s, i)) column = Advance(s[i], column);
+    for (size_t i = 0; i < s.size(); i += CharLength(s, i)) column = Advance(s, i, column);
     return column;
 }
 
@@ -65,7 +69,7 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
         size_t column = 0;
         size_t i = pos;
         while (i < line.size()) {
-            size_t next = Advance(line[i], column);
+            size_t next = Advance(line, i, column);
             if (next > columns && i > pos) break;
             column = next;
             i += CharLength(line, i);
@@ -197,7 +201,7 @@ size_t TextModel::ColumnOf(size_t offset) const {
         }
         break;
     }
-    for (; i < end; i += CharLength(text_, i)) column = Advance(text_[i], column);
+    for (; i < end; i += CharLength(text_, i)) column = Advance(text_, i, column);
     if (!mark) {
         mark = &column_marks_[next_mark_];
         next_mark_ = (next_mark_ + 1) % std::size(column_marks_);
@@ -216,7 +220,7 @@ size_t TextModel::OffsetAt(size_t line, size_t column) const {
     size_t end = pos + LineLength(line);
     size_t at = 0;
     while (pos < end) {
-        size_t next = Advance(text_[pos], at);
+        size_t next = Advance(text_, pos, at);
         // Nearer to the cell's far side than to its near one: past it.
         if (next > column && column - at < next - column) break;
         size_t length = CharLength(text_, pos);

@@ -7,7 +7,6 @@
 // line. Offsets are byte offsets into the text. A character is a UTF-8
 // sequence where one decodes, otherwise a single byte (shown as Latin-1);
 // each takes one column, and tabs stop every 8 columns.
-// FIXME: the surfaces show wide characters in two cells; they count one here.
 //
 // The index of the text's own lines is kept up to date through edits: an
 // edit rescans only the lines it touches, and the shift it gives the lines
@@ -28,6 +27,9 @@ namespace win {
 // The bytes of the character that starts at i < s.size(): a whole UTF-8
 // sequence, or one byte.
 size_t CharLength(std::string_view s, size_t i);
+// The column after the character at byte i that stands at column: tabs stop
+// every 8 columns, a wide character takes two, a combining mark none.
+size_t Advance(std::string_view s, size_t i, size_t column);
 // The columns a text takes when it starts at column 0.
 size_t Columns(std::string_view s);
 
