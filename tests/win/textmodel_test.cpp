@@ -284,3 +284,19 @@ TEST(TextModelColumns, WideCharactersTakeTwoColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing arrives a byte at a time: a character's column must not be fixed
+// before its last byte is in.
+TEST(TextModelColumns, CharactersTypedByteByByte) {
+    win::TextModel m;
+    std::string typed = "h\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 ok";
+    for (char b : typed) {
+        m.ReplaceSelection(std::string(1, b));
+        m.ColumnOf(m.Caret());
+    }
+    EXPECT_EQ(m.ColumnOf(m.Caret()), 10u);
+}
+
+}  // namespace

@@ -201,12 +201,25 @@ size_t TextModel::ColumnOf(size_t offset) const {
         }
         break;
     }
-    for (; i < end; i += CharLength(text_, i)) column = Advance(text_, i, column);
+    // The mark moves on only past characters that later bytes cannot
+    // change: ASCII and complete sequences. Typing arrives a byte at a
+    // time, and a lead byte on its own may still be completed.
+    size_t markAt = i, markColumn = column;
+    for (; i < end;) {
+        size_t n = CharLength(text_, i);
+        bool settled = n > 1 || static_cast<unsigned char>(text_[i]) < 0x80;
+        column = Advance(text_, i, column);
+        i += n;
+        if (settled) {
+            markAt = i;
+            markColumn = column;
+        }
+    }
     if (!mark) {
         mark = &column_marks_[next_mark_];
         next_mark_ = (next_mark_ + 1) % std::size(column_marks_);
     }
-    *mark = ColumnMark{start, i, column};
+    *mark = ColumnMark{start, markAt, markColumn};
     return column;
 }
 
