@@ -48,7 +48,8 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     LRESULT where = statn == 2 ? -1 : posLB;
     // Reading a message leaves a deleted one deleted and one marked for a
     // folder marked.
-    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1) return static_cast<int16_t>(n);
+    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1)
+        return static_cast<int16_t>(n);
     if (statn == -2) statn = 1;
     minfo[n].status = statn;
     size_t mark = MarkColumn(seltxt);
