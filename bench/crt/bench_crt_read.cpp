@@ -6,13 +6,19 @@
 // into a temporary folder and removes it afterwards. With FILE it reads that
 // file, making it first if it does not exist (and leaving it in place).
 // Prints both times (best of three), their ratio and whether the reading
-// stays within a quarter of grep's time; exits 1 when it does not.
+// stays within a quarter of grep's time; exits 1 when it does not. As a
+// yardstick it also times the least any piece reader can do: cutting the
+// file, mapped into memory, into the same pieces with memchr alone.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -82,6 +88,33 @@ double TimeRead(const std::string &path, long &from_lines) {
     return Seconds(start);
 }
 
+// Cuts the mapped file into pieces of at most 79 bytes ending after an LF,
+// copying each out, with no stream, no CR LF and no Ctrl-Z handling.
+double TimeBareLoop(const std::string &path, long &from_lines) {
+    auto start = std::chrono::steady_clock::now();
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st;
+    fstat(fd, &st);
+    size_t size = static_cast<size_t>(st.st_size);
+    void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return -1;
+    const char *p = static_cast<const char *>(map);
+    char line[80];
+    from_lines = 0;
+    for (size_t pos = 0; pos < size;) {
+        size_t w = std::min<size_t>(79, size - pos);
+        const void *lf = std::memchr(p + pos, '\n', w);
+        size_t take = lf ? static_cast<size_t>(static_cast<const char *>(lf) - (p + pos)) + 1 : w;
+        std::memcpy(line, p + pos, take);
+        pos += take;
+        if (take >= 5 && std::memcmp(line, "From ", 5) == 0) ++from_lines;
+    }
+    munmap(map, size);
+    return Seconds(start);
+}
+
 // Runs grep with its count read through a pipe: with its output going to
 // /dev/null, GNU grep stops at the first match.
 double TimeGrep(const std::string &path, long &count) {
@@ -123,18 +156,20 @@ int main(int argc, char **argv) {
         stat(path.c_str(), &st);
     }
 
-    double best_read = 1e9, best_grep = 1e9;
-    long from_lines = 0, grep_lines = 0;
+    double best_read = 1e9, best_grep = 1e9, best_bare = 1e9;
+    long from_lines = 0, grep_lines = 0, bare_lines = 0;
     for (int round = 0; round < 3; ++round) {
         double r = TimeRead(path, from_lines);
         double g = TimeGrep(path, grep_lines);
-        if (r < 0 || g < 0) {
+        double b = TimeBareLoop(path, bare_lines);
+        if (r < 0 || g < 0 || b < 0) {
             std::fprintf(stderr, "reading %s failed\n", path.c_str());
             if (!scratch.empty()) fs::remove_all(scratch);
             return 2;
         }
         best_read = std::min(best_read, r);
         best_grep = std::min(best_grep, g);
+        best_bare = std::min(best_bare, b);
     }
     if (!scratch.empty()) fs::remove_all(scratch);
 
@@ -143,6 +178,8 @@ int main(int argc, char **argv) {
                 static_cast<long long>(st.st_size), from_lines, grep_lines);
     std::printf("crt::fgetsn, 79 characters a read: %.3f s\n", best_read);
     std::printf("grep -c '^From ':                   %.3f s\n", best_grep);
+    std::printf("bare memchr loop on a mapped file:  %.3f s (ratio %.3f)\n", best_bare,
+                best_bare / best_grep);
     std::printf("ratio: %.3f (at most 0.25 wanted): %s\n", ratio,
                 ratio <= 0.25 ? "ok" : "TOO SLOW");
     return ratio <= 0.25 ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/shell.h"
@@ -122,6 +123,7 @@ int16_t StripM(crt::FILE *of) {
     ok = crt::fclose(of) == 0 && ok;
     std::optional<std::string> finished;
     if (ok) finished = FinishScript(written);
+    if (finished) finished = AddHostBlock(*finished, msgmeta);
     if (!finished || !WriteRaw(kTempFile, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;

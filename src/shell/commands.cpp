@@ -12,9 +12,6 @@
 
 namespace {
 
-void NoFileBox(HWND owner, LPCSTR text) {
-    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
-}
 void AlertBox(HWND owner, LPCSTR text) {
     MessageBox(owner, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
 }
@@ -27,27 +24,23 @@ void ReaderRefresh() {
     GlobalUnlock(hReadMem);
 }
 
-void Rescan(HWND hWnd) {
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
-    if (result == -1)
-        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
-    else if (result == -2)
-        NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
-    else
-        ShowMailFileCaption(hWnd);
-}
-
-void ReadMailFile(HWND hWnd) {
-    if (MessageBox(hWnd, "If you reread the mailfile you will lose your work?", "Alert",
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
-        return;
+// Closes the output script and starts it anew; a failure leaves this run
+// without one.
+void ReopenOutput(HWND hWnd) {
     if (ofp) crt::fclose(ofp);
     ofp = OpenOutPutFile();
     if (!ofp) {
         NoFileBox(hWnd, "Can not open the output file");
         NoFile = 1;
     }
-    Rescan(hWnd);
+}
+
+void ReadMailFile(HWND hWnd) {
+    if (MessageBox(hWnd, "If you reread the mailfile you will lose your work?", "Alert",
+                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+        return;
+    ReopenOutput(hWnd);
+    Rescan(hWnd, "Can not open your mail file, execute the setup in the config menu");
 }
 
 void Setup(HWND hWnd) {
@@ -59,13 +52,8 @@ void Setup(HWND hWnd) {
         NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
     else if (result >= 0)
         ShowMailFileCaption(hWnd);
-    if (!ofp) return;
-    crt::fclose(ofp);
-    ofp = OpenOutPutFile();
-    if (!ofp) {
-        NoFileBox(hWnd, "Can not open the output file");
-        NoFile = 1;
-    }
+    // A run without an output script does not get one here.
+    if (ofp) ReopenOutput(hWnd);
 }
 
 void SetComposeFieldsReadOnly(BOOL readOnly) {
@@ -226,6 +214,20 @@ void Done(HWND hWnd) {
 }
 
 }  // namespace
+
+void NoFileBox(HWND owner, LPCSTR text) {
+    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Rescan(HWND hWnd, LPCSTR cannotOpen) {
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result == -1)
+        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
+    else if (result == -2)
+        NoFileBox(hWnd, cannotOpen);
+    else
+        ShowMailFileCaption(hWnd);
+}
 
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {

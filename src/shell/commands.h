@@ -11,6 +11,14 @@ constexpr DWORD kFolderSlot = 80;
 
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);
 
+// A box about a file that cannot be opened: caption "No File", OK, exclamation.
+void NoFileBox(HWND owner, LPCSTR text);
+
+// Scans the mail file again: a setup file that lacks what the scan needs
+// runs the Setup command, a mail file that cannot be opened shows
+// cannotOpen, a scan that worked names the mail file in the caption.
+void Rescan(HWND hWnd, LPCSTR cannotOpen);
+
 // Sets the main window's caption to the program's name and the mail file's.
 void ShowMailFileCaption(HWND hwnd);
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-void NoFileBox(HWND owner, LPCSTR text) {
-    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
-}
-
 LRESULT OnCreate(HWND hWnd) {
     SetWindowText(hWnd, gszAppName);
 
@@ -65,13 +61,7 @@ LRESULT OnCreate(HWND hWnd) {
         return -1;
     }
 
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
-    if (result == -1)
-        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
-    else if (result == -2)
-        NoFileBox(hWnd, "Can not open your mail file, execute the setup");
-    else
-        ShowMailFileCaption(hWnd);
+    Rescan(hWnd, "Can not open your mail file, execute the setup");
 
     GlobalUnlock(hMemInfo);
     return 0;

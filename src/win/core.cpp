@@ -146,7 +146,9 @@ bool HasCaption(DWORD style) {
 
 int FrameWidth(DWORD style) {
     if (style & WS_THICKFRAME) return kThickFrame;
-    if (style & DS_MODALFRAME) return kDlgFrame;
+    // In a child's style the low bits are the control's own (ES_AUTOHSCROLL
+    // shares DS_MODALFRAME's bit).
+    if (!(style & WS_CHILD) && (style & DS_MODALFRAME)) return kDlgFrame;
     if ((style & WS_CAPTION) == WS_DLGFRAME) return kDlgFrame;
     if (style & WS_BORDER) return kBorder;
     return 0;
@@ -771,6 +773,7 @@ void ResetForTests() {
     g_controlsRegistered = false;
     FreeMenus();
     ResetMessagesForTests();
+    ResetGlobalMemoryForTests();
 }
 
 }  // namespace win

@@ -252,15 +252,10 @@ size_t FindLineFeed(const char *p, size_t w) {
 }
 
 // Copies at most max characters of one line into out, the line feed
-// included; out has room for max + 1 bytes. In text mode the only change to
-// the bytes is that a CR right before an LF goes, so the line's LF is found
-// first and the byte before it looked at; a CR anywhere else is an ordinary
-// character. Returns the number of characters stored.
-//
-// For the short limits of line reads the whole window is copied before the
-// line's end is known: the copy then has the same length call after call,
-// and the bytes past the line only fill the caller's buffer, which it gave
-// for max + 1 bytes anyway.
+// included. In text mode the only change to the bytes is that a CR right
+// before an LF goes, so the line's LF is found first and the byte before it
+// looked at; a CR anywhere else is an ordinary character. Returns the number
+// of characters stored.
 size_t ReadLine(FILE *fp, char *out, size_t max) {
     size_t got = 0;
     while (got < max) {
@@ -273,8 +268,6 @@ size_t ReadLine(FILE *fp, char *out, size_t max) {
         if (avail == 0) break;
         const char *from = fp->buf.get() + fp->pos;
         size_t window = std::min(look, avail);
-        bool copied = window <= 128;
-        if (copied) std::memcpy(out + got, from, window);
         size_t k = FindLineFeed(from, window);
         size_t take, used;
         if (k < window && fp->text && k > 0 && from[k - 1] == '\r') {
@@ -290,7 +283,7 @@ size_t ReadLine(FILE *fp, char *out, size_t max) {
             // the file; it waits for the next round.
             if (fp->text && take == kBufferSize && from[take - 1] == '\r') take = used = take - 1;
         }
-        if (!copied) std::memcpy(out + got, from, take);
+        std::memcpy(out + got, from, take);
         if (used > take) out[got + take - 1] = '\n';
         got += take;
         fp->pos += used;

@@ -29,8 +29,7 @@ FILE *fopen(const char *path, const char *mode);
 int fclose(FILE *fp);
 
 // Reads at most n - 1 characters, stopping after a line feed, and adds a zero
-// byte. Returns buf, or null when nothing could be read (end of file). buf
-// must hold n bytes; those after the zero byte may change.
+// byte. Returns buf, or null when nothing could be read (end of file).
 char *fgets(char *buf, int n, FILE *fp);
 // As fgets, but returns the number of characters stored (which may include
 // zero bytes of the file), or -1 at the end of the file.

@@ -73,7 +73,7 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
 
 // Forgets every window, class, block and message: a fresh layer for a test.
 void ResetForTests();
-// Frees every global memory block; ResetForTests calls it.
+// Frees every global memory block and forgets its handle.
 void ResetGlobalMemoryForTests();
 
 }  // namespace win

@@ -191,6 +191,38 @@ bool TrackKey(const InputEvent &ev) {
     return true;
 }
 
+// Tab and Shift+Tab in a window that is not a dialog move the focus among
+// its fields and buttons, so that every window can be worked with the
+// keyboard alone. A control that asks for Tab (DLGC_WANTTAB) keeps it.
+bool WindowTab(HWND focus, bool back) {
+    HWND top = TopLevelOf(focus);
+    Wnd *tw = W(top);
+    if (!tw || tw->isDialog) return false;
+    HWND child = focus;
+    while (W(child) && W(child)->parent && W(child)->parent != top) child = W(child)->parent;
+    if (!W(child)) return false;
+    if (focus != top && (SendMessage(focus, WM_GETDLGCODE, VK_TAB, 0) & DLGC_WANTTAB)) return false;
+    std::vector<HWND> stops;
+    for (HWND c : tw->children) {
+        Wnd *cw = W(c);
+        if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
+        if ((cw->style & WS_TABSTOP) || cw->className == "BUTTON") stops.push_back(c);
+    }
+    if (stops.empty() || (stops.size() < 2 && focus != top)) return false;
+    auto it = std::find(stops.begin(), stops.end(), child);
+    size_t i;
+    if (it == stops.end()) {
+        // The window itself has the focus: Tab goes to its first field.
+        if (focus != top) return false;
+        i = back ? stops.size() - 1 : 0;
+    } else {
+        i = static_cast<size_t>(it - stops.begin());
+        i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    SetFocus(stops[i]);
+    return true;
+}
+
 void KeyEvent(const InputEvent &ev) {
     if (MenuActive()) {
         MenuKey(ev);
@@ -224,6 +256,7 @@ void KeyEvent(const InputEvent &ev) {
         PostMessage(target, WM_SYSKEYDOWN, static_cast<WPARAM>(ev.vk), 1 << 29);
         return;
     }
+    if (ev.vk == VK_TAB && !ev.ctrl && WindowTab(target, ev.shift)) return;
     PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(ev.vk), 1);
 }
 

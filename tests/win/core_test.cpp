@@ -385,3 +385,36 @@ TEST_F(Core, SystemMenuMovesAndClosesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Core, TabMovesAmongTheFieldsOfAWindowThatIsNotADialog) {
+    HWND main = MakeMain();
+    HWND w = CreateWindow("Tiny", "compose", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 300, 200,
+                          main, 0, 1, nullptr);
+    HWND to =
+        CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
+                     0, 0, 100, 40, w, static_cast<HMENU>(1), 1, nullptr);
+    CreateWindow("STATIC", "To:", WS_CHILD | WS_VISIBLE, 0, 50, 40, 16, w, 0, 1, nullptr);
+    HWND send = CreateWindow("BUTTON", "Send", WS_CHILD | WS_VISIBLE, 0, 80, 60, 24, w,
+                             static_cast<HMENU>(2), 1, nullptr);
+    EXPECT_EQ(GetFocus(), w);
+    std::vector<HWND> seen;
+    fe_.Push(front::KeyPress(VK_TAB));
+    int step = 0;
+    fe_.onIdle = [&] {
+        seen.push_back(GetFocus());
+        if (++step == 3) return false;
+        fe_.Push(front::KeyPress(VK_TAB, step == 2));
+        return true;
+    };
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(seen, (std::vector<HWND>{to, send, to}));
+    EXPECT_EQ(GetWindowTextLength(to), 0);  // no tab character was typed
+}
+
+}  // namespace

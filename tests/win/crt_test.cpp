@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,17 @@ std::vector<Piece> ReadPieces(crt::FILE *fp, int limit) {
     std::vector<Piece> out;
     std::vector<char> buf(static_cast<size_t>(limit));
     long n;
+    // The bytes after the zero byte stay as they were.
+    std::fill(buf.begin(), buf.end(), '#');
     while ((n = crt::fgetsn(buf.data(), limit, fp)) >= 0) {
         EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
+        for (size_t i = static_cast<size_t>(n) + 1; i < buf.size(); ++i)
+            if (buf[i] != '#') {
+                ADD_FAILURE() << "byte " << i << " after the zero byte changed";
+                break;
+            }
         out.push_back({std::string(buf.data(), static_cast<size_t>(n)), crt::ftell(fp)});
+        std::fill(buf.begin(), buf.end(), '#');
         if (out.size() > 100000) break;
     }
     return out;

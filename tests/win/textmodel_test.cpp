@@ -159,6 +159,42 @@ TEST(TextModel, ColumnsWithTabs) {
     EXPECT_EQ(m.OffsetAt(1, 40), 7u);  // past the end of a line: its end
 }
 
+TEST(TextModel, Utf8CharactersAreOneColumnAndOneStep) {
+    struct Case {
+        const char *s;
+        size_t at;
+        size_t length;
+    } lengths[] = {
+        {"a", 0, 1},
+        {"\xC3\xA9", 0, 2},          // é
+        {"\xE2\x82\xAC", 0, 3},      // €
+        {"\xF0\x9F\x98\x80", 0, 4},  // an emoji
+        {"\xE9x", 0, 1},             // Latin-1 é: a byte of its own
+        {"\xE2\x82", 0, 1},          // cut short
+        {"\xA9", 0, 1},              // a stray continuation byte
+    };
+    for (const Case &c : lengths) EXPECT_EQ(win::CharLength(c.s, c.at), c.length) << c.s;
+    EXPECT_EQ(win::Columns("a\xC3\xA9\tb"), 9u);
+    EXPECT_EQ(win::WrapPieces("\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", 4),
+              (Pieces{{0, 7}, {7, 4}}));
+
+    win::TextModel m;
+    m.SetText("x\xE2\x82\xACy\xE9z");
+    EXPECT_EQ(m.ColumnOf(4), 2u);  // after the euro sign
+    EXPECT_EQ(m.OffsetAt(0, 2), 4u);
+    m.Select(1, 1);
+    m.MoveCaret(Move::Right, false);
+    EXPECT_EQ(m.Caret(), 4u);
+    m.MoveCaret(Move::Left, false);
+    EXPECT_EQ(m.Caret(), 1u);
+    m.Select(4, 4);
+    EXPECT_TRUE(m.DeleteBack());
+    EXPECT_EQ(m.Text(), "xy\xE9z");
+    m.Select(3, 3);
+    EXPECT_TRUE(m.DeleteBack());  // the Latin-1 byte alone
+    EXPECT_EQ(m.Text(), "xyz");
+}
+
 TEST(TextModel, TwentyMegabytes) {
     std::string big;
     big.reserve(21 << 20);

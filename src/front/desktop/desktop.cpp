@@ -37,6 +37,14 @@ bool DesktopFrontEnd::Open(std::string &error) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return false;
     }
+    // Where the display cannot be reached SDL falls back to drivers that
+    // show nothing a person can see or answer; those count as no display.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland") {
+        error = "cannot reach the display (SDL found only \"" + driver + "\")";
+        SDL_Quit();
+        return false;
+    }
     int scale = forcedScale_;
     if (scale == 0) {
         float ddpi = 0;

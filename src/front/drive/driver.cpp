@@ -167,6 +167,7 @@ std::string CheckStep(const Step &s) {
                        : "expect text takes an ID and a TEXT";
         if (k == "file") return (n == 4 && quoted(3)) ? "" : "expect file takes a PATH and a TEXT";
         if (k == "nofile") return n == 3 ? "" : "expect nofile takes a PATH";
+        if (k == "heredoc") return (n == 4 && quoted(3)) ? "" : "expect heredoc takes a PATH and a TEXT";
         return "unknown expectation " + k;
     }
     return "unknown step " + v;
@@ -282,6 +283,34 @@ bool ReadFile(const std::string &path, std::string &bytes) {
     ss << in.rdbuf();
     bytes = ss.str();
     return true;
+}
+
+// The lines of a finished output script that its mail program reads: those
+// after the line that feeds the here-document to mail ("<<'WORD'" and
+// "> mail_log" at its end), up to the closing line 'WORD', each with its
+// line feed.
+bool MailHereDocument(const std::string &script, std::string &lines) {
+    size_t at = 0;
+    std::string word;
+    while (at < script.size()) {
+        size_t end = script.find('\n', at);
+        if (end == std::string::npos) end = script.size();
+        std::string line = script.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) {
+            size_t q = line.find("<<'");
+            const std::string tail = "> mail_log";
+            if (q != std::string::npos && line.size() >= tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+                size_t close = line.find('\'', q + 3);
+                if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
+            }
+            continue;
+        }
+        if (line == word) return true;
+        lines += line + "\n";
+    }
+    return false;
 }
 
 const char *IconName(UINT flags) {
@@ -631,6 +660,12 @@ bool Run::Action(const Step &s) {
 bool Run::Expect(const Step &s) {
     const std::string &k = s.W(1);
     if (k == "ended") return ended_ ? true : Fail(s, "the program is still running");
+    if (k == "heredoc") {
+        std::string bytes, lines;
+        if (!ReadFile(s.W(2), bytes)) return Fail(s, "no such file");
+        if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
+        return lines == s.W(3) ? true : Fail(s, Quote(lines));
+    }
     if (k == "file" || k == "nofile") {
         std::string bytes;
         bool have = ReadFile(s.W(2), bytes);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common.h"
+#include "textmodel.h"
 
 namespace win {
 
@@ -86,7 +87,7 @@ void PaintButton(HWND hwnd, Painter &p, const RECT &client) {
     RECT face = Inset(client, def ? 2 : 1);
     p.Bevel(face, !d->pressed);
     std::string text = WithoutMnemonics(WindowTextRef(hwnd));
-    int width = static_cast<int>(text.size()) * kCharWidth;
+    int width = static_cast<int>(Columns(text)) * kCharWidth;
     int shift = d->pressed ? 1 : 0;
     int x = face.left + (face.right - face.left - width) / 2 + shift;
     int y = face.top + (face.bottom - face.top - kCharHeight) / 2 + shift;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common.h"
+#include "textmodel.h"
 
 namespace win {
 
@@ -23,11 +24,15 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
         return;
     }
     std::string expanded;
-    for (char c : bytes) {
-        if (c == '\t')
-            expanded.append(8 - expanded.size() % 8, ' ');
-        else
-            expanded += c;
+    size_t column = 0;
+    for (size_t i = 0; i < bytes.size(); i += CharLength(bytes, i)) {
+        if (bytes[i] == '\t') {
+            expanded.append(8 - column % 8, ' ');
+            column += 8 - column % 8;
+        } else {
+            expanded.append(bytes, i, CharLength(bytes, i));
+            ++column;
+        }
     }
     p.Text(x, y, expanded, fg, bg, clip);
 }

@@ -511,7 +511,7 @@ ShownLine Show(const TextModel &m, size_t line, size_t left, size_t columns, siz
     size_t column = 0;
     size_t limit = left + columns + 1;
     bool sel_open = false;
-    for (size_t i = start; i < end && column < limit; ++i) {
+    for (size_t i = start; i < end && column < limit; i += CharLength(t, i)) {
         size_t next = t[i] == '\t' ? column + 8 - column % 8 : column + 1;
         if (next > left) {
             if (i >= sel_start && i < sel_end) {
@@ -523,7 +523,7 @@ ShownLine Show(const TextModel &m, size_t line, size_t left, size_t columns, siz
             if (t[i] == '\t')
                 out.text.append(next - std::max(column, left), ' ');
             else
-                out.text += t[i];
+                out.text.append(t, i, CharLength(t, i));
         }
         column = next;
     }
@@ -540,7 +540,7 @@ void PaintEdit(HWND hwnd, Painter &p, const RECT &client) {
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     const TextModel &m = d->model;
     p.PushClip(client);
-    Color back = d->read_only ? Color::ButtonFace : Color::Window;
+    Color back = Color::Window;
     p.Fill(g.layout.text, back);
     size_t top = std::min<size_t>(d->top, static_cast<size_t>(MaxTop(d, g)));
     bool focused = HasFocus(hwnd);
@@ -554,8 +554,11 @@ void PaintEdit(HWND hwnd, Painter &p, const RECT &client) {
                            show_sel ? m.SelEnd() : 0);
         DrawTextLine(p, g.text.left, y, s.text, Color::WindowText, back, g.text);
         if (s.sel_to > s.sel_from)
-            DrawTextLine(p, g.text.left + static_cast<int>(s.sel_from) * kCharWidth, y,
-                         std::string_view(s.text).substr(s.sel_from, s.sel_to - s.sel_from),
+            DrawTextLine(p,
+                         g.text.left + static_cast<int>(Columns(
+                                           std::string_view(s.text).substr(0, s.sel_from))) *
+                                           kCharWidth,
+                         y, std::string_view(s.text).substr(s.sel_from, s.sel_to - s.sel_from),
                          Color::HighlightText, Color::Highlight, g.text);
     }
     if (focused) {

@@ -27,8 +27,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     p.PushClip(client);
-    // A label takes the colour of what it stands on.
-    Color back = IsInDialog(hwnd) ? Color::ButtonFace : Color::Window;
+    // Windows and dialogs have the window colour behind their controls.
+    Color back = Color::Window;
     p.Fill(client, back);
     DWORD align = GetWindowStyle(hwnd) & 0x0F;
     Color fg = IsWindowEnabled(hwnd) ? Color::WindowText : Color::GrayText;
@@ -46,7 +46,7 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
             if (y >= client.bottom) break;
             std::string_view piece = line.substr(offset, length);
             while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-            int width = static_cast<int>(piece.size()) * kCharWidth;
+            int width = static_cast<int>(Columns(piece)) * kCharWidth;
             int x = client.left;
             if (align == SS_CENTER) x += (client.right - client.left - width) / 2;
             if (align == SS_RIGHT) x = client.right - width;

@@ -16,6 +16,10 @@ size_t Advance(char c, size_t column) {
     return c == '\t' ? column + 8 - column % 8 : column + 1;
 }
 
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // The starts of the lines that begin in [lo, hi) of text, after a CR LF,
 // appended to out; with include_hi also one that begins at hi.
 void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
@@ -34,6 +38,24 @@ void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
 
 }  // namespace
 
+size_t CharLength(std::string_view s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c >= 0xF0 && c < 0xF5   ? 4
+               : c >= 0xE0 && c < 0xF0 ? 3
+               : c >= 0xC2 && c < 0xE0 ? 2
+                                       : 1;
+    if (n == 1 || i + n > s.size()) return 1;
+    for (size_t k = 1; k < n; ++k)
+        if (!IsContinuation(s[i + k])) return 1;
+    return n;
+}
+
+size_t Columns(std::string_view s) {
+    size_t column = 0;
+    for (size_t i = 0; i < s.size(); i += CharLength(s, i)) column = Advance(s[i], column);
+    return column;
+}
+
 std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t columns) {
     assert(columns >= 1 && "wrapping needs at least one column");
     std::vector<std::pair<size_t, size_t>> pieces;
@@ -45,7 +67,7 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
             size_t next = Advance(line[i], column);
             if (next > columns && i > pos) break;
             column = next;
-            ++i;
+            i += CharLength(line, i);
         }
         if (i == line.size()) {
             pieces.emplace_back(pos, i - pos);
@@ -162,7 +184,7 @@ size_t TextModel::ColumnOf(size_t offset) const {
     size_t start = LineStart(line);
     size_t end = std::min(offset, start + LineLength(line));
     size_t column = 0;
-    for (size_t i = start; i < end; ++i) column = Advance(text_[i], column);
+    for (size_t i = start; i < end; i += CharLength(text_, i)) column = Advance(text_[i], column);
     return column;
 }
 
@@ -174,12 +196,13 @@ size_t TextModel::OffsetAt(size_t line, size_t column) const {
         size_t next = Advance(text_[pos], at);
         // Nearer to the cell's far side than to its near one: past it.
         if (next > column && column - at < next - column) break;
+        size_t length = CharLength(text_, pos);
         if (next > column) {
-            ++pos;
+            pos += length;
             break;
         }
         at = next;
-        ++pos;
+        pos += length;
     }
     return pos;
 }
@@ -200,6 +223,11 @@ void TextModel::Select(size_t anchor, size_t caret) {
 size_t TextModel::Prev(size_t offset) const {
     if (offset == 0) return 0;
     if (offset >= 2 && text_[offset - 2] == '\r' && text_[offset - 1] == '\n') return offset - 2;
+    // The start of a UTF-8 sequence that ends here, if one does.
+    for (size_t k = offset - 1; k + 4 > offset; --k) {
+        if (!IsContinuation(text_[k])) return CharLength(text_, k) == offset - k ? k : offset - 1;
+        if (k == 0) break;
+    }
     return offset - 1;
 }
 
@@ -207,7 +235,7 @@ size_t TextModel::Next(size_t offset) const {
     if (offset >= text_.size()) return text_.size();
     if (text_[offset] == '\r' && offset + 1 < text_.size() && text_[offset + 1] == '\n')
         return offset + 2;
-    return offset + 1;
+    return offset + CharLength(text_, offset);
 }
 
 void TextModel::Replace(size_t from, size_t to, std::string_view text) {

@@ -4,10 +4,10 @@
 // caret and the selection, and the edits and caret moves the keys make.
 //
 // Only the pair CR LF ends a line; a lone CR or LF is a character of its
-// line. Offsets are byte offsets into the text. Columns count bytes, with tab
-// stops every 8 columns.
-// FIXME: a UTF-8 character of several bytes takes as many columns here, and
-// Backspace takes one of its bytes; the surfaces show it in one or two cells.
+// line. Offsets are byte offsets into the text. A character is a UTF-8
+// sequence where one decodes, otherwise a single byte (shown as Latin-1);
+// each takes one column, and tabs stop every 8 columns.
+// FIXME: the surfaces show wide characters in two cells; they count one here.
 //
 // The index of the text's own lines is kept up to date through edits: an
 // edit rescans only the lines it touches, and the shift it gives the lines
@@ -24,6 +24,12 @@
 #include <vector>
 
 namespace win {
+
+// The bytes of the character that starts at i < s.size(): a whole UTF-8
+// sequence, or one byte.
+size_t CharLength(std::string_view s, size_t i);
+// The columns a text takes when it starts at column 0.
+size_t Columns(std::string_view s);
 
 // The pieces (offset, length) of one line wrapped to columns >= 1: a piece
 // ends after the last blank that fits, blanks that follow it hang past the
