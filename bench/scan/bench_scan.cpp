@@ -13,10 +13,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "headless/headless.h"
+#include "mailbox/mailbox.h"
+#include "shell/shell.h"
+#include "win/crt.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -98,6 +105,48 @@ Run Best(const std::vector<std::string> &argv, const std::string &dir) {
     return best;
 }
 
+LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// The parts inside one process, for where the time goes: the scan alone
+// (FillList into a list box) and the bare reading of the file in
+// 79-character pieces, which no scan built on those reads can beat.
+void InProcess(const std::string &dir) {
+    if (chdir(dir.c_str()) != 0) return;
+    front::Headless fe(640, 480);
+    win::SetFrontEnd(&fe);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "BenchScan";
+    RegisterClass(&wc);
+    hWnd = CreateWindow("BenchScan", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 1, nullptr);
+    hListBox = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_HASSTRINGS, 0, 0, 500, 300,
+                            hWnd, static_cast<HMENU>(kListBoxId), 1, nullptr);
+    hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
+    minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
+    double scan = 1e9, read = 1e9;
+    int n = 0;
+    long pieces = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        n = FillList(hListBox, hMemInfo, minfo, &items);
+        auto t1 = std::chrono::steady_clock::now();
+        crt::FILE *fp = crt::fopen("mbox", "r");
+        char piece[80];
+        pieces = 0;
+        while (crt::fgetsn(piece, sizeof piece, fp) >= 0) ++pieces;
+        crt::fclose(fp);
+        auto t2 = std::chrono::steady_clock::now();
+        scan = std::min(scan, std::chrono::duration<double>(t1 - t0).count());
+        read = std::min(read, std::chrono::duration<double>(t2 - t1).count());
+    }
+    std::printf(
+        "in one process: FillList %.3f s (%d messages); bare crt::fgetsn reads %.3f s "
+        "(%ld pieces)\n",
+        scan, n, read, pieces);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -122,5 +171,6 @@ int main(int argc, char **argv) {
     std::printf("ratio: %.2f (target at most 0.50)\n", scan.seconds / grep.seconds);
     std::printf("peak memory of penstand-drive (VmHWM): %.1f MB (target at most 32 MB)\n",
                 scan.maxRssKb / 1024.0);
+    InProcess(dir);
     return 0;
 }

@@ -9,7 +9,6 @@
 // a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
 // line.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,12 +249,23 @@ void Scan::Finish() {
     e.num = static_cast<int16_t>(n_);
     e.pos = static_cast<int32_t>(pos);
     e.status = status_;
+    // The list line "%4d %c %s", written out by hand: this runs for every
+    // message of the file.
     char line[kListLineMax];
-    std::snprintf(line, sizeof line, "%4d %c %s", static_cast<int>(n_), status_ == 1 ? 'R' : ' ',
-                  sender_);
-    size_t keep = std::strlen(line) + 1;
+    char digits[8];
+    int nd = 0;
+    for (int32_t v = n_; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
+    size_t k = 0;
+    for (int pad = nd; pad < 4; ++pad) line[k++] = ' ';
+    while (nd > 0) line[k++] = digits[--nd];
+    line[k++] = ' ';
+    line[k++] = status_ == 1 ? 'R' : ' ';
+    line[k++] = ' ';
+    size_t len = std::strlen(sender_);
+    std::memcpy(line + k, sender_, len + 1);
+    k += len + 1;
     lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
-    lines_.insert(lines_.end(), line, line + keep);
+    lines_.insert(lines_.end(), line, line + k);
 }
 
 // A line-start piece of message n_'s header lines.
@@ -312,13 +322,13 @@ int32_t Scan::Run() {
             // The host programs differ: one takes any word after the sender
             // as a date, one wants a header line after the "From " line,
             // one a date of the form that transfer agents write. A message
-            // begins where two of the three tests hold.
+            // begins where two of the three tests hold; since such a date
+            // is a word after the sender, that is the first test and one of
+            // the other two.
             long afterFrom = crt::ftell(fp_);
             held = Read();
-            int votes = (HasSenderAndDate(candidate_) ? 1 : 0) +
-                        (held && IsHeaderLine(piece_, got_) ? 1 : 0) +
-                        (HasFromDate(candidate_) ? 1 : 0);
-            if (votes >= 2) {
+            if (HasSenderAndDate(candidate_) &&
+                ((held && IsHeaderLine(piece_, got_)) || HasFromDate(candidate_))) {
                 Finish();
                 if (!Begin(fromOffset, afterFrom)) {
                     endOffset_ = fromOffset;

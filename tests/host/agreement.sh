@@ -105,7 +105,9 @@ program_list() {
         s-nail) args="-# -N -f" ;;
         *) args="-N -f" ;;
     esac
-    hostenv_run "$p" sh -c "mail $args $out/box < $out/cmds" > "$out/log" 2>&1
+    # GNU mail keeps every file it saved into open: allow it as many as we can.
+    hostenv_run "$p" sh -c "ulimit -n \$(ulimit -Hn) 2>/dev/null; mail $args $out/box < $out/cmds" \
+        > "$out/log" 2>&1
     i=1
     while [ -e "$out/msg/$i" ]; do
         printf '%s\n' "$out/msg/$i"

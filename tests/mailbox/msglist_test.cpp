@@ -49,6 +49,12 @@ TEST_F(MessageList, StatusChanges) {
     EXPECT_EQ(update_LBstatus(hListBox, 'R', 1, minfo), 3);
     EXPECT_EQ(Lines().back(), "   3 D ann");
     EXPECT_EQ(minfo[3].status, 2);
+    // So does reading a message marked for a folder.
+    minfo[2].status = 4;
+    Select(1);
+    EXPECT_EQ(update_LBstatus(hListBox, 'R', 1, minfo), 2);
+    EXPECT_EQ(minfo[2].status, 4);
+    Select(2);
     // Undelete gives status 1 and "R", deleted or not.
     EXPECT_EQ(update_LBstatus(hListBox, 'R', -2, minfo), 3);
     EXPECT_EQ(minfo[3].status, 1);
