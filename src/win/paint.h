@@ -101,6 +101,10 @@ public:
 
 const char *ColorName(Color c);
 
+// Bytes as a double-quoted text with the escapes \" \\ \n \r \t and \xHH for
+// other control bytes; for recordings and reports that tests compare.
+std::string Quoted(std::string_view bytes);
+
 // The cells of the system font (8 pixels each) a character takes: 0 for a
 // combining mark, 2 for a wide (East Asian) character, 1 otherwise.
 int CharCells(char32_t cp);

@@ -193,38 +193,6 @@ std::string CheckStep(const Step &s) {
     return "unknown step " + v;
 }
 
-std::string Quote(const std::string &s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    snprintf(buf, sizeof buf, "\\x%02x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // ------------------------------------------------------------ finding windows
 
 std::string TextOf(HWND h) {
@@ -429,7 +397,7 @@ int Run::Go() {
     fe_.onBox = [](HWND box, const char *caption, const char *text, UINT flags) {
         (void)box;
         bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
-        std::cout << "box " << Quote(caption) << " " << Quote(text) << " ["
+        std::cout << "box " << win::Quoted(caption) << " " << win::Quoted(text) << " ["
                   << (cancel ? "OK Cancel" : "OK") << "] " << IconName(flags) << "\n";
     };
     fe_.onIdle = [this] {
@@ -504,15 +472,15 @@ bool Run::Exec(const Step &s) {
                 LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
                 auto lines = ListLines(lb);
                 for (size_t i = 0; i < lines.size(); ++i)
-                    std::cout << (static_cast<LRESULT>(i) == sel ? " > " : "   ") << Quote(lines[i])
-                              << "\n";
+                    std::cout << (static_cast<LRESULT>(i) == sel ? " > " : "   ")
+                              << win::Quoted(lines[i]) << "\n";
             }
         } else if (what == "windows") {
             std::cout << "windows, frontmost first:\n";
             for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
                 RECT r;
                 GetWindowRect(t, &r);
-                std::cout << "  " << Quote(TextOf(t)) << " " << ClassOf(t) << " at " << r.left
+                std::cout << "  " << win::Quoted(TextOf(t)) << " " << ClassOf(t) << " at " << r.left
                           << "," << r.top << " " << (r.right - r.left) << "x" << (r.bottom - r.top)
                           << (IsWindowVisible(t) ? "" : " hidden")
                           << (IsWindowEnabled(t) ? "" : " disabled")
@@ -523,7 +491,7 @@ bool Run::Exec(const Step &s) {
             if (!ReadFile(s.W(2), bytes))
                 std::cout << "file " << s.W(2) << ": none\n";
             else
-                std::cout << "file " << s.W(2) << ": " << Quote(bytes) << "\n";
+                std::cout << "file " << s.W(2) << ": " << win::Quoted(bytes) << "\n";
         }
         return true;
     }
@@ -652,7 +620,7 @@ bool Run::Action(const Step &s) {
         long at = -1;
         for (size_t i = 0; i < lines.size() && at < 0; ++i)
             if (lines[i] == s.W(2)) at = static_cast<long>(i);
-        if (at < 0) return Fail(s, "the list does not hold " + Quote(s.W(2)));
+        if (at < 0) return Fail(s, "the list does not hold " + win::Quoted(s.W(2)));
         if (!IsWindowVisible(lb)) SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
         SendMessage(lb, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
@@ -683,20 +651,21 @@ bool Run::Expect(const Step &s) {
         std::string bytes, lines;
         if (!ReadFile(s.W(2), bytes)) return Fail(s, "no such file");
         if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
-        return lines == s.W(3) ? true : Fail(s, Quote(lines));
+        return lines == s.W(3) ? true : Fail(s, win::Quoted(lines));
     }
     if (k == "file" || k == "nofile") {
         std::string bytes;
         bool have = ReadFile(s.W(2), bytes);
         if (k == "nofile") return have ? Fail(s, "the file exists") : true;
         if (!have) return Fail(s, "no such file");
-        return bytes == s.W(3) ? true : Fail(s, Quote(bytes));
+        return bytes == s.W(3) ? true : Fail(s, win::Quoted(bytes));
     }
     if (!running_) return Fail(s, ended_ ? "the program has ended" : "the program has not started");
     if (k == "box" || k == "nobox") {
         HWND box = OpenBox();
         std::string found = "no message box";
-        if (box) found = "box " + Quote(TextOf(box)) + " " + Quote(win::W(box)->boxText);
+        if (box)
+            found = "box " + win::Quoted(TextOf(box)) + " " + win::Quoted(win::W(box)->boxText);
         if (k == "nobox") return box ? Fail(s, found) : true;
         if (box && TextOf(box) == s.W(2) && win::W(box)->boxText == s.W(3)) return true;
         return Fail(s, found);
@@ -710,7 +679,7 @@ bool Run::Expect(const Step &s) {
                 if (top || (win::GetWindowStyle(h) & WS_CAPTION) == WS_CAPTION) {
                     std::string t = TextOf(h);
                     if (t == s.W(2)) found = true;
-                    all += (all.empty() ? "" : ", ") + Quote(t);
+                    all += (all.empty() ? "" : ", ") + win::Quoted(t);
                 }
                 visit(GetWindow(h, GW_CHILD));
             }
@@ -727,7 +696,7 @@ bool Run::Expect(const Step &s) {
         for (size_t i = 2; i < s.words.size(); ++i) want.push_back(s.W(i));
         if (lines == want) return true;
         std::string found;
-        for (const auto &l : lines) found += (found.empty() ? "" : " ") + Quote(l);
+        for (const auto &l : lines) found += (found.empty() ? "" : " ") + win::Quoted(l);
         return Fail(s, found.empty() ? "an empty list" : found);
     }
     if (k == "selected") {
@@ -739,7 +708,7 @@ bool Run::Expect(const Step &s) {
         HWND c = FindControl(std::stoi(s.W(2)));
         if (!c) return Fail(s, "no window has control " + s.W(2));
         std::string t = TextOf(c);
-        return t == s.W(3) ? true : Fail(s, Quote(t));
+        return t == s.W(3) ? true : Fail(s, win::Quoted(t));
     }
     return Fail(s, "unknown expectation");
 }
