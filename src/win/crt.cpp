@@ -8,9 +8,9 @@
 //   Descriptors .......... _open and friends, untranslated
 //
 // A read buffer holds raw file bytes; text-mode translation happens as the
-// bytes are handed out. Each refill looks once for a Ctrl-Z, which ends the
-// readable part of the buffer. A line is then one memchr for its LF, a look
-// at the byte before it and one memcpy, with or without carriage returns.
+// bytes are handed out. Bytes are looked at for a Ctrl-Z, which ends the
+// readable part, before they are first handed out or skipped. A line is then one memchr for its LF,
+// a look at the byte before it and one memcpy, with or without carriage returns.
 #include "crt.h"
 
 #include <fcntl.h>
@@ -24,8 +24,10 @@
 #include <cstring>
 #include <memory>
 
+#include "mapview.h"
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace crt {
@@ -37,6 +39,12 @@ constexpr size_t kBufferSize = kStreamBufferSize;
 // it can look at a whole 128-byte window near the buffer's end.
 constexpr size_t kPadding = 128;
 constexpr char kCtrlZ = 0x1A;
+// A file that a stream only reads is looked at through mapped windows of
+// this size while at least a window and a page of it lie ahead, instead of
+// being copied into the buffer: for a mailbox of hundreds of megabytes the
+// copying is much of what reading costs. The page after the window's bytes
+// is the padding that the line scans may load.
+constexpr size_t kMapWindow = size_t{4} << 20;
 
 }  // namespace
 
@@ -52,11 +60,15 @@ struct FILE {
     enum class State { Idle, Reading, Writing } state = State::Idle;
 
     std::unique_ptr<char[]> buf{new char[kBufferSize + kPadding]()};
-    // Raw file offset of buf[0], valid while Reading, and while Writing to a
-    // stream that does not append.
+    // Reading: the bytes in view, either buf or a window of the file mapped
+    // into memory (see MapWindow).
+    const char *data = buf.get();
+    // Raw file offset of data[0], valid while Reading, and of buf[0] while
+    // Writing to a stream that does not append.
     long long base = 0;
-    // Reading: buf[pos, end) are unread bytes; buf[pos, limit) may be handed
-    // out (limit stops at a Ctrl-Z in text mode).
+    // Reading: data[pos, end) are unread bytes; data[pos, limit) may be
+    // handed out. In text mode the bytes up to limit are known to hold no
+    // Ctrl-Z; the first Ctrl-Z met becomes end, and nothing after it is read.
     size_t pos = 0;
     size_t end = 0;
     size_t limit = 0;
@@ -64,6 +76,10 @@ struct FILE {
     bool ctrlz = false;
     // Writing: buf[0, pending) wait to be written.
     size_t pending = 0;
+    // The mapped window data points into, when it does, and the raw offset
+    // the stream began reading at (after opening it or seeking).
+    MappedWindow *window = nullptr;
+    long long readFrom = 0;
 };
 
 namespace {
@@ -108,6 +124,14 @@ long long LogicalPosition(FILE *fp) {
     return ::lseek(fp->fd, 0, SEEK_CUR);
 }
 
+// Goes back from a mapped window to the buffer.
+void ReleaseWindow(FILE *fp) {
+    if (!fp->window) return;
+    UnmapWindow(fp->window);
+    fp->window = nullptr;
+    fp->data = fp->buf.get();
+}
+
 // Ends reading or writing: pending bytes go out, and the descriptor is put
 // at the stream's logical position so that the next operation of either kind
 // starts where the program expects.
@@ -122,6 +146,7 @@ bool Settle(FILE *fp) {
     fp->state = FILE::State::Idle;
     fp->pos = fp->end = fp->limit = 0;
     fp->ctrlz = false;
+    ReleaseWindow(fp);
     return ok;
 }
 
@@ -139,6 +164,7 @@ bool BeginReading(FILE *fp) {
         return false;
     }
     fp->base = at;
+    fp->readFrom = at;
     fp->state = FILE::State::Reading;
     return true;
 }
@@ -168,19 +194,70 @@ bool BeginWriting(FILE *fp) {
 
 // ------------------------------------------------------------------ reading
 
+// Views the file through a new mapped window that begins at the page of the
+// first unread byte, when the file holds a whole window and a page from
+// there on and the window gets further than the bytes in view now. A stream
+// is mapped only once it has read a buffer's worth on from where it began or
+// last moved to: a reader that seeks to read a little at a time does not
+// set up a whole window for it.
+bool MapAhead(FILE *fp) {
+    long long at = fp->base + static_cast<long long>(fp->pos);
+    if (fp->writable || at - fp->readFrom < static_cast<long long>(kBufferSize)) return false;
+    auto page = static_cast<long long>(MapPageSize());
+    long long start = at - at % page;
+    auto length = static_cast<long long>(kMapWindow) + page;
+    struct stat st;
+    if (::fstat(fp->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size - start < length ||
+        start + static_cast<long long>(kMapWindow) <= fp->base + static_cast<long long>(fp->end))
+        return false;
+    MappedWindow *w = MapWindow(fp->fd, start, static_cast<size_t>(length));
+    if (!w) return false;
+    long long checked = fp->base + static_cast<long long>(fp->limit);
+    ReleaseWindow(fp);
+    fp->window = w;
+    fp->data = WindowData(w);
+    fp->base = start;
+    fp->pos = static_cast<size_t>(at - start);
+    fp->end = kMapWindow;
+    fp->limit = fp->text ? static_cast<size_t>(checked - start) : fp->end;
+    return true;
+}
+
 // Reads more bytes behind the unread ones, which move to the front of the
-// buffer. Returns false when nothing was added: at the end of the file, at a
-// Ctrl-Z met before, or on a read error (which sets the stream's flag).
+// buffer (from a mapped window, the rest of which is then let go). Returns
+// false when nothing was added: at the end of the file, at a Ctrl-Z met
+// before, or on a read error (which sets the stream's flag); a file cut
+// short under a mapped window is such an error.
 bool Refill(FILE *fp) {
     if (fp->ctrlz) {
         fp->eof = true;
         return false;
     }
+    if (fp->window && WindowLost(fp->window)) {
+        fp->error = true;
+        return false;
+    }
+    if (MapAhead(fp)) return true;
     char *buf = fp->buf.get();
-    if (fp->pos > 0) {
+    if (fp->window) {
+        // Only a few bytes are ever left unread when more are wanted.
+        size_t keep = fp->end - fp->pos;
+        if (keep > kBufferSize) return false;
+        std::memcpy(buf, fp->data + fp->pos, keep);
+        fp->base += static_cast<long long>(fp->pos);
+        fp->limit -= fp->pos;
+        fp->pos = 0;
+        fp->end = keep;
+        ReleaseWindow(fp);
+        if (::lseek(fp->fd, fp->base + static_cast<long long>(keep), SEEK_SET) < 0) {
+            fp->error = true;
+            return false;
+        }
+    } else if (fp->pos > 0) {
         size_t keep = fp->end - fp->pos;
         if (keep > 0) std::memmove(buf, buf + fp->pos, keep);
         fp->base += static_cast<long long>(fp->pos);
+        fp->limit -= fp->pos;
         fp->pos = 0;
         fp->end = keep;
     }
@@ -193,41 +270,74 @@ bool Refill(FILE *fp) {
             fp->error = true;
         else
             fp->eof = true;
-        fp->limit = fp->end;
         return false;
     }
-    size_t fresh = fp->end;
     fp->end += static_cast<size_t>(n);
-    fp->limit = fp->end;
-    if (fp->text) {
-        const void *z = std::memchr(buf + fresh, kCtrlZ, fp->end - fresh);
-        if (z) {
-            fp->limit = static_cast<size_t>(static_cast<const char *>(z) - buf);
-            fp->ctrlz = true;
-        }
+    if (!fp->text) fp->limit = fp->end;
+    return true;
+}
+
+// Looks for a Ctrl-Z among the unchecked bytes buf[limit, upto) of a
+// text-mode stream and moves limit up to the first one or to upto. A Ctrl-Z
+// ends the file there: the bytes after it are dropped. Returns whether one
+// was found.
+bool Verify(FILE *fp, size_t upto) {
+    if (upto <= fp->limit) return false;
+    const char *buf = fp->data;
+    const void *z = std::memchr(buf + fp->limit, kCtrlZ, upto - fp->limit);
+    if (!z) {
+        fp->limit = upto;
+        return false;
     }
+    fp->limit = fp->end = static_cast<size_t>(static_cast<const char *>(z) - buf);
+    fp->ctrlz = true;
     return true;
 }
 
 // Makes at least want bytes readable where the file and the buffer have
-// them; returns how many are readable.
+// them; returns how many are readable. Bytes are checked for a Ctrl-Z a
+// little ahead of what is wanted, not a whole buffer at a time, since a
+// reader that skips most of the file checks them on its own way through.
 size_t Fill(FILE *fp, size_t want) {
-    while (fp->limit - fp->pos < want && fp->limit - fp->pos < kBufferSize && Refill(fp)) {
+    constexpr size_t kCheckAhead = 4096;
+    while (fp->limit - fp->pos < want) {
+        if (fp->limit < fp->end) {
+            Verify(fp, std::min(fp->end, fp->pos + want + kCheckAhead));
+        } else if (fp->limit - fp->pos >= kBufferSize || !Refill(fp)) {
+            break;
+        }
     }
     return fp->limit - fp->pos;
 }
 
 #if defined(__SSE2__)
+// How far ahead of the search the next bytes are asked for: a page, since
+// the processor's own look-ahead stops at page ends, and in a mapped window
+// most bytes come from memory, not from a cache.
+constexpr size_t kPrefetchAhead = 4096;
+
+// The low count bits set (all 64 for a count of 64 or more).
+uint64_t Below(size_t count) {
+    return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+// One bit for each of the 64 bytes in v that equals c.
+uint64_t Equal64(const __m128i *v, char c) {
+    const __m128i k = _mm_set1_epi8(c);
+    uint64_t m = 0;
+    for (int i = 0; i < 4; ++i)
+        m |=
+            static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], k))))
+            << (16 * i);
+    return m;
+}
+
 // One bit for each of the 64 bytes at p that is an LF.
 uint64_t LineFeeds64(const char *p) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    uint64_t m = 0;
-    for (int i = 0; i < 4; ++i) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
-             << (16 * i);
-    }
-    return m;
+    __m128i v[4];
+    for (int j = 0; j < 4; ++j)
+        v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
+    return Equal64(v, '\n');
 }
 #endif
 
@@ -239,16 +349,147 @@ size_t FindLineFeed(const char *p, size_t w) {
 #if defined(__SSE2__)
     if (w <= 128) {
         uint64_t lo = LineFeeds64(p);
-        if (w < 64) lo &= (uint64_t{1} << w) - 1;
+        lo &= Below(w);
         if (lo) return static_cast<size_t>(__builtin_ctzll(lo));
         if (w <= 64) return w;
         uint64_t hi = LineFeeds64(p + 64);
-        if (w < 128) hi &= (uint64_t{1} << (w - 64)) - 1;
+        hi &= Below(w - 64);
         return hi ? 64 + static_cast<size_t>(__builtin_ctzll(hi)) : w;
     }
 #endif
     const void *lf = std::memchr(p, '\n', w);
     return lf ? static_cast<size_t>(static_cast<const char *>(lf) - p) : w;
+}
+
+#if defined(__SSE2__)
+// The first empty line that follows a line feed in the 64-byte block at
+// b + i, of whose bytes the first left are at hand, from the block's LF and
+// CR bits: the block index of that line feed, with len set to the empty
+// line's length (1 for an LF, 2 for a CR LF), or 64 when there is none.
+// Bit k counts for an LF at k and k + 1, or an LF at k, a CR at k + 1 and an
+// LF at k + 2; the bytes after the block are read from b[i + 64] on.
+inline size_t EmptyLineInBlock(const char *b, size_t i, size_t left, uint64_t lf, uint64_t crs,
+                               bool text, size_t *len) {
+    uint64_t lf1 = b[i + 64] == '\n', cr1 = b[i + 64] == '\r', lf2 = b[i + 65] == '\n';
+    uint64_t two = lf & ((lf >> 1) | (lf1 << 63)) & Below(left >= 1 ? left - 1 : 0);
+    uint64_t three = 0;
+    if (text && (crs | cr1))
+        three = lf & ((crs >> 1) | (cr1 << 63)) & ((lf >> 2) | (lf1 << 62) | (lf2 << 63)) &
+                Below(left >= 2 ? left - 2 : 0);
+    uint64_t any = two | three;
+    if (!any) return 64;
+    auto k = static_cast<size_t>(__builtin_ctzll(any));
+    *len = (two >> k) & 1 ? 1 : 2;
+    return k;
+}
+
+size_t FindEmptyLineSse2(const char *b, size_t n, bool text, size_t *len, bool *ctrlz) {
+    const __m128i cr = _mm_set1_epi8('\r'), z = _mm_set1_epi8(kCtrlZ);
+    for (size_t i = 0; i < n; i += 64) {
+        _mm_prefetch(b + i + kPrefetchAhead, _MM_HINT_T0);
+        __m128i v[4];
+        for (int j = 0; j < 4; ++j)
+            v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 16 * j));
+        size_t left = n - i;
+        uint64_t lf = Equal64(v, '\n');
+        uint64_t crs = 0;
+        if (text) {
+            __m128i any = _mm_setzero_si128();
+            for (int j = 0; j < 4; ++j)
+                any = _mm_or_si128(any,
+                                   _mm_or_si128(_mm_cmpeq_epi8(v[j], cr), _mm_cmpeq_epi8(v[j], z)));
+            if (_mm_movemask_epi8(any)) {
+                if (Equal64(v, kCtrlZ) & Below(left)) {
+                    *ctrlz = true;
+                    return n;
+                }
+                crs = Equal64(v, '\r');
+            }
+        }
+        size_t k = EmptyLineInBlock(b, i, left, lf, crs, text, len);
+        if (k < 64) return i + k;
+    }
+    return n;
+}
+
+// The same with 32-byte registers, for processors that have them: half the
+// instructions for the search that most of a large mailbox goes through.
+__attribute__((target("avx2"))) uint64_t Equal64Avx2(__m256i lo, __m256i hi, char c) {
+    const __m256i k = _mm256_set1_epi8(c);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, k))) |
+           static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, k))))
+               << 32;
+}
+
+__attribute__((target("avx2"))) size_t FindEmptyLineAvx2(const char *b, size_t n, bool text,
+                                                         size_t *len, bool *ctrlz) {
+    const __m256i lfs = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r'),
+                  z = _mm256_set1_epi8(kCtrlZ);
+    for (size_t i = 0; i < n; i += 64) {
+        const auto *p = reinterpret_cast<const __m256i *>(b + i);
+        const auto *p1 = reinterpret_cast<const __m256i *>(b + i + 1);
+        _mm_prefetch(b + i + kPrefetchAhead, _MM_HINT_T0);
+        __m256i lo = _mm256_loadu_si256(p), hi = _mm256_loadu_si256(p + 1);
+        // Most blocks hold no LF right after an LF, no CR after their first
+        // byte (up to the one after the block) and no Ctrl-Z: they are passed
+        // with one test, without working out their bits.
+        __m256i next = _mm256_loadu_si256(p1), nextHi = _mm256_loadu_si256(p1 + 1);
+        __m256i pairs = _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(lo, lfs), _mm256_cmpeq_epi8(next, lfs)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(hi, lfs), _mm256_cmpeq_epi8(nextHi, lfs)));
+        __m256i special = _mm256_setzero_si256();
+        if (text)
+            special = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(lo, z)),
+                _mm256_or_si256(_mm256_cmpeq_epi8(nextHi, cr), _mm256_cmpeq_epi8(hi, z)));
+        __m256i any = _mm256_or_si256(pairs, special);
+        if (_mm256_testz_si256(any, any)) continue;
+        size_t left = n - i;
+        uint64_t crs = 0;
+        if (text && !_mm256_testz_si256(special, special)) {
+            if (Equal64Avx2(lo, hi, kCtrlZ) & Below(left)) {
+                *ctrlz = true;
+                return n;
+            }
+            crs = Equal64Avx2(lo, hi, '\r');
+        }
+        size_t k = EmptyLineInBlock(b, i, left, Equal64Avx2(lo, hi, '\n'), crs, text, len);
+        if (k < 64) return i + k;
+    }
+    return n;
+}
+#endif
+
+// Where the first empty line that follows a line feed lies among the n bytes
+// at b: returns the index of that line feed and sets len to the empty line's
+// length (1 for an LF, 2 for a CR LF in text mode), or returns n when no
+// empty line lies wholly among the bytes. In text mode, sets ctrlz (and
+// returns n) when a Ctrl-Z comes before one is found. The bytes are looked
+// at 64 at a time, with loads that may run up to 65 bytes past b + n.
+size_t FindEmptyLine(const char *b, size_t n, bool text, size_t *len, bool *ctrlz) {
+#if defined(__SSE2__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? FindEmptyLineAvx2(b, n, text, len, ctrlz)
+                : FindEmptyLineSse2(b, n, text, len, ctrlz);
+#else
+    for (size_t i = 0; i < n; ++i) {
+        if (text && b[i] == kCtrlZ) {
+            *ctrlz = true;
+            return n;
+        }
+        if (b[i] != '\n' || i + 1 >= n) continue;
+        if (b[i + 1] == '\n') {
+            *len = 1;
+            return i;
+        }
+        if (text && i + 2 < n && b[i + 1] == '\r' && b[i + 2] == '\n') {
+            *len = 2;
+            return i;
+        }
+    }
+    return n;
+#endif
 }
 
 // Copies at most max characters of one line into out, the line feed
@@ -266,7 +507,7 @@ size_t ReadLine(FILE *fp, char *out, size_t max) {
         size_t avail = fp->limit - fp->pos;
         if (avail < look) avail = Fill(fp, look);
         if (avail == 0) break;
-        const char *from = fp->buf.get() + fp->pos;
+        const char *from = fp->data + fp->pos;
         size_t window = std::min(look, avail);
         size_t k = FindLineFeed(from, window);
         size_t take, used;
@@ -281,7 +522,8 @@ size_t ReadLine(FILE *fp, char *out, size_t max) {
             take = used = std::min(window, need);
             // A CR at the end of a full buffer may pair with an LF still in
             // the file; it waits for the next round.
-            if (fp->text && take == kBufferSize && from[take - 1] == '\r') take = used = take - 1;
+            if (fp->text && take == avail && take >= kBufferSize && from[take - 1] == '\r')
+                take = used = take - 1;
         }
         std::memcpy(out + got, from, take);
         if (used > take) out[got + take - 1] = '\n';
@@ -301,7 +543,7 @@ size_t ReadChars(FILE *fp, char *out, size_t max) {
         size_t avail = fp->limit - fp->pos;
         if (avail < 2) avail = Fill(fp, 2);
         if (avail == 0) break;
-        const char *from = fp->buf.get() + fp->pos;
+        const char *from = fp->data + fp->pos;
         size_t window = std::min(avail, max - got);
         const char *cr =
             fp->text ? static_cast<const char *>(std::memchr(from, '\r', window)) : nullptr;
@@ -311,7 +553,7 @@ size_t ReadChars(FILE *fp, char *out, size_t max) {
         fp->pos += take;
         if (!cr || got == max) continue;
         if (fp->limit - fp->pos < 2) Fill(fp, 2);
-        const char *at = fp->buf.get() + fp->pos;
+        const char *at = fp->data + fp->pos;
         if (fp->limit - fp->pos >= 2 && at[1] == '\n') {
             out[got++] = '\n';
             fp->pos += 2;
@@ -461,13 +703,13 @@ long fskipparagraph(FILE *fp) {
     if (fp->state != FILE::State::Reading && !BeginReading(fp)) return -1;
     bool atLineStart = true;
     for (;;) {
-        size_t n = fp->limit - fp->pos;
-        if (n < 3) n = Fill(fp, 3);
+        if (fp->limit - fp->pos < 3) Fill(fp, 3);
+        size_t n = fp->end - fp->pos;
         if (n == 0) {
             fp->eof = true;
             return -1;
         }
-        const char *b = fp->buf.get() + fp->pos;
+        const char *b = fp->data + fp->pos;
         if (atLineStart) {
             if (b[0] == '\n') {
                 fp->pos += 1;
@@ -478,66 +720,34 @@ long fskipparagraph(FILE *fp) {
                 return static_cast<long>(LogicalPosition(fp));
             }
         }
-        // The first LF followed by an empty line that lies wholly among the
-        // bytes at hand (the buffer's padding lets the loads run past them).
-        size_t i = 0, found = n;
+        // The whole buffer is searched, checked bytes or not: a Ctrl-Z on
+        // the way makes the file end there, and the search starts again.
         size_t emptyLen = 0;
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-        for (; i < n && found == n; i += 16) {
-            __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-            __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
-            __m128i first = _mm_cmpeq_epi8(v0, lf);
-            unsigned both = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(first, _mm_cmpeq_epi8(v1, lf))));
-            unsigned crlf = 0;
-            if (fp->text) {
-                __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 2));
-                crlf = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-                    _mm_and_si128(first, _mm_cmpeq_epi8(v1, cr)), _mm_cmpeq_epi8(v2, lf))));
-            }
-            unsigned any = both | crlf;
-            while (any) {
-                size_t k = i + static_cast<size_t>(__builtin_ctz(any));
-                size_t len = (both >> (k - i)) & 1 ? 1 : 2;
-                if (k + len < n) {
-                    found = k;
-                    emptyLen = len;
-                    break;
-                }
-                any &= any - 1;
-            }
-        }
-#else
-        for (; i + 1 < n; ++i) {
-            if (b[i] != '\n') continue;
-            if (b[i + 1] == '\n') {
-                found = i;
-                emptyLen = 1;
-                break;
-            }
-            if (fp->text && i + 2 < n && b[i + 1] == '\r' && b[i + 2] == '\n') {
-                found = i;
-                emptyLen = 2;
-                break;
-            }
-        }
-#endif
+        bool ctrlz = false;
+        size_t found = FindEmptyLine(b, n, fp->text, &emptyLen, &ctrlz);
+        if (ctrlz && Verify(fp, fp->end)) continue;
         if (found < n) {
+            // The bytes up to the empty line have been looked at.
             fp->pos += found + 1 + emptyLen;
+            fp->limit = std::max(fp->limit, fp->pos);
             return static_cast<long>(LogicalPosition(fp));
         }
-        // No empty line among these bytes: go on from the start of the last
-        // line in them, so that one that begins here is still seen whole.
-        const void *last = memrchr(b, '\n', n);
-        if (last) {
-            fp->pos += static_cast<size_t>(static_cast<const char *>(last) - b) + 1;
+        fp->limit = fp->end;
+        // No empty line among these bytes. The last line in them may still
+        // be one (an LF, or a CR LF) when at most two bytes of it are here:
+        // those are kept to be seen again; any longer line is passed over.
+        const char *last = static_cast<const char *>(memrchr(b, '\n', n));
+        size_t tail = last ? n - static_cast<size_t>(last - b) - 1 : n;
+        if (tail <= 2 && (last || atLineStart)) {
+            fp->pos += n - tail;
             atLineStart = true;
         } else {
             fp->pos += n;
             atLineStart = false;
         }
-        if (!Refill(fp) && fp->limit == fp->pos) {
+        if (!Refill(fp)) {
+            // Nothing follows the bytes at hand, which hold no empty line.
+            fp->pos = fp->end;
             fp->eof = true;
             return -1;
         }

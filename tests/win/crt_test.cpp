@@ -519,3 +519,114 @@ TEST_F(CrtTest, SkipsToTheLinesAfterEmptyLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a stream should give from the raw offset at on: one piece of at most
+// limit - 1 characters, or the offset after the next empty line for a skip
+// from a line start. end is where the readable bytes stop (a Ctrl-Z in text
+// mode, else the file's end).
+std::string PieceFrom(const std::string &raw, size_t &at, size_t end, int limit, bool text) {
+    std::string t;
+    while (at < end && t.size() < static_cast<size_t>(limit - 1)) {
+        char c = raw[at];
+        if (text && c == '\r' && at + 1 < end && raw[at + 1] == '\n') {
+            at += 2;
+            t += '\n';
+            break;
+        }
+        ++at;
+        t += c;
+        if (c == '\n') break;
+    }
+    return t;
+}
+
+long SkipFrom(const std::string &raw, size_t &at, size_t end, bool text) {
+    while (at < end) {
+        size_t lf = raw.find('\n', at);
+        if (lf == std::string::npos || lf >= end) break;
+        bool empty = lf == at || (text && lf == at + 1 && raw[at] == '\r');
+        at = lf + 1;
+        if (empty) return static_cast<long>(at);
+    }
+    at = end;
+    return -1;
+}
+
+// Files larger than a mapped window (4 MB) are read through windows of the
+// file mapped into memory; pieces, skips and seeks must give what the bytes
+// say across the windows' ends as anywhere else.
+TEST_F(CrtTest, LargeFilesReadAcrossWindows) {
+    const char *parts[] = {"From a\n", "text\n", "\n",   "\r\n",
+                           "\r",       "x",      "\n\n", "long line of words in a mailbox body "};
+    for (int f = 0; f < 3; ++f) {
+        std::mt19937 rng(static_cast<unsigned>(31 + f));
+        std::string raw;
+        while (raw.size() < (size_t{9} << 20)) raw += parts[rng() % std::size(parts)];
+        // The second file ends its text part at a Ctrl-Z in its second window.
+        if (f == 1) raw[(size_t{6} << 20) + 17] = '\x1a';
+        WriteRaw(raw);
+        for (const char *mode : {"r", "rb"}) {
+            bool text = mode[1] == 0;
+            size_t end = text ? std::min(raw.find('\x1a'), raw.size()) : raw.size();
+            SCOPED_TRACE(testing::Message() << "file " << f << ", mode " << mode);
+            crt::FILE *fp = crt::fopen(path_.c_str(), mode);
+            ASSERT_NE(fp, nullptr);
+            size_t at = 0;
+            bool lineStart = true;
+            std::vector<size_t> lineStarts = {0};
+            int seeks = 0;
+            char buf[80];
+            for (long step = 0; at < end; ++step) {
+                unsigned r = rng() % 100;
+                if (r < 1 && lineStarts.size() > 1 && seeks < 4 && rng() % 2000 == 0) {
+                    ++seeks;
+                    // Back to one of the last few line starts, so that the
+                    // walk still gets to the end.
+                    size_t back = 1 + rng() % std::min<size_t>(lineStarts.size(), 16);
+                    at = lineStarts[lineStarts.size() - back];
+                    ASSERT_EQ(crt::fseek(fp, static_cast<long>(at), crt::kSeekSet), 0);
+                    lineStart = true;
+                } else if (r < 40 && lineStart) {
+                    long want = SkipFrom(raw, at, end, text);
+                    ASSERT_EQ(crt::fskipparagraph(fp), want) << "skip " << step;
+                    if (want >= 0) lineStarts.push_back(at);
+                } else {
+                    std::string want = PieceFrom(raw, at, end, sizeof buf, text);
+                    long n = crt::fgetsn(buf, sizeof buf, fp);
+                    ASSERT_EQ(std::string(buf, static_cast<size_t>(std::max(n, 0L))), want)
+                        << "piece " << step << " ending at " << at;
+                    lineStart = want.back() == '\n';
+                }
+                ASSERT_EQ(crt::ftell(fp), static_cast<long>(at)) << "step " << step;
+            }
+            EXPECT_EQ(crt::fgetsn(buf, sizeof buf, fp), -1);
+            EXPECT_TRUE(crt::feof(fp));
+            EXPECT_FALSE(crt::ferror(fp));
+            EXPECT_EQ(crt::fclose(fp), 0);
+        }
+    }
+}
+
+// A file cut short while a window of it is mapped: the stream gives what
+// was there, then reports an error, and the process goes on.
+TEST_F(CrtTest, FileCutShortUnderAWindow) {
+    std::string line = std::string(70, 'a') + "\n";
+    std::string raw;
+    while (raw.size() < (size_t{9} << 20)) raw += line;
+    WriteRaw(raw);
+    crt::FILE *fp = crt::fopen(path_.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    char buf[80];
+    long pieces = 0;
+    // Past the first buffer's worth, the stream reads through a window.
+    while (crt::ftell(fp) < 512 * 1024 && crt::fgetsn(buf, sizeof buf, fp) == 71) ++pieces;
+    ASSERT_EQ(truncate(path_.c_str(), 1 << 20), 0);
+    while (crt::fgetsn(buf, sizeof buf, fp) >= 0) ++pieces;
+    EXPECT_TRUE(crt::ferror(fp));
+    EXPECT_GE(pieces, (1 << 20) / 71);
+    crt::fclose(fp);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Mapped windows and their guard.
+//
+// Each window has a slot in a small fixed table that a SIGBUS handler can
+// read without locks or allocation. A fault inside a window (the file was
+// truncated under it) replaces the whole window with zero pages and marks
+// the slot lost, and the faulting read is retried on the zeros. A fault
+// anywhere else goes to the handler that was there before, or ends the
+// process as SIGBUS always would.
+#include "mapview.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace crt {
+
+struct MappedWindow {
+    int slot;
+};
+
+namespace {
+
+constexpr int kSlots = 16;
+
+struct Slot {
+    std::atomic<bool> used{false};
+    std::atomic<uintptr_t> start{0};
+    std::atomic<size_t> length{0};
+    std::atomic<bool> lost{false};
+    MappedWindow handle{0};
+};
+
+Slot g_slots[kSlots];
+
+// ------------------------------------------------------------------ guard
+
+struct sigaction g_previous;
+std::once_flag g_guardOnce;
+bool g_guarded = false;
+
+void OnBusError(int sig, siginfo_t *info, void *context) {
+    auto addr = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (Slot &s : g_slots) {
+        uintptr_t start = s.start.load();
+        size_t length = s.length.load();
+        if (start != 0 && addr >= start && addr - start < length) {
+            void *zeros = mmap(reinterpret_cast<void *>(start), length, PROT_READ,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zeros != MAP_FAILED) {
+                s.lost.store(true);
+                return;
+            }
+        }
+    }
+    if (g_previous.sa_flags & SA_SIGINFO) {
+        if (g_previous.sa_sigaction) {
+            g_previous.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+        g_previous.sa_handler(sig);
+        return;
+    }
+    // The default action: returning retries the read, which faults again
+    // and ends the process.
+    signal(SIGBUS, SIG_DFL);
+}
+
+bool Guard() {
+    std::call_once(g_guardOnce, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = OnBusError;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        g_guarded = sigaction(SIGBUS, &sa, &g_previous) == 0;
+    });
+    return g_guarded;
+}
+
+}  // namespace
+
+size_t MapPageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+MappedWindow *MapWindow(int fd, long long offset, size_t length) {
+    if (length == 0 || offset < 0 || offset % static_cast<long long>(MapPageSize()) != 0 ||
+        !Guard())
+        return nullptr;
+    for (Slot &s : g_slots) {
+        bool expected = false;
+        if (!s.used.compare_exchange_strong(expected, true)) continue;
+        // MAP_POPULATE sets up the whole window at once: one call instead of
+        // a fault for every few pages as the reader goes through it.
+        void *p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                       static_cast<off_t>(offset));
+        if (p == MAP_FAILED) {
+            s.used.store(false);
+            return nullptr;
+        }
+        s.lost.store(false);
+        s.length.store(length);
+        s.start.store(reinterpret_cast<uintptr_t>(p));
+        s.handle.slot = static_cast<int>(&s - g_slots);
+        return &s.handle;
+    }
+    return nullptr;
+}
+
+const char *WindowData(const MappedWindow *w) {
+    return reinterpret_cast<const char *>(g_slots[w->slot].start.load());
+}
+
+bool WindowLost(const MappedWindow *w) {
+    return g_slots[w->slot].lost.load();
+}
+
+void UnmapWindow(MappedWindow *w) {
+    if (!w) return;
+    Slot &s = g_slots[w->slot];
+    uintptr_t start = s.start.exchange(0);
+    munmap(reinterpret_cast<void *>(start), s.length.exchange(0));
+    s.used.store(false);
+}
+
+}  // namespace crt
