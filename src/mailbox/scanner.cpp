@@ -98,6 +98,8 @@ bool DateAt(const unsigned char *s, size_t n, size_t i) {
 bool HasFromDate(const std::string &line) {
     const auto *s = reinterpret_cast<const unsigned char *>(line.data());
     size_t n = line.size();
+    // The time's colon is the cheap test: most lines are passed on it.
+    if (n < 6 || !std::memchr(s + 5, ':', n - 5)) return false;
     for (size_t i = 5; i + 1 < n; ++i) {
         if (s[i] == ' ' && s[i + 1] != ' ' && DateAt(s, n, i + 1)) return true;
     }
@@ -106,10 +108,12 @@ bool HasFromDate(const std::string &line) {
 
 // Whether a whole "From " line has a sender and at least one word after it.
 bool HasSenderAndDate(const std::string &line) {
-    size_t sender = line.find_first_not_of(' ', 5);
-    if (sender == std::string::npos) return false;
-    size_t gap = line.find(' ', sender);
-    return gap != std::string::npos && line.find_first_not_of(' ', gap) != std::string::npos;
+    size_t i = 5, n = line.size();
+    while (i < n && line[i] == ' ') ++i;
+    if (i == n) return false;
+    while (i < n && line[i] != ' ') ++i;
+    while (i < n && line[i] == ' ') ++i;
+    return i < n;
 }
 
 // A header line: a name of printable characters other than blank and colon,
@@ -152,7 +156,12 @@ void Alert(const char *text) {
 // The scan of one open mail file.
 class Scan {
 public:
-    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {}
+    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {
+        // Room for the most lines there can be: memory that is not used is
+        // never touched, and the lines are not copied as they grow.
+        lines_.reserve(static_cast<size_t>(kMaxMessages) * kListLineMax);
+        lineStarts_.reserve(kMaxMessages);
+    }
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
@@ -181,7 +190,7 @@ private:
     crt::FILE *fp_;
     HGLOBAL hinfo_;
     mailinfo *index_;
-    char piece_[kPieceBuf];
+    char piece_[kPieceBuf] = {};
     long got_ = 0;
     bool pieceStart_ = true;  // the piece in piece_ begins a line
     bool atStart_ = true;     // the next piece begins a line
@@ -228,7 +237,8 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
     if (msgmeta.size() <= static_cast<size_t>(i)) msgmeta.resize(static_cast<size_t>(i) + 1);
     mailmeta &m = msgmeta[static_cast<size_t>(i)];
     m.fromOffset = fromOffset;
-    m.fromLine.swap(candidate_);
+    // A copy, not a swap: candidate_ keeps its room for the next line.
+    m.fromLine.assign(candidate_);
     m.messageId.clear();
     inHeaders_ = true;
     needDate_ = true;
@@ -287,7 +297,8 @@ void Scan::Header(bool empty) {
     if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
         statusSeen_ = true;
         status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
-    } else if (id.empty() && StartsWithNoCase(piece_, got_, "message-id:")) {
+    } else if (id.empty() && (piece_[0] | 0x20) == 'm' &&
+               StartsWithNoCase(piece_, got_, "message-id:")) {
         AppendNoLineEnd(id, piece_ + 11, got_ - 11);
         collectingId_ = true;
     }
@@ -313,10 +324,12 @@ int32_t Scan::Run() {
             long fromOffset = thisLine_;
             candidate_.clear();
             AppendNoLineEnd(candidate_, piece_, got_);
-            // The sender text is that of the first piece.
+            // The sender text is that of the first piece (copied whole, a
+            // fixed size being quicker to copy, and then cut).
             char sender[kSenderMax + 1];
             size_t len = std::min(candidate_.size() - 5, kSenderMax);
-            std::memcpy(sender, candidate_.data() + 5, len);
+            static_assert(5 + sizeof sender <= sizeof piece_);
+            std::memcpy(sender, piece_ + 5, sizeof sender);
             sender[len] = '\0';
             while (!atStart_ && Read()) AppendNoLineEnd(candidate_, piece_, got_);
             // The host programs differ: one takes any word after the sender
@@ -382,6 +395,7 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
 
     if (GlobalSize(hinfo) < kFirstIndexEntries * sizeof(mailinfo))
         GlobalReAlloc(hinfo, kFirstIndexEntries * sizeof(mailinfo), GMEM_MOVEABLE);
+    msgmeta.reserve(static_cast<size_t>(kMaxMessages) + 2);
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);

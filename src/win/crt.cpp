@@ -299,7 +299,7 @@ bool Verify(FILE *fp, size_t upto) {
 // little ahead of what is wanted, not a whole buffer at a time, since a
 // reader that skips most of the file checks them on its own way through.
 size_t Fill(FILE *fp, size_t want) {
-    constexpr size_t kCheckAhead = 4096;
+    constexpr size_t kCheckAhead = 256;
     while (fp->limit - fp->pos < want) {
         if (fp->limit < fp->end) {
             Verify(fp, std::min(fp->end, fp->pos + want + kCheckAhead));
@@ -315,6 +315,9 @@ size_t Fill(FILE *fp, size_t want) {
 // the processor's own look-ahead stops at page ends, and in a mapped window
 // most bytes come from memory, not from a cache.
 constexpr size_t kPrefetchAhead = 4096;
+// How many bytes after an empty line the search checks for a Ctrl-Z on its
+// way, for the line reads that follow.
+constexpr size_t kCheckAfter = 256;
 
 // The low count bits set (all 64 for a count of 64 or more).
 uint64_t Below(size_t count) {
@@ -339,6 +342,33 @@ uint64_t LineFeeds64(const char *p) {
         v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
     return Equal64(v, '\n');
 }
+
+// Whether the processor has 32-byte registers (AVX2): the searches that
+// most bytes of a large file go through use them where it does.
+const bool g_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// One bit for each of the 64 bytes in lo and hi that equals c.
+__attribute__((target("avx2"))) uint64_t Equal64Avx2(__m256i lo, __m256i hi, char c) {
+    const __m256i k = _mm256_set1_epi8(c);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, k))) |
+           static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, k))))
+               << 32;
+}
+
+__attribute__((target("avx2"))) size_t FindLineFeedAvx2(const char *p, size_t w) {
+    auto load = [p](int at) __attribute__((target("avx2"))) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + at));
+    };
+    uint64_t lo = Equal64Avx2(load(0), load(32), '\n') & Below(w);
+    if (lo) return static_cast<size_t>(__builtin_ctzll(lo));
+    if (w <= 64) return w;
+    uint64_t hi = Equal64Avx2(load(64), load(96), '\n') & Below(w - 64);
+    return hi ? 64 + static_cast<size_t>(__builtin_ctzll(hi)) : w;
+}
 #endif
 
 // The index of the first LF among the w bytes at p (a place in a stream's
@@ -347,13 +377,12 @@ uint64_t LineFeeds64(const char *p) {
 // at the LF, since for lines of varying length that loop's exit is what costs.
 size_t FindLineFeed(const char *p, size_t w) {
 #if defined(__SSE2__)
+    if (w <= 128 && g_avx2) return FindLineFeedAvx2(p, w);
     if (w <= 128) {
-        uint64_t lo = LineFeeds64(p);
-        lo &= Below(w);
+        uint64_t lo = LineFeeds64(p) & Below(w);
         if (lo) return static_cast<size_t>(__builtin_ctzll(lo));
         if (w <= 64) return w;
-        uint64_t hi = LineFeeds64(p + 64);
-        hi &= Below(w - 64);
+        uint64_t hi = LineFeeds64(p + 64) & Below(w - 64);
         return hi ? 64 + static_cast<size_t>(__builtin_ctzll(hi)) : w;
     }
 #endif
@@ -383,7 +412,8 @@ inline size_t EmptyLineInBlock(const char *b, size_t i, size_t left, uint64_t lf
     return k;
 }
 
-size_t FindEmptyLineSse2(const char *b, size_t n, bool text, size_t *len, bool *ctrlz) {
+size_t FindEmptyLineSse2(const char *b, size_t n, bool text, size_t *len, bool *ctrlz,
+                         size_t *checked) {
     const __m128i cr = _mm_set1_epi8('\r'), z = _mm_set1_epi8(kCtrlZ);
     for (size_t i = 0; i < n; i += 64) {
         _mm_prefetch(b + i + kPrefetchAhead, _MM_HINT_T0);
@@ -407,23 +437,19 @@ size_t FindEmptyLineSse2(const char *b, size_t n, bool text, size_t *len, bool *
             }
         }
         size_t k = EmptyLineInBlock(b, i, left, lf, crs, text, len);
-        if (k < 64) return i + k;
+        if (k < 64) {
+            *checked = std::min(i + 64, n);
+            return i + k;
+        }
     }
     return n;
 }
 
-// The same with 32-byte registers, for processors that have them: half the
-// instructions for the search that most of a large mailbox goes through.
-__attribute__((target("avx2"))) uint64_t Equal64Avx2(__m256i lo, __m256i hi, char c) {
-    const __m256i k = _mm256_set1_epi8(c);
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, k))) |
-           static_cast<uint64_t>(
-               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, k))))
-               << 32;
-}
-
+// FindEmptyLineSse2 with 32-byte registers, and a quick pass over the many
+// blocks that hold nothing to look at.
 __attribute__((target("avx2"))) size_t FindEmptyLineAvx2(const char *b, size_t n, bool text,
-                                                         size_t *len, bool *ctrlz) {
+                                                         size_t *len, bool *ctrlz,
+                                                         size_t *checked) {
     const __m256i lfs = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r'),
                   z = _mm256_set1_epi8(kCtrlZ);
     for (size_t i = 0; i < n; i += 64) {
@@ -455,7 +481,20 @@ __attribute__((target("avx2"))) size_t FindEmptyLineAvx2(const char *b, size_t n
             crs = Equal64Avx2(lo, hi, '\r');
         }
         size_t k = EmptyLineInBlock(b, i, left, Equal64Avx2(lo, hi, '\n'), crs, text, len);
-        if (k < 64) return i + k;
+        if (k < 64) {
+            // The lines after an empty one are usually read next: the blocks
+            // after this one are checked for a Ctrl-Z now, while at hand.
+            size_t upto = i + 64;
+            while (text && upto < n && upto < i + 64 + kCheckAfter) {
+                const auto *q = reinterpret_cast<const __m256i *>(b + upto);
+                __m256i zs = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(q), z),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(q + 1), z));
+                if (!_mm256_testz_si256(zs, zs)) break;
+                upto += 64;
+            }
+            *checked = std::min(upto, n);
+            return i + k;
+        }
     }
     return n;
 }
@@ -465,13 +504,15 @@ __attribute__((target("avx2"))) size_t FindEmptyLineAvx2(const char *b, size_t n
 // at b: returns the index of that line feed and sets len to the empty line's
 // length (1 for an LF, 2 for a CR LF in text mode), or returns n when no
 // empty line lies wholly among the bytes. In text mode, sets ctrlz (and
-// returns n) when a Ctrl-Z comes before one is found. The bytes are looked
-// at 64 at a time, with loads that may run up to 65 bytes past b + n.
-size_t FindEmptyLine(const char *b, size_t n, bool text, size_t *len, bool *ctrlz) {
+// returns n) when a Ctrl-Z comes before one is found. When one is found,
+// checked tells how many bytes from b on are known to hold no Ctrl-Z (at
+// least up to the empty line's end). The bytes are looked at 64 at a time,
+// with loads that may run up to 65 bytes past b + n.
+size_t FindEmptyLine(const char *b, size_t n, bool text, size_t *len, bool *ctrlz,
+                     size_t *checked) {
 #if defined(__SSE2__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? FindEmptyLineAvx2(b, n, text, len, ctrlz)
-                : FindEmptyLineSse2(b, n, text, len, ctrlz);
+    return g_avx2 ? FindEmptyLineAvx2(b, n, text, len, ctrlz, checked)
+                  : FindEmptyLineSse2(b, n, text, len, ctrlz, checked);
 #else
     for (size_t i = 0; i < n; ++i) {
         if (text && b[i] == kCtrlZ) {
@@ -481,10 +522,12 @@ size_t FindEmptyLine(const char *b, size_t n, bool text, size_t *len, bool *ctrl
         if (b[i] != '\n' || i + 1 >= n) continue;
         if (b[i + 1] == '\n') {
             *len = 1;
+            *checked = i + 2;
             return i;
         }
         if (text && i + 2 < n && b[i + 1] == '\r' && b[i + 2] == '\n') {
             *len = 2;
+            *checked = i + 3;
             return i;
         }
     }
@@ -722,14 +765,13 @@ long fskipparagraph(FILE *fp) {
         }
         // The whole buffer is searched, checked bytes or not: a Ctrl-Z on
         // the way makes the file end there, and the search starts again.
-        size_t emptyLen = 0;
+        size_t emptyLen = 0, checked = 0;
         bool ctrlz = false;
-        size_t found = FindEmptyLine(b, n, fp->text, &emptyLen, &ctrlz);
+        size_t found = FindEmptyLine(b, n, fp->text, &emptyLen, &ctrlz, &checked);
         if (ctrlz && Verify(fp, fp->end)) continue;
         if (found < n) {
-            // The bytes up to the empty line have been looked at.
+            fp->limit = std::max(fp->limit, fp->pos + checked);
             fp->pos += found + 1 + emptyLen;
-            fp->limit = std::max(fp->limit, fp->pos);
             return static_cast<long>(LogicalPosition(fp));
         }
         fp->limit = fp->end;

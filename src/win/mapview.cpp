@@ -81,6 +81,31 @@ bool Guard() {
     return g_guarded;
 }
 
+// Maps the window at an address that lies as far into a 2 MB unit as the
+// offset does into the file's, so that where the kernel holds the file in
+// 2 MB pieces it can map each with one entry instead of 512: setting the
+// window up, reading through it and letting it go all cost less.
+// MAP_POPULATE sets up the whole window at once, instead of a fault for
+// every few pages as the reader goes through it.
+void *MapAligned(int fd, long long offset, size_t length) {
+    constexpr size_t kUnit = size_t{2} << 20;
+    size_t room = length + 2 * kUnit;
+    void *r = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (r == MAP_FAILED) return nullptr;
+    auto from = reinterpret_cast<uintptr_t>(r);
+    uintptr_t at = ((from + kUnit - 1) & ~(kUnit - 1)) + static_cast<uintptr_t>(offset) % kUnit;
+    void *p = mmap(reinterpret_cast<void *>(at), length, PROT_READ,
+                   MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+    if (p == MAP_FAILED) {
+        munmap(r, room);
+        return nullptr;
+    }
+    if (at > from) munmap(r, at - from);
+    uintptr_t end = at + length;
+    if (from + room > end) munmap(reinterpret_cast<void *>(end), from + room - end);
+    return p;
+}
+
 }  // namespace
 
 size_t MapPageSize() {
@@ -95,11 +120,8 @@ MappedWindow *MapWindow(int fd, long long offset, size_t length) {
     for (Slot &s : g_slots) {
         bool expected = false;
         if (!s.used.compare_exchange_strong(expected, true)) continue;
-        // MAP_POPULATE sets up the whole window at once: one call instead of
-        // a fault for every few pages as the reader goes through it.
-        void *p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
-                       static_cast<off_t>(offset));
-        if (p == MAP_FAILED) {
+        void *p = MapAligned(fd, offset, length);
+        if (!p) {
             s.used.store(false);
             return nullptr;
         }

@@ -26,12 +26,13 @@ int CompareListText(std::string_view a, std::string_view b) {
 
 std::pair<size_t, size_t> ListModel::Locate(int index) const {
     assert(index >= 0 && index <= count_ && "list index out of range");
+    // Lines are mostly added at the end: that needs no walk.
+    if (index == count_) return {chunks_.size() - 1, chunks_.back().size()};
     size_t rest = static_cast<size_t>(index);
     for (size_t c = 0; c < chunks_.size(); ++c) {
         if (rest < chunks_[c].size()) return {c, rest};
         rest -= chunks_[c].size();
     }
-    // index == count_: the end of the last chunk.
     return {chunks_.size() - 1, chunks_.back().size()};
 }
 
