@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -349,7 +350,7 @@ private:
     bool ended_ = false;
     bool failed_ = false;
     std::atomic<bool> endingWatch_{false};
-    std::atomic<bool> returned_{false};
+    std::shared_ptr<std::atomic<bool>> returned_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 bool Run::Fail(const Step &s, const std::string &found) {
@@ -379,16 +380,18 @@ bool Run::Advance() {
     return false;
 }
 
+// The watchdog thread outlives the run when the program ends in time, so
+// it holds what it reads itself instead of pointing into the run.
 void Run::Watchdog() {
-    std::thread([this] {
+    std::thread([returned = returned_, file = file_, failed = failed_] {
         for (int i = 0; i < 100; ++i) {
-            if (returned_) return;
+            if (*returned) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (!returned_) {
-            std::cout << file_ << ": the program did not end within a second; stopped it"
+        if (!*returned) {
+            std::cout << file << ": the program did not end within a second; stopped it"
                       << std::endl;
-            _exit(failed_ ? 1 : 3);
+            _exit(failed ? 1 : 3);
         }
     }).detach();
 }
@@ -416,7 +419,7 @@ int Run::Go() {
             }
             running_ = true;
             entry_();
-            returned_ = true;
+            *returned_ = true;
             running_ = false;
             ended_ = true;
             if (endingWatch_ && !failed_ && next_ >= steps_.size()) {
