@@ -7,10 +7,12 @@
 //   Opening and seeking .. modes, directories, raw offsets
 //   Descriptors .......... _open and friends, untranslated
 //
-// A read buffer holds raw file bytes; text-mode translation happens as the
-// bytes are handed out. Bytes are looked at for a Ctrl-Z, which ends the
-// readable part, before they are first handed out or skipped. A line is then one memchr for its LF,
-// a look at the byte before it and one memcpy, with or without carriage returns.
+// A stream reads through its buffer, or through a window of the file mapped
+// into memory once it has read far enough in a large file. Either holds raw
+// file bytes; text-mode translation happens as the bytes are handed out.
+// Bytes are looked at for a Ctrl-Z, which ends the readable part, before
+// they are first handed out or skipped. A line is then one search for its
+// LF, a look at the byte before it and one memcpy.
 #include "crt.h"
 
 #include <fcntl.h>
@@ -344,11 +346,13 @@ uint64_t LineFeeds64(const char *p) {
 }
 
 // Whether the processor has 32-byte registers (AVX2): the searches that
-// most bytes of a large file go through use them where it does.
-const bool g_avx2 = [] {
+// most bytes of a large file go through use them where it does (and where
+// a test has not turned them off).
+const bool g_haveAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
+bool g_avx2 = g_haveAvx2;
 
 // One bit for each of the 64 bytes in lo and hi that equals c.
 __attribute__((target("avx2"))) uint64_t Equal64Avx2(__m256i lo, __m256i hi, char c) {
@@ -952,6 +956,14 @@ long _lseek(int fd, long offset, int whence) {
 
 int _close(int fd) {
     return ::close(fd);
+}
+
+void UseWideSearchesForTests(bool wide) {
+#if defined(__SSE2__)
+    g_avx2 = wide && g_haveAvx2;
+#else
+    (void)wide;
+#endif
 }
 
 }  // namespace crt

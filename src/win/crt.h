@@ -76,4 +76,9 @@ int _write(int fd, const void *buf, unsigned count);
 long _lseek(int fd, long offset, int whence);
 int _close(int fd);
 
+// For tests: whether the searches through a stream's bytes may use the
+// processor's 32-byte registers where it has them (the default); false
+// makes them take the path that every x86-64 processor has.
+void UseWideSearchesForTests(bool wide);
+
 }  // namespace crt

@@ -466,6 +466,11 @@ TEST_F(CrtTest, DescriptorsAreUntranslated) {
 
 namespace {
 
+// Turns the wide searches back on when a test that turned them off ends.
+struct WideSearchesAfter {
+    ~WideSearchesAfter() { crt::UseWideSearchesForTests(true); }
+};
+
 // Where each skip past an empty line should stop, found line by line.
 std::vector<long> SkipsByLines(std::string bytes, bool text) {
     if (text) bytes = bytes.substr(0, bytes.find('\x1a'));
@@ -499,21 +504,26 @@ TEST_F(CrtTest, SkipsToTheLinesAfterEmptyLines) {
         }
         files.push_back(s);
     }
-    for (const std::string &bytes : files) {
-        for (const char *mode : {"r", "rb"}) {
-            WriteRaw(bytes);
-            crt::FILE *fp = crt::fopen(path_.c_str(), mode);
-            ASSERT_NE(fp, nullptr);
-            std::vector<long> got;
-            long at;
-            while ((at = crt::fskipparagraph(fp)) >= 0) {
-                got.push_back(at);
-                ASSERT_EQ(crt::ftell(fp), at);
+    WideSearchesAfter restore;
+    for (bool wide : {true, false}) {
+        crt::UseWideSearchesForTests(wide);
+        SCOPED_TRACE(wide ? "wide searches" : "16-byte searches");
+        for (const std::string &bytes : files) {
+            for (const char *mode : {"r", "rb"}) {
+                WriteRaw(bytes);
+                crt::FILE *fp = crt::fopen(path_.c_str(), mode);
+                ASSERT_NE(fp, nullptr);
+                std::vector<long> got;
+                long at;
+                while ((at = crt::fskipparagraph(fp)) >= 0) {
+                    got.push_back(at);
+                    ASSERT_EQ(crt::ftell(fp), at);
+                }
+                EXPECT_TRUE(crt::feof(fp));
+                crt::fclose(fp);
+                EXPECT_EQ(got, SkipsByLines(bytes, mode[1] == 0))
+                    << mode << " on " << bytes.size() << " bytes";
             }
-            EXPECT_TRUE(crt::feof(fp));
-            crt::fclose(fp);
-            EXPECT_EQ(got, SkipsByLines(bytes, mode[1] == 0))
-                << mode << " on " << bytes.size() << " bytes";
         }
     }
 }
@@ -560,7 +570,10 @@ long SkipFrom(const std::string &raw, size_t &at, size_t end, bool text) {
 TEST_F(CrtTest, LargeFilesReadAcrossWindows) {
     const char *parts[] = {"From a\n", "text\n", "\n",   "\r\n",
                            "\r",       "x",      "\n\n", "long line of words in a mailbox body "};
+    WideSearchesAfter restore;
     for (int f = 0; f < 3; ++f) {
+        // The last file is read with the 16-byte searches.
+        crt::UseWideSearchesForTests(f != 2);
         std::mt19937 rng(static_cast<unsigned>(31 + f));
         std::string raw;
         while (raw.size() < (size_t{9} << 20)) raw += parts[rng() % std::size(parts)];
