@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/crt.h"
@@ -28,10 +29,12 @@ constexpr DWORD kFirstIndexEntries = 11;
 // and for the replay guard: entry i describes message i (entry 0 is unused);
 // entry n + 1 (MaxItems) holds only fromOffset, where the last listed
 // message ends (the end of the file, or the first message not listed).
+// The texts are kept by the scanner until the next scan begins, in a few
+// large blocks rather than a heap block for each.
 struct mailmeta {
-    long fromOffset = 0;    // raw offset of the message's "From " line
-    std::string fromLine;   // the whole "From " line, without its line end
-    std::string messageId;  // its Message-ID header's value, or empty
+    long fromOffset = 0;         // raw offset of the message's "From " line
+    std::string_view fromLine;   // the whole "From " line, without its line end
+    std::string_view messageId;  // its Message-ID header's value, or empty
 };
 
 // Written by FillList (the scanner).

@@ -10,6 +10,7 @@
 // line.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,39 @@ void Trim(std::string &s) {
     s.assign(s, b, e - b + 1);
 }
 
+// The texts that msgmeta's views point into: blocks that never move,
+// emptied when a scan begins.
+class TextStore {
+public:
+    std::string_view Keep(std::string_view s) {
+        if (s.empty()) return {};
+        if (s.size() > room_) {
+            size_t size = std::max(kBlock, s.size());
+            blocks_.emplace_back(new char[size]);
+            next_ = blocks_.back().get();
+            room_ = size;
+        }
+        std::memcpy(next_, s.data(), s.size());
+        std::string_view kept(next_, s.size());
+        next_ += s.size();
+        room_ -= s.size();
+        return kept;
+    }
+    void Clear() {
+        blocks_.clear();
+        next_ = nullptr;
+        room_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *next_ = nullptr;
+    size_t room_ = 0;
+};
+
+TextStore g_metaText;
+
 void Alert(const char *text) {
     MessageBox(hWnd, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
 }
@@ -208,6 +242,7 @@ private:
     long afterFrom_ = 0;
     char sender_[kSenderMax + 1] = {};
     std::string candidate_;
+    std::string id_;  // message n_'s Message-ID as it is read
     std::vector<char> lines_;
     std::vector<uint32_t> lineStarts_;
     const char *stopped_ = nullptr;
@@ -237,9 +272,9 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
     if (msgmeta.size() <= static_cast<size_t>(i)) msgmeta.resize(static_cast<size_t>(i) + 1);
     mailmeta &m = msgmeta[static_cast<size_t>(i)];
     m.fromOffset = fromOffset;
-    // A copy, not a swap: candidate_ keeps its room for the next line.
-    m.fromLine.assign(candidate_);
-    m.messageId.clear();
+    m.fromLine = g_metaText.Keep(candidate_);
+    m.messageId = {};
+    id_.clear();
     inHeaders_ = true;
     needDate_ = true;
     statusSeen_ = false;
@@ -254,7 +289,10 @@ void Scan::Finish() {
     if (n_ == 0) return;
     long pos = needDate_ ? afterFrom_ : pos_;
     mailmeta &m = msgmeta[static_cast<size_t>(n_)];
-    if (!m.messageId.empty()) Trim(m.messageId);
+    if (!id_.empty()) {
+        Trim(id_);
+        m.messageId = g_metaText.Keep(id_);
+    }
     mailinfo &e = index_[n_];
     e.num = static_cast<int16_t>(n_);
     e.pos = static_cast<int32_t>(pos);
@@ -285,7 +323,7 @@ void Scan::Header(bool empty) {
         collectingId_ = false;
         return;
     }
-    std::string &id = msgmeta[static_cast<size_t>(n_)].messageId;
+    std::string &id = id_;
     if (collectingId_) {
         if (piece_[0] == ' ' || piece_[0] == '\t') {
             id.push_back(' ');
@@ -313,8 +351,7 @@ int32_t Scan::Run() {
         else if (!Read())
             break;
         if (!pieceStart_) {
-            if (collectingId_)
-                AppendNoLineEnd(msgmeta[static_cast<size_t>(n_)].messageId, piece_, got_);
+            if (collectingId_) AppendNoLineEnd(id_, piece_, got_);
             continue;
         }
         bool empty = got_ == 1 && piece_[0] == '\n';
@@ -395,6 +432,8 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
 
     if (GlobalSize(hinfo) < kFirstIndexEntries * sizeof(mailinfo))
         GlobalReAlloc(hinfo, kFirstIndexEntries * sizeof(mailinfo), GMEM_MOVEABLE);
+    msgmeta.clear();
+    g_metaText.Clear();
     msgmeta.reserve(static_cast<size_t>(kMaxMessages) + 2);
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
@@ -403,8 +442,8 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     minfo[end].pos = 0;
     msgmeta.resize(static_cast<size_t>(end) + 1);
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
-    msgmeta[static_cast<size_t>(end)].fromLine.clear();
-    msgmeta[static_cast<size_t>(end)].messageId.clear();
+    msgmeta[static_cast<size_t>(end)].fromLine = {};
+    msgmeta[static_cast<size_t>(end)].messageId = {};
     MaxItems = end;
     *items = static_cast<DWORD>(end);
 

@@ -76,8 +76,8 @@ std::vector<std::string> GuardData(const std::vector<int> &numbers,
     for (int n : numbers) {
         data.push_back("n " + std::to_string(n));
         const mailmeta *m = static_cast<std::size_t>(n) < meta.size() ? &meta[n] : nullptr;
-        data.push_back("f " + (m != nullptr ? m->fromLine : std::string()));
-        if (m != nullptr && !m->messageId.empty()) data.push_back("i " + m->messageId);
+        data.push_back("f " + (m != nullptr ? std::string(m->fromLine) : std::string()));
+        if (m != nullptr && !m->messageId.empty()) data.push_back("i " + std::string(m->messageId));
     }
     return data;
 }

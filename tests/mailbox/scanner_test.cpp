@@ -32,8 +32,8 @@ protected:
     std::vector<std::string> Senders() const {
         std::vector<std::string> out;
         for (int32_t i = 1; i < MaxItems; ++i) {
-            const std::string &f = msgmeta[i].fromLine;
-            out.push_back(f.substr(5, f.find(' ', 5) - 5));
+            std::string_view f = msgmeta[i].fromLine;
+            out.emplace_back(f.substr(5, f.find(' ', 5) - 5));
         }
         return out;
     }

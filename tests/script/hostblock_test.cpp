@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@ std::vector<std::string_view> Views(const std::vector<std::string> &lines) {
     return {lines.begin(), lines.end()};
 }
 
+// The entry's texts stay for the whole test program, as the scanner keeps
+// them until the next scan.
 mailmeta Meta(std::string from, std::string id) {
+    static std::deque<std::string> texts;
     mailmeta m;
-    m.fromLine = std::move(from);
-    m.messageId = std::move(id);
+    m.fromLine = texts.emplace_back(std::move(from));
+    m.messageId = texts.emplace_back(std::move(id));
     return m;
 }
 
