@@ -42,11 +42,13 @@ constexpr size_t kBufferSize = kStreamBufferSize;
 constexpr size_t kPadding = 128;
 constexpr char kCtrlZ = 0x1A;
 // A file that a stream only reads is looked at through mapped windows of
-// this size while at least a window and a page of it lie ahead, instead of
-// being copied into the buffer: for a mailbox of hundreds of megabytes the
-// copying is much of what reading costs. The page after the window's bytes
-// is the padding that the line scans may load.
+// about this size while at least a window and a page of it lie ahead,
+// instead of being copied into the buffer: for a mailbox of hundreds of
+// megabytes the copying is much of what reading costs. Windows end at a
+// multiple of the unit (see MapAhead). The page after the window's bytes is
+// the padding that the line scans may load.
 constexpr size_t kMapWindow = size_t{4} << 20;
+constexpr size_t kMapUnit = size_t{2} << 20;
 
 }  // namespace
 
@@ -197,22 +199,28 @@ bool BeginWriting(FILE *fp) {
 // ------------------------------------------------------------------ reading
 
 // Views the file through a new mapped window that begins at the page of the
-// first unread byte, when the file holds a whole window and a page from
-// there on and the window gets further than the bytes in view now. A stream
-// is mapped only once it has read a buffer's worth on from where it began or
-// last moved to: a reader that seeks to read a little at a time does not
-// set up a whole window for it.
+// first unread byte, when the file holds the window and a page after it and
+// the window gets further than the bytes in view now. A window ends at a
+// multiple of kMapUnit, about kMapWindow on: the kernel may hold the file in
+// pieces of that size, and a window that holds them whole maps each with one
+// entry instead of one a page. The unit after the last byte the reader can
+// be left with near the window's end (it takes at most a line's piece
+// before asking for more) is where the next one ends. A stream is mapped
+// only once it has read a buffer's worth on from where it began or last
+// moved to: a reader that seeks to read a little at a time does not set up
+// a whole window for it.
 bool MapAhead(FILE *fp) {
     long long at = fp->base + static_cast<long long>(fp->pos);
     if (fp->writable || at - fp->readFrom < static_cast<long long>(kBufferSize)) return false;
     auto page = static_cast<long long>(MapPageSize());
+    constexpr auto unit = static_cast<long long>(kMapUnit);
     long long start = at - at % page;
-    auto length = static_cast<long long>(kMapWindow) + page;
+    long long stop = (at + page) / unit * unit + static_cast<long long>(kMapWindow);
     struct stat st;
-    if (::fstat(fp->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size - start < length ||
-        start + static_cast<long long>(kMapWindow) <= fp->base + static_cast<long long>(fp->end))
+    if (::fstat(fp->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < stop + page ||
+        stop <= fp->base + static_cast<long long>(fp->end))
         return false;
-    MappedWindow *w = MapWindow(fp->fd, start, static_cast<size_t>(length));
+    MappedWindow *w = MapWindow(fp->fd, start, static_cast<size_t>(stop + page - start));
     if (!w) return false;
     long long checked = fp->base + static_cast<long long>(fp->limit);
     ReleaseWindow(fp);
@@ -220,7 +228,7 @@ bool MapAhead(FILE *fp) {
     fp->data = WindowData(w);
     fp->base = start;
     fp->pos = static_cast<size_t>(at - start);
-    fp->end = kMapWindow;
+    fp->end = static_cast<size_t>(stop - start);
     fp->limit = fp->text ? static_cast<size_t>(checked - start) : fp->end;
     return true;
 }
