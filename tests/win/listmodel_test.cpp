@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> Lines(const win::ListModel &m) {
     std::vector<std::string> out;
-    for (int i = 0; i < m.Count(); ++i) out.push_back(m.At(i));
+    for (int i = 0; i < m.Count(); ++i) out.emplace_back(m.At(i));
     return out;
 }
 
@@ -53,7 +53,7 @@ TEST(ListModel, SortedAcrossManyChunks) {
         m.AddSorted(buf);
     }
     ASSERT_EQ(m.Count(), 5000);
-    for (int i = 0; i < m.Count(); ++i) ASSERT_EQ(std::stoi(m.At(i)), i + 1) << "at " << i;
+    for (int i = 0; i < m.Count(); ++i) ASSERT_EQ(std::stoi(std::string(m.At(i))), i + 1) << "at " << i;
 }
 
 TEST(ListModel, InsertEraseAtEveryPlace) {
@@ -85,7 +85,7 @@ TEST(ListModel, ReversingByMovingTheLastLine) {
     const int n = 32767;
     for (int i = 0; i < n; ++i) m.Insert(m.Count(), std::to_string(i));
     for (int i = 0; i < n; ++i) {
-        std::string last = m.At(n - 1);
+        std::string last(m.At(n - 1));
         m.Erase(n - 1);
         m.Insert(i, last);
     }

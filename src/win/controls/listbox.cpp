@@ -134,7 +134,7 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             return d->sel;
         case LB_GETTEXT: {
             if (!valid) return LB_ERR;
-            const std::string &line = d->lines.At(static_cast<int>(index));
+            std::string_view line = d->lines.At(static_cast<int>(index));
             char *out = reinterpret_cast<char *>(lParam);
             if (out) {
                 std::memcpy(out, line.data(), line.size());

@@ -24,54 +24,85 @@ int CompareListText(std::string_view a, std::string_view b) {
     return a.compare(b);
 }
 
+void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        std::string_view line = source.Line(i);
+        lines.push_back(
+            Span{static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(line.size())});
+        bytes.append(line);
+    }
+}
+
+void ListModel::Add(Chunk &chunk, size_t i, std::string_view text) {
+    if (chunk.bytes.empty()) chunk.bytes.reserve(kChunkBytes);
+    Span span{static_cast<uint32_t>(chunk.bytes.size()), static_cast<uint32_t>(text.size())};
+    chunk.bytes.append(text);
+    chunk.lines.insert(chunk.lines.begin() + static_cast<ptrdiff_t>(i), span);
+}
+
 std::pair<size_t, size_t> ListModel::Locate(int index) const {
     assert(index >= 0 && index <= count_ && "list index out of range");
     // Lines are mostly added at the end: that needs no walk.
-    if (index == count_) return {chunks_.size() - 1, chunks_.back().size()};
+    if (index == count_) return {chunks_.size() - 1, chunks_.back().lines.size()};
     size_t rest = static_cast<size_t>(index);
     for (size_t c = 0; c < chunks_.size(); ++c) {
-        if (rest < chunks_[c].size()) return {c, rest};
-        rest -= chunks_[c].size();
+        if (rest < chunks_[c].lines.size()) return {c, rest};
+        rest -= chunks_[c].lines.size();
     }
-    return {chunks_.size() - 1, chunks_.back().size()};
+    return {chunks_.size() - 1, chunks_.back().lines.size()};
 }
 
-const std::string &ListModel::At(int index) const {
+std::string_view ListModel::At(int index) const {
     assert(index >= 0 && index < count_ && "list index out of range");
     auto [c, i] = Locate(index);
-    return chunks_[c][i];
+    return chunks_[c].Line(i);
 }
 
-void ListModel::Insert(int index, std::string text) {
+void ListModel::Insert(int index, std::string_view text) {
     assert(index >= 0 && index <= count_ && "list index out of range");
     if (chunks_.empty()) chunks_.emplace_back();
     auto [c, i] = Locate(index);
-    Chunk &chunk = chunks_[c];
-    chunk.insert(chunk.begin() + static_cast<ptrdiff_t>(i), std::move(text));
     ++count_;
-    if (chunk.size() > 2 * kChunk) {
-        Chunk tail(std::make_move_iterator(chunk.begin() + kChunk),
-                   std::make_move_iterator(chunk.end()));
-        chunk.resize(kChunk);
+    if (chunks_[c].lines.size() >= 2 * kChunk && (i == 0 || i == chunks_[c].lines.size())) {
+        // A full chunk's first or last place (where lists grow): a new
+        // chunk before or after it.
+        size_t at = i == 0 ? c : c + 1;
+        chunks_.emplace(chunks_.begin() + static_cast<ptrdiff_t>(at));
+        Add(chunks_[at], 0, text);
+        return;
+    }
+    Chunk &chunk = chunks_[c];
+    Add(chunk, i, text);
+    if (chunk.lines.size() > 2 * kChunk) {
+        // Both halves get fresh blocks holding only their own lines.
+        Chunk head, tail;
+        head.Take(chunk, 0, kChunk);
+        tail.Take(chunk, kChunk, chunk.lines.size());
+        chunk = std::move(head);
         chunks_.insert(chunks_.begin() + static_cast<ptrdiff_t>(c) + 1, std::move(tail));
     }
 }
 
-int ListModel::AddSorted(std::string text) {
+int ListModel::AddSorted(std::string_view text) {
     // The first chunk whose last line sorts after text takes it.
-    auto chunk = std::upper_bound(
-        chunks_.begin(), chunks_.end(), text,
-        [](const std::string &t, const Chunk &ch) { return CompareListText(t, ch.back()) < 0; });
+    auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), text,
+                                  [](std::string_view t, const Chunk &ch) {
+                                      return CompareListText(t, ch.Line(ch.lines.size() - 1)) < 0;
+                                  });
     int index = 0;
-    for (auto it = chunks_.begin(); it != chunk; ++it) index += static_cast<int>(it->size());
+    for (auto it = chunks_.begin(); it != chunk; ++it) index += static_cast<int>(it->lines.size());
     if (chunk != chunks_.end()) {
-        auto pos = std::upper_bound(chunk->begin(), chunk->end(), text,
-                                    [](const std::string &t, const std::string &line) {
-                                        return CompareListText(t, line) < 0;
-                                    });
-        index += static_cast<int>(pos - chunk->begin());
+        size_t lo = 0, hi = chunk->lines.size();
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (CompareListText(text, chunk->Line(mid)) < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        index += static_cast<int>(lo);
     }
-    Insert(index, std::move(text));
+    Insert(index, text);
     return index;
 }
 
@@ -79,9 +110,17 @@ void ListModel::Erase(int index) {
     assert(index >= 0 && index < count_ && "list index out of range");
     auto [c, i] = Locate(index);
     Chunk &chunk = chunks_[c];
-    chunk.erase(chunk.begin() + static_cast<ptrdiff_t>(i));
+    chunk.dead += chunk.lines[i].size;
+    chunk.lines.erase(chunk.lines.begin() + static_cast<ptrdiff_t>(i));
     --count_;
-    if (chunk.empty()) chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(c));
+    if (chunk.lines.empty()) {
+        chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(c));
+    } else if (chunk.dead > chunk.bytes.size() / 2) {
+        // Mostly erased bytes: the chunk is rewritten with its live lines.
+        Chunk live;
+        live.Take(chunk, 0, chunk.lines.size());
+        chunk = std::move(live);
+    }
 }
 
 void ListModel::Clear() {
@@ -94,7 +133,7 @@ int ListModel::FindPrefix(int after, std::string_view prefix) const {
     int start = (after < 0 || after >= count_) ? 0 : after + 1;
     for (int k = 0; k < count_; ++k) {
         int index = (start + k) % count_;
-        const std::string &line = At(index);
+        std::string_view line = At(index);
         if (line.size() < prefix.size()) continue;
         bool match = true;
         for (size_t i = 0; i < prefix.size() && match; ++i)

@@ -3,8 +3,12 @@
 // Lines live in a sequence of chunks of a few hundred lines each, so that
 // inserting or deleting anywhere, at the top included, moves at most one
 // chunk's worth of entries; finding a line by index walks the chunk sizes.
+// A chunk keeps its lines' bytes together in one block, in the order they
+// came, and a list of where each line's bytes are, in line order: a list of
+// tens of thousands of lines is a few hundred allocations, not one a line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +23,13 @@ int CompareListText(std::string_view a, std::string_view b);
 class ListModel {
 public:
     int Count() const { return count_; }
-    // 0 <= index < Count().
-    const std::string &At(int index) const;
+    // 0 <= index < Count(). The view holds until the list next changes.
+    std::string_view At(int index) const;
     // Inserts before index; 0 <= index <= Count().
-    void Insert(int index, std::string text);
+    void Insert(int index, std::string_view text);
     // Inserts in text order (CompareListText), after any line equal to
     // text; returns the new line's index.
-    int AddSorted(std::string text);
+    int AddSorted(std::string_view text);
     // 0 <= index < Count().
     void Erase(int index);
     void Clear();
@@ -36,11 +40,29 @@ public:
 private:
     // A chunk is split when it grows past twice this size.
     static constexpr size_t kChunk = 256;
-    using Chunk = std::vector<std::string>;
+    // The room a chunk's block starts with: enough for a short line each.
+    static constexpr size_t kChunkBytes = 4096;
+    struct Span {
+        uint32_t at;
+        uint32_t size;
+    };
+    struct Chunk {
+        std::vector<Span> lines;
+        std::string bytes;
+        size_t dead = 0;  // bytes of erased lines still in `bytes`
+
+        std::string_view Line(size_t i) const {
+            return {bytes.data() + lines[i].at, lines[i].size};
+        }
+        // Appends the lines [from, to) of `source` to this chunk.
+        void Take(const Chunk &source, size_t from, size_t to);
+    };
 
     // The chunk that holds index (or, for index == Count(), the last one)
     // and the index within it.
     std::pair<size_t, size_t> Locate(int index) const;
+    // Puts text into chunk as its line i.
+    static void Add(Chunk &chunk, size_t i, std::string_view text);
 
     std::vector<Chunk> chunks_;
     int count_ = 0;
