@@ -50,6 +50,12 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kMapWindow = size_t{4} << 20;
 constexpr size_t kMapUnit = size_t{2} << 20;
 
+char *NewBuffer() {
+    char *b = new char[kBufferSize + kPadding];
+    std::memset(b + kBufferSize, 0, kPadding);
+    return b;
+}
+
 }  // namespace
 
 struct FILE {
@@ -63,7 +69,9 @@ struct FILE {
 
     enum class State { Idle, Reading, Writing } state = State::Idle;
 
-    std::unique_ptr<char[]> buf{new char[kBufferSize + kPadding]()};
+    // Left uninitialised but for the padding: a stream that reads a small
+    // file touches only the pages its bytes fill.
+    std::unique_ptr<char[]> buf{NewBuffer()};
     // Reading: the bytes in view, either buf or a window of the file mapped
     // into memory (see MapWindow).
     const char *data = buf.get();
