@@ -1,7 +1,7 @@
 // The scan of a large mailbox, timed as a whole process: penstand-drive on a
 // file holding "start" alone, in a folder whose setup file names a 170 MB
 // mailbox of 32,000 messages, against `grep -c '^From '` on the same file.
-// Best of three each; prints both times, their ratio and the program's peak
+// Best of three each, taken in turn; prints both times, their ratio and the program's peak
 // memory (the child's maximum resident set, its VmHWM).
 //
 // usage: bench_scan [WORKDIR]   (default /tmp/penstand-bench-scan)
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless/headless.h"
@@ -104,14 +106,19 @@ Run Time(const std::vector<std::string> &argv, const std::string &dir) {
     return {s, ru.ru_maxrss};
 }
 
-Run Best(const std::vector<std::string> &argv, const std::string &dir) {
-    Run best{1e9, 0};
+// Best of three for each command, the two taken in turn, so that both see
+// the same moments of a machine whose speed wanders.
+std::pair<Run, Run> BestOfThree(const std::vector<std::string> &a,
+                                const std::vector<std::string> &b, const std::string &dir) {
+    Run bestA{1e9, 0}, bestB{1e9, 0};
     for (int i = 0; i < 3; ++i) {
-        Run r = Time(argv, dir);
-        if (r.seconds < best.seconds) best.seconds = r.seconds;
-        if (r.maxRssKb > best.maxRssKb) best.maxRssKb = r.maxRssKb;
+        for (auto [argv, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+            Run r = Time(*argv, dir);
+            best->seconds = std::min(best->seconds, r.seconds);
+            best->maxRssKb = std::max(best->maxRssKb, r.maxRssKb);
+        }
     }
-    return best;
+    return {bestA, bestB};
 }
 
 LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -173,8 +180,8 @@ int main(int argc, char **argv) {
 
     // Page the file in once, so that neither side pays for the disk.
     Time({"cat", "mbox"}, dir);
-    Run grep = Best({"grep", "-c", "^From ", "mbox"}, dir);
-    Run scan = Best({PENSTAND_DRIVE, "scan.drive"}, dir);
+    auto [grep, scan] =
+        BestOfThree({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
     std::printf("grep -c '^From ': %.3f s\n", grep.seconds);
     std::printf("penstand-drive start: %.3f s\n", scan.seconds);
     std::printf("ratio: %.2f (target at most 0.50)\n", scan.seconds / grep.seconds);
