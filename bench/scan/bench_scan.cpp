@@ -75,6 +75,13 @@ void MakeMailbox(const std::string &path) {
     std::fclose(out);
 }
 
+// Waits until the kernel has written the file's pages to the disk.
+void WriteOut(const std::string &path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) std::perror(path.c_str());
+    if (fd >= 0) close(fd);
+}
+
 struct Run {
     double seconds;
     long maxRssKb;
@@ -178,7 +185,10 @@ int main(int argc, char **argv) {
     std::printf("mailbox: %llu bytes, %d messages\n",
                 static_cast<unsigned long long>(std::filesystem::file_size(mbox)), kMessages);
 
-    // Page the file in once, so that neither side pays for the disk.
+    // Written out to the disk and paged in once, so that neither side pays
+    // for the disk, nor for the kernel writing a new file back while it runs
+    // (pages being written back slow down mapping them).
+    WriteOut(mbox);
     Time({"cat", "mbox"}, dir);
     auto [grep, scan] =
         BestOfThree({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
