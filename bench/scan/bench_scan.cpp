@@ -1,8 +1,8 @@
 // The scan of a large mailbox, timed as a whole process: penstand-drive on a
 // file holding "start" alone, in a folder whose setup file names a 170 MB
 // mailbox of 32,000 messages, against `grep -c '^From '` on the same file.
-// Best of three each, taken in turn; prints both times, their ratio and the program's peak
-// memory (the child's maximum resident set, its VmHWM).
+// Best of three each, taken in turn; prints both times, their ratio and the
+// program's peak memory (the child's maximum resident set, its VmHWM).
 //
 // usage: bench_scan [WORKDIR]   (default /tmp/penstand-bench-scan)
 #include <fcntl.h>
