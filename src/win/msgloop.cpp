@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core.h"
 #include "frontend.h"
@@ -139,15 +140,23 @@ HWND ModalFor(HWND top) {
     return top;
 }
 
-void CycleWindows() {
+// Ctrl+F6 and F6 (Shift for the other way round) go from the active
+// window to the next one that can take input, in the order in which the
+// windows were made, so that repeated presses visit every one. The z-order
+// cannot serve: owned windows always stand above their owner.
+void CycleWindows(bool back) {
     std::vector<HWND> cand;
     for (HWND t : TopLevel()) {
         Wnd *w = W(t);
         if (w && w->visible && IsWindowEnabled(t)) cand.push_back(t);
     }
     if (cand.size() < 2) return;
-    // The window at the bottom of the order comes up, so repeated presses visit every one.
-    ActivateWindow(cand.back());
+    std::sort(cand.begin(), cand.end(),
+              [](HWND a, HWND b) { return W(a)->created < W(b)->created; });
+    auto it = std::find(cand.begin(), cand.end(), ActiveWindow());
+    size_t i = it == cand.end() ? 0 : static_cast<size_t>(it - cand.begin());
+    i = back ? (i + cand.size() - 1) % cand.size() : (i + 1) % cand.size();
+    ActivateWindow(cand[i]);
 }
 
 bool TrackKey(const InputEvent &ev) {
@@ -192,8 +201,9 @@ bool TrackKey(const InputEvent &ev) {
 }
 
 // Tab and Shift+Tab in a window that is not a dialog move the focus among
-// its fields and buttons, so that every window can be worked with the
-// keyboard alone. A control that asks for Tab (DLGC_WANTTAB) keeps it.
+// its fields and buttons in the order they stand on the screen, so that
+// every window can be worked with the keyboard alone. A control that asks
+// for Tab (DLGC_WANTTAB) keeps it.
 bool WindowTab(HWND focus, bool back) {
     HWND top = TopLevelOf(focus);
     Wnd *tw = W(top);
@@ -202,12 +212,7 @@ bool WindowTab(HWND focus, bool back) {
     while (W(child) && W(child)->parent && W(child)->parent != top) child = W(child)->parent;
     if (!W(child)) return false;
     if (focus != top && (SendMessage(focus, WM_GETDLGCODE, VK_TAB, 0) & DLGC_WANTTAB)) return false;
-    std::vector<HWND> stops;
-    for (HWND c : tw->children) {
-        Wnd *cw = W(c);
-        if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
-        if ((cw->style & WS_TABSTOP) || cw->className == "BUTTON") stops.push_back(c);
-    }
+    std::vector<HWND> stops = ScreenTabStops(top, false);
     if (stops.empty() || (stops.size() < 2 && focus != top)) return false;
     auto it = std::find(stops.begin(), stops.end(), child);
     size_t i;
@@ -229,8 +234,8 @@ void KeyEvent(const InputEvent &ev) {
         return;
     }
     if (g_track.h && TrackKey(ev)) return;
-    if (ev.vk == VK_F6 && (ev.ctrl || ev.alt)) {
-        CycleWindows();
+    if (ev.vk == VK_F6 && !ev.alt) {
+        CycleWindows(ev.shift);
         return;
     }
     HWND target = GetFocus() ? GetFocus() : ActiveWindow();
@@ -474,6 +479,37 @@ void MoveDialogFocus(HWND dlg, bool back) {
 
 }  // namespace
 
+std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
+    std::vector<HWND> stops;
+    Wnd *tw = W(top);
+    if (!tw) return stops;
+    for (HWND c : tw->children) {
+        Wnd *cw = W(c);
+        if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
+        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && cw->className == "BUTTON"))
+            stops.push_back(c);
+    }
+    // Top to bottom; controls whose tops lie within half a text line of the
+    // first of a row stand in that row, read from left to right.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](HWND a, HWND b) { return W(a)->rc.top < W(b)->rc.top; });
+    std::vector<std::pair<int, HWND>> rows;
+    int rowTop = 0, row = -1;
+    for (HWND c : stops) {
+        if (row < 0 || W(c)->rc.top >= rowTop + kCharHeight / 2) {
+            ++row;
+            rowTop = W(c)->rc.top;
+        }
+        rows.emplace_back(row, c);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first) return a.first < b.first;
+        return W(a.second)->rc.left < W(b.second)->rc.left;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) stops[i] = rows[i].second;
+    return stops;
+}
+
 void KeyboardTrack(HWND h, bool size) {
     if (!W(h)) return;
     g_track.h = h;
@@ -647,6 +683,18 @@ BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     m.lParam = lp;
     g_queue.push_back(m);
     return TRUE;
+}
+
+WNDPROC SubclassWindow(HWND h, WNDPROC proc) {
+    Wnd *w = W(h);
+    if (!w || !proc) return nullptr;
+    WNDPROC old = w->proc;
+    w->proc = proc;
+    return old;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return proc && W(h) ? proc(h, msg, wp, lp) : 0;
 }
 
 LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -108,6 +108,53 @@ long ShownWidth(EditData *d, const Geometry &g) {
     return widest;
 }
 
+// Scrolls the view, not the caret, by a scroll code of WM_VSCROLL or
+// WM_HSCROLL: a line or column, a page less one line, or to either end.
+void ScrollView(HWND hwnd, EditData *d, const Geometry &g, bool vertical, int code) {
+    long pos = static_cast<long>(vertical ? d->top : d->left);
+    long page = static_cast<long>(vertical ? g.rows : g.columns);
+    long step = std::max(1L, page - 1);
+    long end = MaxTop(d, g);
+    if (!vertical) {
+        // As far right as the longest line in view needs.
+        long widest = 0;
+        size_t last = std::min(d->model.LineCount(), d->top + g.rows);
+        for (size_t line = d->top; line < last; ++line) {
+            size_t at = d->model.LineStart(line) + d->model.LineLength(line);
+            widest = std::max(widest, static_cast<long>(d->model.ColumnOf(at)) + 1);
+        }
+        end = std::max(pos, std::max(0L, widest - page));
+    }
+    switch (code) {
+        case SB_LINEUP:
+            --pos;
+            break;
+        case SB_LINEDOWN:
+            ++pos;
+            break;
+        case SB_PAGEUP:
+            pos -= step;
+            break;
+        case SB_PAGEDOWN:
+            pos += step;
+            break;
+        case SB_TOP:
+            pos = 0;
+            break;
+        case SB_BOTTOM:
+            pos = end;
+            break;
+        default:
+            return;
+    }
+    pos = std::clamp(pos, 0L, end);
+    if (vertical)
+        d->top = static_cast<size_t>(pos);
+    else if (!Wraps(GetWindowStyle(hwnd)))
+        d->left = static_cast<size_t>(pos);
+    Invalidate(hwnd);
+}
+
 // ------------------------------------------- text coming in: filters, limits
 
 // Sets the control's text: a one-line control turns each CR and LF into a
@@ -251,6 +298,23 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
             d->read_only = wParam != 0;
             Invalidate(hwnd);
             return TRUE;
+        case EM_GETFIRSTVISIBLELINE:
+            return static_cast<LRESULT>(std::min<size_t>(d->top, MaxTop(d, g)));
+        case EM_LINESCROLL: {
+            // lParam's low word: lines down (negative up); high word: columns.
+            long lines = static_cast<int16_t>(LOWORD(lParam));
+            long columns = static_cast<int16_t>(HIWORD(lParam));
+            d->top = static_cast<size_t>(
+                std::clamp(static_cast<long>(d->top) + lines, 0L, MaxTop(d, g)));
+            if (!Wraps(style))
+                d->left = static_cast<size_t>(std::max(0L, static_cast<long>(d->left) + columns));
+            Invalidate(hwnd);
+            return TRUE;
+        }
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            ScrollView(hwnd, d, g, msg == WM_VSCROLL, LOWORD(wParam));
+            return 0;
     }
     *handled = false;
     return 0;
