@@ -14,6 +14,10 @@
 
 namespace front {
 
+// Writes pixels (row by row from the top, 0xAARRGGBB) as an 8-bit PNG, RGBA
+// with alpha, RGB otherwise; false when the file cannot be written.
+bool WritePng(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha);
+
 // The colour of a role as 0xRRGGBB.
 uint32_t ColorRgb(win::Color c);
 
