@@ -29,6 +29,7 @@ namespace drive {
 namespace {
 
 ShotWriter g_shot;
+CellsRenderer g_cells;
 
 // ------------------------------------------------------------ the step file
 
@@ -160,6 +161,7 @@ std::string CheckStep(const Step &s) {
                    ? ""
                    : "answer takes OK or Cancel";
     if (v == "shot") return n == 2 ? "" : "shot takes a FILE";
+    if (v == "cells") return n == 2 ? "" : "cells takes a FILE";
     if (v == "resize") {
         int width = 0, height = 0;
         char extra = 0;
@@ -195,6 +197,8 @@ std::string CheckStep(const Step &s) {
             return (n == 4 && IsNumber(w[2].text) && IsNumber(w[3].text))
                        ? ""
                        : "expect topline takes an ID and a number";
+        if (k == "shows" || k == "hides")
+            return (n == 3 && quoted(2)) ? "" : "expect " + k + " takes a TEXT";
         if (k == "onscreen") return (n == 3 && quoted(2)) ? "" : "expect onscreen takes a CAPTION";
         if (k == "text")
             return (n == 4 && IsNumber(w[2].text) && quoted(3))
@@ -479,6 +483,13 @@ bool Run::Exec(const Step &s) {
         if (!g_shot(s.W(1), err)) return Fail(s, err);
         return true;
     }
+    if (v == "cells") {
+        if (!g_cells) return Fail(s, "this build has no terminal screen");
+        std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
+        out << g_cells();
+        if (!out) return Fail(s, "cannot write the file");
+        return true;
+    }
     if (v == "show") {
         const std::string &what = s.W(1);
         if (what == "list") {
@@ -757,6 +768,13 @@ bool Run::Expect(const Step &s) {
                                               : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
         return top == std::stol(s.W(3)) ? true : Fail(s, std::to_string(top));
     }
+    if (k == "shows" || k == "hides") {
+        if (!g_cells) return Fail(s, "this build has no terminal screen");
+        std::string screen = g_cells();
+        bool there = screen.find(s.W(2)) != std::string::npos;
+        if (k == "shows") return there ? true : Fail(s, "the screen:\n" + screen);
+        return there ? Fail(s, "the screen:\n" + screen) : true;
+    }
     if (k == "onscreen") {
         // The window and every child it shows stand wholly on the screen.
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -793,6 +811,10 @@ bool Run::Expect(const Step &s) {
 
 void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
+}
+
+void SetCellsRenderer(CellsRenderer renderer) {
+    g_cells = std::move(renderer);
 }
 
 int Main(int argc, char **argv, const Entry &entry) {
