@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "paint.h"
 #include "windows.h"
@@ -49,6 +50,9 @@ public:
     // come: the layer then ends the program (modal loops return, the main
     // loop receives WM_QUIT).
     virtual bool NextEvent(InputEvent &ev) = 0;
+    // The width in pixels that the screen's painter gives a label's text
+    // (Painter::LabelWidth), for laying dialogs out.
+    virtual int LabelWidth(std::string_view bytes) { return CellsWidth(bytes); }
     // A message box has just opened and waits for an answer.
     virtual void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
         (void)box, (void)caption, (void)text, (void)flags;

@@ -231,23 +231,25 @@ protected:
 
 TEST_F(CellGridScreen, Dialog) {
     DialogBox(1, "ASK", 0, AskProc);
+    // The dialog's client area starts on a cell, so its controls' texts
+    // fall on whole rows; each button keeps to the row of its caption.
     EXPECT_EQ(shown_, Rows({
-                          "  ╔≡                Ask                ╗          ",
-                          "  ║                                    ║          ",
-                          "  ║ Name:  [Ann               ]        ║          ",
-                          "  ║                                    ║          ",
-                          "  ║                                    ║          ",
-                          "  ║    «    OK  »   [ Cancel ]         ║          ",
-                          "  ║    «        »   [        ]         ║          ",
-                          "  ║                                    ║          ",
-                          "  ║                                    ║          ",
-                          "  ╚════════════════════════════════════╝          ",
                           "                                                  ",
+                          "   ╔≡                Ask                ╗         ",
+                          "   ║                                    ║         ",
+                          "   ║Name:   [Ann               ]        ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ║    «   OK   »  [  Cancel]          ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ╚════════════════════════════════════╝         ",
                           "                                                  ",
                       }));
     int col, row;
     ASSERT_TRUE(grid_.CaretCell(col, row));
-    EXPECT_EQ(row, 2);
+    EXPECT_EQ(row, 3);
 }
 
 TEST_F(CellGridScreen, MessageBox) {
@@ -255,20 +257,21 @@ TEST_F(CellGridScreen, MessageBox) {
                MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(shown_, Rows({
                           "                                                  ",
-                          "   ╔══════════════════════════════════════════╗   ",
-                          "   ║≡                 No File                 ║   ",
+                          "                                                  ",
+                          "   ╔≡                 No File                 ╗   ",
                           "   ║                                          ║   ",
                           "   ║ (!)   The mail file could not be opened. ║   ",
                           "   ║                                          ║   ",
                           "   ║                                          ║   ",
                           "   ║          «   OK   »  [ Cancel ]          ║   ",
+                          "   ║                                          ║   ",
                           "   ╚══════════════════════════════════════════╝   ",
-                          "                                                  ",
                           "                                                  ",
                           "                                                  ",
                       }));
     EXPECT_EQ(grid_.At(10, 2).bg, Color::ActiveCaption);
     EXPECT_EQ(grid_.At(10, 3).bg, Color::Window);
+    EXPECT_EQ(grid_.At(10, 6).bg, Color::Window) << "a button's face keeps to its one row";
 }
 
 }  // namespace

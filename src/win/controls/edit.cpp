@@ -26,6 +26,7 @@ struct EditData : ControlData {
     size_t limit = 0;        // most bytes the user may bring the text to; 0: none
     size_t top = 0;          // first line shown
     size_t left = 0;         // first column shown
+    size_t shown = 0;        // lines the surface showed at the last paint; 0 before it
     bool selecting = false;  // the mouse button is down in the text
     ThumbDrag drag;
 };
@@ -68,6 +69,7 @@ Geometry Measure(const RECT &client, DWORD style) {
 Geometry Sync(HWND hwnd, EditData *d) {
     DWORD style = GetWindowStyle(hwnd);
     Geometry g = Measure(ClientArea(hwnd), style);
+    if (d->shown > 0) g.rows = std::min(g.rows, d->shown);
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     return g;
 }
@@ -547,7 +549,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Invalidate(hwnd);
             return 0;
         case WM_SIZE:
-            ClampTop(d, g);
+            d->shown = 0;
+            ClampTop(d, Sync(hwnd, d));
             Invalidate(hwnd);
             return 0;
         case WM_SETFOCUS:
@@ -596,22 +599,45 @@ ShownLine Show(const TextModel &m, size_t line, size_t left, size_t columns, siz
     return out;
 }
 
+// A read-only one-line field without a border that does not have the focus
+// is a label (templates use them so): its text shows from its top left in
+// the labels' font and may run on into the free room to its right.
+bool PaintAsLabel(HWND hwnd, EditData *d, Painter &p, const RECT &client) {
+    DWORD style = GetWindowStyle(hwnd);
+    if (!d->read_only || MultiLine(style) || (style & (WS_BORDER | WS_THICKFRAME)) ||
+        HasFocus(hwnd))
+        return false;
+    p.PushClip(client);
+    p.Fill(client, Color::Window);
+    std::string_view text = d->model.Text();
+    p.Label(client.left, client.top, text, Color::WindowText, Color::Window, client,
+            p.LabelsRunOn() ? LabelRoom(hwnd) : client);
+    p.PopClip();
+    return true;
+}
+
 void PaintEdit(HWND hwnd, Painter &p, const RECT &client) {
     EditData *d = Data(hwnd);
     if (!d) return;
+    if (PaintAsLabel(hwnd, d, p, client)) return;
     DWORD style = GetWindowStyle(hwnd);
     Geometry g = Measure(client, style);
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     const TextModel &m = d->model;
     p.PushClip(client);
+    // A surface that shows fewer lines than fit in pixels (a terminal,
+    // whose frames take whole rows) scrolls by the lines it shows.
+    int shown = p.LinesShown(g.text.top, g.text);
+    if (shown > 0 && static_cast<size_t>(shown) < g.rows) g.rows = static_cast<size_t>(shown);
+    if (shown > 0) d->shown = static_cast<size_t>(shown);
     Color back = Color::Window;
     p.Fill(g.layout.text, back);
     size_t top = std::min<size_t>(d->top, static_cast<size_t>(MaxTop(d, g)));
     bool focused = HasFocus(hwnd);
     bool show_sel = m.HasSelection() && (focused || (style & ES_NOHIDESEL));
     int height = g.text.bottom - g.text.top;
-    size_t shown = static_cast<size_t>((height + kCharHeight - 1) / kCharHeight);
-    size_t end = std::min(m.LineCount(), top + std::max<size_t>(shown, 1));
+    size_t drawn = static_cast<size_t>((height + kCharHeight - 1) / kCharHeight);
+    size_t end = std::min(m.LineCount(), top + std::max<size_t>(drawn, 1));
     for (size_t line = top; line < end; ++line) {
         int y = g.text.top + static_cast<int>(line - top) * kCharHeight;
         ShownLine s = Show(m, line, d->left, g.columns, show_sel ? m.SelStart() : 0,
