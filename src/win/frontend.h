@@ -76,7 +76,8 @@ void InvalidateScreen();
 // True once the front end has said that no more input will come.
 bool Ending();
 
-// Tells the layer the screen's new size; windows keep their places.
+// Tells the layer the screen's new size: windows that no longer fit move
+// onto it and shrink as far as they must; the others keep their places.
 void ScreenResized(int width, int height);
 
 }  // namespace win

@@ -527,8 +527,63 @@ bool Ending() {
     return g_ending;
 }
 
-void ScreenResized(int, int) {
+// A child that no longer fits its window's client area is moved in and, as
+// far as it must, made smaller, so that it stays whole inside the window.
+void FitChildren(HWND h) {
+    RECT c;
+    GetClientRect(h, &c);
+    const int minW = 3 * kCharWidth, minH = kCharHeight;
+    for (HWND child : W(h)->children) {
+        Wnd *cw = W(child);
+        if (!cw || !cw->visible) continue;
+        RECT r = cw->rc;
+        int w = r.right - r.left, hgt = r.bottom - r.top;
+        if (r.right <= c.right && r.bottom <= c.bottom) continue;
+        if (r.right > c.right) {
+            w = std::max(std::min(w, c.right - std::max(0, r.left)), std::min(w, minW));
+            r.left = std::max(0, std::min(r.left, c.right - w));
+        }
+        if (r.bottom > c.bottom) {
+            hgt = std::max(std::min(hgt, c.bottom - std::max(0, r.top)), std::min(hgt, minH));
+            r.top = std::max(0, std::min(r.top, c.bottom - hgt));
+        }
+        MoveWindow(child, r.left, r.top, w, hgt, TRUE);
+    }
+}
+
+// Every top-level window that no longer stands wholly on the screen is
+// moved onto it and, where it is larger, made as small as the screen (not
+// below its least size); a maximised one fills the new screen, and the
+// icons of minimised ones move to its bottom. Windows that still fit stay.
+void ScreenResized(int width, int height) {
     InvalidateScreen();
+    const int minW = 64, minH = 2 * win::kCaption;
+    std::vector<HWND> tops = TopLevel();
+    int icons = 0;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Wnd *w = W(*it);
+        if (!w || w->destroying) continue;
+        if (w->minimized) {
+            int x = 8 + icons++ * 80;
+            w->rc = RECT{x, height - 56, x + 72, height - 8};
+            continue;
+        }
+        if (w->maximized) {
+            int f = FrameWidth(w->style);
+            MoveWindow(*it, -f, -f, width + 2 * f, height + 2 * f, TRUE);
+            FitChildren(*it);
+            continue;
+        }
+        RECT r = w->rc;
+        int ww = r.right - r.left, wh = r.bottom - r.top;
+        if (r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height) continue;
+        ww = std::max(std::min(ww, width), std::min(ww, minW));
+        wh = std::max(std::min(wh, height), std::min(wh, minH));
+        int x = std::max(0, std::min<int>(r.left, width - ww));
+        int y = std::max(0, std::min<int>(r.top, height - wh));
+        MoveWindow(*it, x, y, ww, wh, TRUE);
+        FitChildren(*it);
+    }
 }
 
 bool NextMessage(MSG &m, bool modal) {
