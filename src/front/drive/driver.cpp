@@ -451,7 +451,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        if (IsAction(s.W(0))) {
+        if (IsAction(s.W(0)) && !(s.W(0) == "resize" && !ended_)) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }
@@ -477,6 +477,12 @@ bool Run::Exec(const Step &s) {
         return true;
     }
     if (v == "expect") return Expect(s);
+    if (v == "resize") {
+        int w = 0, h = 0;
+        sscanf(s.W(1).c_str(), "%dx%d", &w, &h);
+        fe_.SetSize(w, h);
+        return true;
+    }
     if (v == "shot") {
         if (!g_shot) return Fail(s, "this build cannot take screenshots");
         std::string err;
