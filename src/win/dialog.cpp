@@ -125,8 +125,8 @@ int DialogUnitX4(const res::Dialog &t) {
         bool label = cls == "STATIC" || (cls == "EDIT" && (it.style & ES_READONLY));
         if (!label && cls != "BUTTON") continue;
         std::string text = StripAmpersand(it.text);
-        int width =
-            (fe ? fe->LabelWidth(text) : CellsWidth(text)) + (label ? kCharWidth : 3 * kCharWidth);
+        int width = fe ? fe->LabelWidth(text) + fe->LabelPadding(!label)
+                       : CellsWidth(text) + (label ? kCharWidth : 3 * kCharWidth);
         need = std::max(need, (4 * width + it.cx - 1) / it.cx);
     }
     int screen = GetSystemMetrics(SM_CXSCREEN) - 2 * kDlgFrame;
@@ -248,9 +248,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     std::vector<std::string> lines = BoxLines(body);
     bool icon = (flags & MB_ICONMASK) != 0;
     bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
-    size_t cols = 0;
-    for (const auto &l : lines) cols = std::max(cols, l.size());
-    int textW = static_cast<int>(cols) * kCharWidth;
+    // As wide as its longest line in the screen's labels' font.
+    FrontEnd *fe = GetFrontEnd();
+    int textW = 0;
+    for (const auto &l : lines) textW = std::max(textW, fe ? fe->LabelWidth(l) : CellsWidth(l));
     int textH = static_cast<int>(lines.size()) * kCharHeight;
     int textX = 16 + (icon ? kIconSize + 16 : 0);
     int buttonsW = cancel ? 2 * 80 + 16 : 80;

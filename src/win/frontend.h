@@ -53,6 +53,10 @@ public:
     // The width in pixels that the screen's painter gives a label's text
     // (Painter::LabelWidth), for laying dialogs out.
     virtual int LabelWidth(std::string_view bytes) { return CellsWidth(bytes); }
+    // The room a label (or a button) needs beyond its text's width: on a
+    // screen of character cells a cell that snapping may take, and a cell
+    // for each of a button's brackets.
+    virtual int LabelPadding(bool button) { return button ? 24 : 8; }
     // A message box has just opened and waits for an answer.
     virtual void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
         (void)box, (void)caption, (void)text, (void)flags;

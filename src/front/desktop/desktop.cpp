@@ -77,6 +77,7 @@ bool DesktopFrontEnd::Open(std::string &error) {
     fb_ = std::make_unique<Framebuffer>(0, 0, *font);
     const win::res::IconImage *icon = win::res::FindIcon("PENSTAND");
     fb_->SetApplicationIcon(icon);
+    fb_->SetLabelFont(SystemLabelFont());
     if (icon) {
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t *>(icon->pixels.data()), icon->width, icon->height, 32,
