@@ -10,7 +10,7 @@ what=${1:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 
 run_pkgs="cmake g++ make libsdl2-dev unifont zlib1g-dev libncurses-dev libfreetype-dev fonts-liberation"
-test_pkgs="libgtest-dev libgmock-dev xvfb xdotool tmux python3 man-db"
+test_pkgs="libgtest-dev libgmock-dev xvfb xdotool x11-apps tmux python3 man-db fonts-dejavu-core"
 pkgs=$run_pkgs
 [ "$what" = test ] && pkgs="$pkgs $test_pkgs"
 
