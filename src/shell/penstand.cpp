@@ -49,7 +49,7 @@ LRESULT OnCreate(HWND hWnd) {
     ofp = OpenOutPutFile();
     if (!ofp) {
         NoFileBox(hWnd,
-                  "Can not open the output file. Use the setup memu to redefine the file path");
+                  "Can not open the output file. Use the setup menu to redefine the file path");
         NoFile = 1;
     }
 

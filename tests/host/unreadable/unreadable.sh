@@ -55,7 +55,7 @@ expect box "No File" "Can not open the quill.sup file"
 answer OK
 expect box "No File" "Can not open the quill.sup file"
 answer OK
-expect box "No File" "Can not open the output file. Use the setup memu to redefine the file path"
+expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect window "Setup"
 expect text 102 ""
@@ -90,7 +90,7 @@ expect ended'
 
 case_run "the output folder cannot be written" "chmod 555 out" \
 'start
-expect box "No File" "Can not open the output file. Use the setup memu to redefine the file path"
+expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect list "   1   a@example.org Mon Jan  3 10:00:00 1994"
 select 0
