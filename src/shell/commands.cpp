@@ -138,8 +138,9 @@ void FolderFile(HWND hWnd) {
 }
 
 void ReverseSort(HWND hWnd) {
-    if (!FlipSortDigit(&Sort)) {
-        NoFileBox(hWnd, "Can not open the quill.sup file");
+    int flipped = FlipSortDigit(&Sort);
+    if (flipped <= 0) {
+        NoFileBox(hWnd, flipped == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
         return;
     }
     RedisplayMailList(hListBox);
