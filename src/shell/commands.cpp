@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
@@ -24,14 +26,58 @@ void ReaderRefresh() {
     GlobalUnlock(hReadMem);
 }
 
-// Closes the output script and starts it anew; a failure leaves this run
-// without one.
+// The statuses of the last scan that worked, entry i for message i.
+std::vector<int8_t> scanStatuses;
+
+int16_t Scan() {
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result >= 0) {
+        scanStatuses.assign(1, 0);
+        for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
+    }
+    return result;
+}
+
+// Closes the output script and starts it anew (ReadMailFile: the work of
+// the run is given up, as the user confirmed); a failure leaves this run
+// without one. Only a script somewhere else, of an earlier run, is kept.
 void ReopenOutput(HWND hWnd) {
+    bool own = OutputStaysInPlace();
     if (ofp) crt::fclose(ofp);
-    ofp = OpenOutPutFile();
+    ofp = nullptr;
+    ofp = own ? OpenOutPutFile() : StartOutput(hWnd);
+    if (!ofp) NoFileBox(hWnd, "Can not open the output file");
+    NoFile = ofp ? 0 : 1;
+}
+
+// After the Setup dialog the output script follows the setup file: it
+// stays as it is where the output folder is the same, and moves, with
+// everything written so far, where the folder changed. A run that had no
+// script gets one now.
+void PlaceOutput(HWND hWnd) {
+    if (ofp && OutputStaysInPlace()) {
+        NoFile = 0;
+        return;
+    }
     if (!ofp) {
+        ofp = StartOutput(hWnd);
+        if (!ofp) NoFileBox(hWnd, "Can not open the output file");
+        NoFile = ofp ? 0 : 1;
+        return;
+    }
+    KeptScript kept;
+    int keep = KeepEarlierScript(kept);
+    if (keep < 0) {
+        KeepFailedBox(hWnd);
+        return;
+    }
+    if (keep > 0) KeptBox(hWnd, kept);
+    if (crt::FILE *moved = MoveOutPutFile()) {
+        ofp = moved;
+        NoFile = 0;
+    } else {
+        // The script stays where it was, with all it holds.
         NoFileBox(hWnd, "Can not open the output file");
-        NoFile = 1;
     }
 }
 
@@ -47,13 +93,12 @@ void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
     DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    int16_t result = Scan();
     if (result == -2)
         NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
     else if (result >= 0)
         ShowMailFileCaption(hWnd);
-    // A run without an output script does not get one here.
-    if (ofp) ReopenOutput(hWnd);
+    PlaceOutput(hWnd);
 }
 
 void SetComposeFieldsReadOnly(BOOL readOnly) {
@@ -195,13 +240,22 @@ void Save(HWND hWnd) {
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
 }
 
+bool SetupFileReadable() {
+    crt::FILE *fp = crt::fopen(kSetupFile, "r");
+    if (!fp) return false;
+    crt::fclose(fp);
+    return true;
+}
+
 void Done(HWND hWnd) {
     DoneHit = 1;
     if (NoFile == 0 && !CloseOutPutFile()) {
-        // Without the setup file the script cannot be finished: keep
-        // everything, so that Done can be chosen again once it is back.
+        // The script could not be finished (its box said why): everything
+        // stays as it was, so that Done can be chosen again.
         DoneHit = 0;
-        AlertBox(hWnd, "The output file is not complete. Choose Done again when quill.sup is back");
+        if (!SetupFileReadable())
+            AlertBox(hWnd,
+                     "The output file is not complete. Choose Done again when quill.sup is back");
         return;
     }
     GlobalFree(hMemInfo);
@@ -216,12 +270,46 @@ void Done(HWND hWnd) {
 
 }  // namespace
 
+void KeptBox(HWND owner, const KeptScript &kept) {
+    std::string text = "The earlier output file was kept as " + kept.name +
+                       (kept.finished ? "; it is finished" : "; it is not finished");
+    MessageBox(owner, text.c_str(), "Alert", MB_OK | MB_ICONASTERISK);
+}
+
+void KeepFailedBox(HWND owner) {
+    NoFileBox(owner, "Can not keep the earlier output file, it is left as it was");
+}
+
+crt::FILE *StartOutput(HWND hWnd) {
+    KeptScript kept;
+    int keep = KeepEarlierScript(kept);
+    if (keep < 0) {
+        KeepFailedBox(hWnd);
+        return nullptr;
+    }
+    if (keep > 0) KeptBox(hWnd, kept);
+    return OpenOutPutFile();
+}
+
+int8_t ScanStatus(int number) {
+    if (number < 0 || static_cast<std::size_t>(number) >= scanStatuses.size()) return 0;
+    return scanStatuses[static_cast<std::size_t>(number)];
+}
+
+bool StatusesChangedSinceScan() {
+    if (!minfo) return false;
+    for (int i = 1; minfo[i].pos != 0; ++i) {
+        if (minfo[i].status != ScanStatus(i)) return true;
+    }
+    return false;
+}
+
 void NoFileBox(HWND owner, LPCSTR text) {
     MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    int16_t result = Scan();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
