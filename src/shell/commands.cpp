@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mailcheck.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -32,10 +33,49 @@ std::vector<int8_t> scanStatuses;
 int16_t Scan() {
     int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
+        NoteMailFileScanned();
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }
     return result;
+}
+
+// The number at the start of a list line and the column of its status mark,
+// the column after the number's blank.
+bool ParseListLine(const char *line, long &number, size_t &markAt) {
+    size_t i = 0;
+    while (line[i] == ' ') ++i;
+    size_t digits = i;
+    while (line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits) return false;
+    number = strtol(line + digits, nullptr, 10);
+    markAt = i + 1;
+    return line[i] == ' ' && line[markAt] != 0;
+}
+
+// The number of the message on the selected line of the list, or -1.
+long SelectedNumber() {
+    LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
+    if (sel < 0) return -1;
+    char line[128] = {};
+    LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return -1;
+    SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(line, number, markAt) ? number : -1;
+}
+
+// Before a message's text is taken from the mail file: when the file is no
+// longer what the scan read, its text there would be another's. The reader
+// is emptied instead, no text counts as loaded, and the box says what to
+// do. True when that happened.
+bool MailFileChangedFor(HWND hWnd, long number) {
+    if (number < 0 || !MailFileChanged(static_cast<DWORD>(number))) return false;
+    if (IsRead) SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    Mpos = 0xFFFFFFFFu;
+    NoFileBox(hWnd, "The mail file has changed since it was read: choose ReadMailFile");
+    return true;
 }
 
 // Closes the output script and starts it anew (ReadMailFile: the work of
@@ -153,22 +193,29 @@ void ForwardOrReply(HWND hWnd, char mode) {
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
-void Delete() {
+void Delete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
+    if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     if (IsRead) ReaderRefresh();
     update_LBstatus(hListBox, 'R', 1, minfo);
 }
 
-void Undelete() {
+void Undelete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
+    if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     if (IsRead) ReaderRefresh();
 }
 
-void ListSelection(LPARAM lParam) {
+void ListSelection(HWND hWnd, LPARAM lParam) {
     if (HIWORD(lParam) != LBN_SELCHANGE) return;
     create_open_readwin(&Rwndclass);
+    // The message keeps its mark while its text cannot be shown.
+    if (MailFileChangedFor(hWnd, SelectedNumber())) {
+        SetFocus(hListBox);
+        return;
+    }
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
     display_mail(Mpos);
     ReaderRefresh();
@@ -189,19 +236,6 @@ void ReverseSort(HWND hWnd) {
         return;
     }
     RedisplayMailList(hListBox);
-}
-
-// The number at the start of a list line and the column of its status mark,
-// the column after the number's blank.
-bool ParseListLine(const char *line, long &number, size_t &markAt) {
-    size_t i = 0;
-    while (line[i] == ' ') ++i;
-    size_t digits = i;
-    while (line[i] >= '0' && line[i] <= '9') ++i;
-    if (i == digits) return false;
-    number = strtol(line + digits, nullptr, 10);
-    markAt = i + 1;
-    return line[i] == ' ' && line[markAt] != 0;
 }
 
 void Save(HWND hWnd) {
@@ -321,16 +355,16 @@ void Rescan(HWND hWnd, LPCSTR cannotOpen) {
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
         case kListBoxId:
-            ListSelection(lParam);
+            ListSelection(hWnd, lParam);
             break;
         case IDM_READMAILFILE:
             ReadMailFile(hWnd);
             break;
         case IDM_DELETE:
-            Delete();
+            Delete(hWnd);
             break;
         case IDM_UNDELETE:
-            Undelete();
+            Undelete(hWnd);
             break;
         case IDM_FORWARD:
             ForwardOrReply(hWnd, 'F');
