@@ -37,15 +37,16 @@ void NoSetupFileBox() {
     MessageBox(hWnd, "Can not open the quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The script's path from the setup file: 1, 0 when the setup file cannot be
-// read (after its message box), -1 when it names no output directory or
-// the path does not fit.
-int BuildScriptPath(char *path, std::size_t size, char *dir = nullptr) {
+// The script's path from the setup file, and its folder into dir when
+// given: 1, 0 when the setup file cannot be read (after its message box
+// unless quiet), -1 when it names no output directory or the path does not
+// fit.
+int BuildScriptPath(char *path, std::size_t size, char *dir = nullptr, bool quiet = false) {
     char own[121];
     if (dir == nullptr) dir = own;
     int found = ReadOutputDir(dir, sizeof own);
     if (found == 0) {
-        NoSetupFileBox();
+        if (!quiet) NoSetupFileBox();
         return 0;
     }
     if (found < 0 || dir[0] == '\0') return -1;
@@ -116,12 +117,14 @@ bool Exists(const std::string &path) {
 }
 
 // Creates the script at path anew ("w+", text mode) holding `text` (the
-// preamble, or a script carried from elsewhere); null when it cannot.
+// preamble, or a script carried from elsewhere); null, leaving no part of
+// it, when it cannot.
 crt::FILE *CreateScript(const char *path, const char *dir, const std::string &text) {
     crt::FILE *fp = crt::fopen(path, "w+");
     if (fp == nullptr) return nullptr;
     if (!WriteAll(fp, text)) {
         crt::fclose(fp);
+        ::unlink(path);
         return nullptr;
     }
     std::strcpy(scriptPath, path);
@@ -148,7 +151,7 @@ crt::FILE *OpenOutPutFile() {
 
 int KeepEarlierScript(KeptScript &kept) {
     char path[121];
-    if (BuildScriptPath(path, sizeof path) != 1) return 0;
+    if (BuildScriptPath(path, sizeof path, nullptr, true) != 1) return 0;
     std::string bytes;
     if (!ReadRaw(path, bytes)) return 0;
     // A preamble, whole or cut short, holds no work.
@@ -167,7 +170,7 @@ int KeepEarlierScript(KeptScript &kept) {
 
 bool OutputStaysInPlace() {
     char path[121], dir[121];
-    if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return false;
+    if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir, true) != 1) return false;
     return SameFolder(dir, scriptDir);
 }
 

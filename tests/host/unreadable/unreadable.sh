@@ -64,6 +64,10 @@ type 107 "out"
 click 103
 expect box "No File" "Can not open  quill.sup file"
 answer OK
+expect box "No File" "Can not open the quill.sup file"
+answer OK
+expect box "No File" "Can not open the output file"
+answer OK
 expect nowindow "Setup"
 expect list
 menu ReverseSort
@@ -151,6 +155,8 @@ answer OK
 menu Done
 expect box "No File" "Can not write the output file, it is not complete"
 answer OK
+expect window "Penstand - in"
+key Alt+F4
 expect ended'
 
 exit $failed
