@@ -68,9 +68,11 @@ void OrigConfigCommand(HWND hwnd);
 // the first byte in quotes that bsd-mailx, s-nail or GNU mail would not
 // take literally there (measured: ";" ends the command in s-nail; quotes
 // and a backslash are parsed by all three; "$", "`", "{", "*", "?", "["
-// are expanded by bsd-mailx's shell or s-nail's globbing; Ctrl-Z ends the
-// program's own text files; a byte that is not UTF-8 stalls s-nail), or
-// empty when every byte is taken literally. Blanks are refused apart.
+// and "~" are expanded by s-nail's globbing or make bsd-mailx hand the
+// whole name to a shell, which then also reads "&", "|", "<", ">", "(" and
+// ")"; Ctrl-Z ends the program's own text files; a byte that is not UTF-8
+// stalls s-nail), or empty when every byte is taken literally. Blanks are
+// refused apart.
 std::string UnliteralFolderText(const char *text, const char *lead);
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

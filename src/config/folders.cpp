@@ -133,7 +133,7 @@ std::string UnliteralFolderText(const char *text, const char *lead) {
     while (*p) {
         int n = Utf8Length(p);
         bool refused = n == 0 || *p == 0x1a;
-        if (n == 1 && std::strchr(";\\'\"`${*?[", *p) != nullptr) refused = true;
+        if (n == 1 && std::strchr(";\\'\"`${*?[~", *p) != nullptr) refused = true;
         if (refused) {
             char shown[8];
             if (*p >= 0x20 && *p < 0x7f)

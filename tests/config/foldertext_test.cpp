@@ -13,7 +13,7 @@ TEST(FolderText, RefusesWhatAHostProgramReadsSpecially) {
     };
     const Case cases[] = {
         {"projects", ""},
-        {"a+b&c|d<e>f#g%h!i~j]k}l^m=n:o@p,q(r)s-t", ""},
+        {"a+b&c|d<e>f#g%h!i]k}l^m=n:o@p,q(r)s-t", ""},
         {"sub/dir.old", ""},
         {"caf\xc3\xa9 \xe6\x97\xa5", ""},
         {"ctrl\x01\x1b\x7f", ""},
@@ -27,6 +27,7 @@ TEST(FolderText, RefusesWhatAHostProgramReadsSpecially) {
         {"*", "P \"*\""},
         {"a?", "P \"?\""},
         {"[ab]", "P \"[\""},
+        {"a~b&c", "P \"~\""},
         {"z\x1a", "P \"\\x1A\""},
         {"latin\xe9", "P \"\\xE9\""},
         {"cut\xc3", "P \"\\xC3\""},
