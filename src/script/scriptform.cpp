@@ -63,6 +63,36 @@ bool WholeSpec(std::string_view spec) {
     return true;
 }
 
+// The text on one line: each line end (CR LF, LF or CR) inside a quoted
+// display name or a comment becomes a blank, so that the address stays on
+// its script line.
+std::string OneLine(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        out += s[i] == '\r' || s[i] == '\n' ? ' ' : s[i];
+    }
+    return out;
+}
+
+// A display name as written: as typed, except that one with 8-bit text
+// and neither quotes nor comments is put in quotes (GNU mail refuses such
+// a name unquoted as a malformed address, and drops the mail).
+std::string Phrase(std::string_view display) {
+    bool eight = false;
+    for (char c : display) {
+        if (c == '"' || c == '(') return std::string(display);
+        if (static_cast<unsigned char>(c) >= 0x80) eight = true;
+    }
+    if (!eight) return std::string(display);
+    std::string quoted = "\"";
+    for (char c : display) {
+        if (c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 // One part of an address list (no top-level comma or line end in it).
 bool ParsePart(std::string_view part, std::vector<MailAddress> &out) {
     part = Trim(part);
@@ -98,9 +128,9 @@ bool ParsePart(std::string_view part, std::vector<MailAddress> &out) {
         }
         if (!WholeSpec(spec)) return false;
         std::string written(spec);
-        if (!display.empty()) written = std::string(display) + " <" + written + ">";
+        if (!display.empty()) written = Phrase(display) + " <" + written + ">";
         if (!rest.empty()) written += " " + std::string(rest);
-        out.push_back({written, std::string(spec)});
+        out.push_back({OneLine(written), std::string(spec)});
         return true;
     }
     // Bare addresses, each with the comments that follow it.
@@ -110,7 +140,7 @@ bool ParsePart(std::string_view part, std::vector<MailAddress> &out) {
         } else if (part[j] == '(') {
             std::size_t n = Enclosed(part, j);
             if (n == 0 || out.empty()) return false;
-            out.back().written += " " + std::string(part.substr(j, n));
+            out.back().written += " " + OneLine(part.substr(j, n));
             j += n;
         } else {
             std::size_t start = j;

@@ -173,6 +173,9 @@ TEST(ScriptFields, AddressListsSplitAsMailHeaders) {
         {"<k@x.org> (K)", "k@x.org (K)"},
         {"\"a \\\" <b>\" <c@x.org>", "\"a \\\" <b>\" <c@x.org>"},
         {"(nested (comment)) <d@x.org>", "(nested (comment)) <d@x.org>"},
+        {"Jos\xc3\xa9 M <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>",
+         "\"Jos\xc3\xa9 M\" <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>"},
+        {"\"Doe\r\nJohn\" <e@x.org>, f@x.org (a\nb)", "\"Doe John\" <e@x.org>, f@x.org (a b)"},
         {"", ""},
         {" \r\n ", ""},
     };

@@ -181,6 +181,8 @@ ADDRESS_CASES = [
     ('"$HOME `touch pwned-a`; !touch pwned-b" <t@x.org>', "",
      {"t@x.org"}, ["$HOME `touch pwned-a`; !touch pwned-b"]),
     ("u@x.org v@x.org", "(the boss) <w@x.org>", {"u@x.org", "v@x.org", "w@x.org"}, []),
+    ("Jos\u00e9 M\u00fcller <jm@x.org>, \"Doe\nJane\" <jd@x.org>", "", {"jm@x.org", "jd@x.org"},
+     ["Doe Jane"]),
 ]
 
 
