@@ -112,16 +112,20 @@ def run(program, copy, folder_path, steps, folders_made=()):
 # through that a program reads specially somewhere (start of a word, a
 # shell's metacharacters), one message saved into each.
 FOLDER_PATH = "+Mail&1"
-FOLDER_NAMES = ["a+b&c|d<e>f#g%h!i", "caf\u00e9,x=y:z@w^(1)", "]}-_.x", "#%+=:&|!<>"]
+FOLDER_NAMES = ["a+b&c|d<e>f#g%h!i", "caf\u00e9,x=y:z@w^(1)", "]}-_.x", "#%+=:&|!<>",
+                "ctl\x01\x1b\x7fx"]
+# Control bytes cannot be typed into the dialog: that name is picked from
+# the folder list.
+PICKED = {"ctl\x01\x1b\x7fx"}
 
 
 def case_folders(program):
     copy = "".join(message(i + 1, "m%d" % (i + 1)) + "\n" for i in range(len(FOLDER_NAMES)))
     n = len(FOLDER_NAMES)
-    steps = ["write folders.dat \"\""]
+    steps = ["write folders.dat " + esc("".join(p + "\r\n" for p in sorted(PICKED)))]
     for i, name in enumerate(FOLDER_NAMES):
-        steps += ["select %d" % (n - 1 - i), "menu Save", "type 201 " + esc(name),
-                  "click 203"]
+        choose = ("pick 201 " if name in PICKED else "type 201 ") + esc(name)
+        steps += ["select %d" % (n - 1 - i), "menu Save", choose, "click 203"]
     out, err = run(program, copy, FOLDER_PATH, steps, folders_made=[FOLDER_PATH])
     if err:
         return [err]
@@ -135,7 +139,7 @@ def case_folders(program):
         if text.count(b"\nSubject: ") + text.startswith(b"Subject: ") != 1 or \
                 ("Subject: m%d\n" % (i + 1)).encode() not in text:
             errors.append("folder %r does not hold exactly message %d: %r" % (name, i + 1, text[:200]))
-    stray = sorted(set(os.listdir(OUT)) - {FOLDER_PATH, "quill.out", "mail_log"})
+    stray = sorted(set(os.listdir(OUT)) - {FOLDER_PATH, "quill.out", "mail_log", "folders.dat"})
     if stray:
         errors.append("files made beside the script: %s" % stray)
     if errors:
@@ -143,7 +147,8 @@ def case_folders(program):
     return errors
 
 
-BODY = ["one\\", "two", "~x\\", "three\\\\", "  indented \\", "odd\\\\\\", "last\\"]
+BODY = ["one\\", "two", "~x\\", "~.\\", "three\\\\", "  indented \\", "odd\\\\\\", "QUILL_LINE",
+        "~r - 'QUILL_LINE'", "last\\"]
 
 
 def case_backslashes(program):
