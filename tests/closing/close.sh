@@ -20,7 +20,7 @@ send='menu Compose
 type 1003 "a@example.org"
 type 1002 "hi"
 click 1001'
-sent='expect heredoc out/quill.out "mail a@example.org \n~s \nhi\n~.\nq\n"'
+sent='expect heredoc out/quill.out "mail a@example.org\n~s \nhi\n~.\nq\n"'
 untouched="expect file out/quill.out \"$preamble\""
 
 # case NAME STEPS: STEPS run after start in a fresh folder with the setup

@@ -81,7 +81,7 @@ run_case() {
     done
     out=$(cat "$dir/out/quill.out")
     printf '%s\n' "$out" | grep -q "$(printf '\r')" && fail "$name: the script is not finished"
-    printf '%s\n' "$out" | grep -qx "mail eve@example.org " || fail "$name: the mail is not in the script"
+    printf '%s\n' "$out" | grep -qx "mail eve@example.org" || fail "$name: the mail is not in the script"
     printf '%s\n' "$out" | grep -qx "1" && fail "$name: the script acts on a message"
     printf '%s\n' "$out" | tail -n 1 | grep -qx "echo Done" || fail "$name: the script does not end"
     T kill-server 2>/dev/null

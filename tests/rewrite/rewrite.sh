@@ -98,7 +98,7 @@ new
 work" | cmp -s - "$top/F1" || { echo "FAIL folders.dat after the run"; cat "$top/F1"; exit 1; }
 cmp -s "$top/F0" "$top/B1" || { echo "FAIL folders.bak after the run"; exit 1; }
 cmp -s "$top/E0" "$clean/out/quill.out.1" || { echo "FAIL the earlier script was not kept"; exit 1; }
-grep -q '^a@example.org \|^mail a@example.org ' "$top/NEW" || { echo "FAIL the finished script lacks the mail"; exit 1; }
+grep -q '^mail a@example.org$' "$top/NEW" || { echo "FAIL the finished script lacks the mail"; exit 1; }
 
 one_of() {  # FILE VERSION...: the file is byte for byte one of the versions
   f=$1; shift
@@ -182,7 +182,7 @@ echo removing old mail_log file
 endif
 echo executing mail......
 mail > mail_log <<'@@@@'
-mail a@example.org 
+mail a@example.org
 ~s 
 
 ~.")
