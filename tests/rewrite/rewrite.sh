@@ -131,7 +131,10 @@ faulted() {
   d=$top/$mode$at
   fixture "$d"
   cp "$top/E0" "$d/out/quill.out"
-  out=$(cd "$d" && exec env LD_PRELOAD="$fault" "PENSTAND_${mode}_AT=$at" "$drive" "$top/work.drive" 2>&1)
+  # A shell of its own runs the drive, so that its word on the kill goes
+  # nowhere; the drive's own output is kept.
+  out=$(sh -c 'cd "$1" && shift && "$@" 2>&1' sh "$d" \
+    env LD_PRELOAD="$fault" "PENSTAND_${mode}_AT=$at" "$drive" "$top/work.drive" 2>/dev/null)
   rc=$?
   check "$d"
   case $rc in
