@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framebuffer/framebuffer.h"
 #include "headless/headless.h"
 #include "terminal/cellgrid.h"
 #include "win/internal.h"
@@ -16,6 +17,7 @@ namespace {
 
 using front::CellGrid;
 using front::CellRect;
+using front::Framebuffer;
 using front::SnapRect;
 using win::Color;
 
@@ -133,6 +135,48 @@ TEST(CellGridFrames, SmallFramesAreBracketsAndASecondOneMakesGuillemets) {
     g.PopClip();
     EXPECT_TRUE(g.At(2, 0).flags & CellGrid::kMarked);
     EXPECT_FALSE(g.At(0, 0).flags & CellGrid::kMarked);
+}
+
+// A button keeps to the row of its middle: face and brackets there, the
+// row above as the window drew it.
+TEST(CellGridFrames, AButtonTwoRowsHighKeepsToTheRowOfItsMiddle) {
+    CellGrid g(10, 2);
+    g.PushClip(RECT{0, 0, 80, 32});
+    g.Fill(RECT{0, 0, 80, 32}, Color::Window);
+    g.ButtonFace(RECT{0, 4, 80, 30}, false, false);
+    g.Label(24, 9, "Quit", Color::ButtonText, Color::ButtonFace, RECT{0, 0, 80, 32},
+            RECT{0, 0, 80, 32});
+    g.PopClip();
+    EXPECT_EQ(g.ToString(), Rows({"          ", "[  Quit  ]"}));
+    EXPECT_EQ(g.At(4, 0).bg, Color::Window);
+    EXPECT_EQ(g.At(4, 1).bg, Color::ButtonFace);
+}
+
+// Lines count down to the row a frame takes: a list under a thick frame
+// shows one line fewer than its pixels hold.
+TEST(CellGridFrames, LinesShownStopAtTheFrame) {
+    CellGrid g(10, 6);
+    RECT win{0, 0, 80, 80};  // five rows, the ring on the first and the last
+    g.PushClip(win);
+    g.ThickFrame(win, 3, true);
+    RECT text{3, 3, 77, 77};  // 74 pixels hold 4 lines
+    g.PushClip(text);
+    EXPECT_EQ(g.LinesShown(text.top, text), 3);
+    g.PopClip();
+    g.PopClip();
+    Framebuffer fb(80, 80, front::Font{});
+    EXPECT_EQ(fb.LinesShown(text.top, text), 4);
+}
+
+// A label runs on into the room given past its clip, where Text stops.
+TEST(CellGridText, ALabelRunsOnIntoItsRoom) {
+    CellGrid g(12, 2);
+    g.PushClip(RECT{0, 0, 96, 32});
+    g.Text(0, 0, "Path for you", Color::WindowText, Color::Window, RECT{0, 0, 40, 16});
+    g.Label(0, 16, "Path for you", Color::WindowText, Color::Window, RECT{0, 16, 40, 32},
+            RECT{0, 16, 96, 32});
+    g.PopClip();
+    EXPECT_EQ(g.ToString(), Rows({"Path        ", "Path for you"}));
 }
 
 TEST(CellGridFrames, CaptionRowShowsTitleAndBoxesInsideTheCorners) {
