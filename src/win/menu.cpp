@@ -51,8 +51,12 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
     return m ? &m->items : nullptr;
 }
 
+// Menu texts are set in the screen's labels' font, measured as its front
+// end measures them, so that painting and hit-testing agree.
 int TextWidth(const std::string &text) {
-    return static_cast<int>(StripAmpersand(text).size()) * kCharWidth;
+    std::string shown = StripAmpersand(text);
+    FrontEnd *fe = GetFrontEnd();
+    return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
 RECT BarItemRect(HWND owner, int i) {
@@ -401,8 +405,8 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Text(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
-               fg, fg, r);
+        p.Label(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
+                fg, fg, r, r);
     }
 }
 
@@ -418,9 +422,9 @@ void PaintMenuPopup(Painter &p) {
                 r.top + 2 + (i + 1) * kCharHeight};
         bool hot = g_state.item == i;
         if (hot) p.HighlightBar(ir);
-        p.Text(ir.left + kCharWidth, ir.top, StripAmpersand(b->items[static_cast<size_t>(i)].text),
-               hot ? Color::HighlightText : Color::WindowText,
-               hot ? Color::Highlight : Color::Window, r);
+        p.Label(ir.left + kCharWidth, ir.top, StripAmpersand(b->items[static_cast<size_t>(i)].text),
+                hot ? Color::HighlightText : Color::WindowText,
+                hot ? Color::Highlight : Color::Window, r, r);
     }
 }
 

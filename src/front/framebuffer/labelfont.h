@@ -1,6 +1,6 @@
 // The labels' font of the desktop: a proportional bold sans read at run time
-// with FreeType, for the texts of labels, buttons, captions and message
-// boxes, as the platform's system font drew them. Characters it lacks fall
+// with FreeType, for the texts of labels, buttons, captions, menus and
+// message boxes, as the platform's system font drew them. Characters it lacks fall
 // back to unifont (the caller draws those); list lines and edit fields keep
 // to unifont's fixed cells.
 #pragma once
