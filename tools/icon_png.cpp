@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "framebuffer/framebuffer.h"
-#include "win/resource.h"
+#include "resource.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {

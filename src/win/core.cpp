@@ -22,6 +22,7 @@ HWND g_focus = 0;
 HWND g_active = 0;
 HWND g_capture = 0;
 bool g_controlsRegistered = false;
+std::vector<SystemClassRegistrar> g_classTable;
 
 std::string Upper(std::string s) {
     for (char &c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -39,9 +40,18 @@ ClassRec *FindClass(const char *name) {
 void EnsureSystemClasses() {
     if (g_controlsRegistered) return;
     g_controlsRegistered = true;
-    RegisterControls();
+    for (SystemClassRegistrar r : g_classTable) r();
     RegisterDialogClasses();
 }
+
+}  // namespace
+
+void AddSystemClasses(SystemClassRegistrar registrar) {
+    if (std::find(g_classTable.begin(), g_classTable.end(), registrar) == g_classTable.end())
+        g_classTable.push_back(registrar);
+}
+
+namespace {
 
 HWND NewHandle() {
     if (!g_freeHandles.empty()) {
@@ -483,6 +493,11 @@ HWND GetParent(HWND h) {
 int GetDlgCtrlID(HWND h) {
     Wnd *w = W(h);
     return w ? w->id : 0;
+}
+
+LONG GetWindowLong(HWND h, int index) {
+    Wnd *w = W(h);
+    return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
 }
 
 int GetClassName(HWND h, LPSTR buf, int max) {

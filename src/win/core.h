@@ -3,6 +3,10 @@
 // the application include this header.
 #pragma once
 
+#ifndef PENSTAND_WIN_CORE_INTERNALS
+#error "core.h belongs to the core's library"
+#endif
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -101,8 +105,6 @@ void KeyboardTrack(HWND h, bool size);
 bool MenuMnemonic(HWND owner, char letter);
 void PaintMenuBar(Painter &p, HWND h);
 void PaintMenuPopup(Painter &p);
-// The item of a menu bar whose text (without "&") is name, or 0; sets id.
-bool FindMenuItem(HMENU menu, const std::string &name, int &id);
 
 // Dialogs and message boxes (dialog.cpp).
 void RegisterDialogClasses();

@@ -292,5 +292,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     SetFocus(ok);
     if (FrontEnd *fe = GetFrontEnd())
         fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
-    return FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
+    int answer = FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
+    if (FrontEnd *fe = GetFrontEnd()) fe->MessageBoxClosed(box);
+    return answer;
 }

@@ -57,10 +57,15 @@ public:
     // screen of character cells a cell that snapping may take, and a cell
     // for each of a button's brackets.
     virtual int LabelPadding(bool button) { return button ? 24 : 8; }
-    // A message box has just opened and waits for an answer.
+    // A message box has just opened and waits for an answer: its caption,
+    // its text (lines split at line feeds) and its MB_ flags, which give its
+    // buttons and icon.
     virtual void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
         (void)box, (void)caption, (void)text, (void)flags;
     }
+    // The message box has its answer, or the program ends under it; the
+    // handle names no window any more.
+    virtual void MessageBoxClosed(HWND box) { (void)box; }
 };
 
 // The front end in use; the layer has none until one is set.
@@ -86,6 +91,11 @@ bool Ending();
 // often enough to end within a fraction of a second.
 void RequestEnd();
 bool EndRequested();
+
+// The id of the item of a menu bar, or of one of its popups, whose text
+// without "&" is name; false when there is none. For a front end that works
+// the menus by their names (penstand-drive).
+bool FindMenuItem(HMENU menu, const std::string &name, int &id);
 
 // Tells the layer the screen's new size: windows that no longer fit move
 // onto it and shrink as far as they must; the others keep their places.

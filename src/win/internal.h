@@ -1,7 +1,11 @@
-// What the layer's parts share among themselves: window records, the
-// system classes of the controls, metrics and helpers. The application never
-// includes this header.
+// What the core gives the controls: system classes, control data, metrics
+// and helpers. Private to the layer's two libraries (and the unit tests);
+// the application and the front ends never include this header.
 #pragma once
+
+#ifndef PENSTAND_WIN_LAYER_INTERNALS
+#error "internal.h belongs to the layer's libraries; include windows.h or frontend.h"
+#endif
 
 #include <memory>
 #include <string>
@@ -20,8 +24,6 @@ constexpr int kDlgFrame = 3;
 constexpr int kBorder = 1;
 constexpr int kCaption = 18;
 constexpr int kMenuBar = 16;
-constexpr int kCharWidth = 8;
-constexpr int kCharHeight = 16;
 constexpr int kScrollBar = 16;
 constexpr int kDialogUnitX = 2;
 constexpr int kDialogUnitY = 2;
@@ -58,23 +60,12 @@ void Invalidate(HWND hwnd);
 bool IsInDialog(HWND hwnd);
 bool HasFocus(HWND hwnd);
 
-// The system classes "LISTBOX", "EDIT", "BUTTON", "STATIC", "COMBOBOX".
-// Each control's file registers its own; RegisterControls calls them all.
-void RegisterListBox();
-void RegisterEdit();
-void RegisterButton();
-void RegisterStatic();
-void RegisterComboBox();
-void RegisterControls();
-
-// Where the text of a label may run on past its control (screen pixels):
-// from the control's left to the first sibling standing to its right in
-// its rows, or else to the edge of its parent's client area.
-RECT LabelRoom(HWND hwnd);
-
-// Text painting helper for controls: one line at x, y, cut to clip.
-void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
-                  const RECT &clip);
+// The table of system classes beyond the dialog's: each entry registers
+// its classes with RegisterSystemClass. The core runs the table the first
+// time a class or window is made, and again after ResetForTests; an entry
+// added twice stands once.
+using SystemClassRegistrar = void (*)();
+void AddSystemClasses(SystemClassRegistrar registrar);
 
 // Forgets every window, class, block and message: a fresh layer for a test.
 void ResetForTests();

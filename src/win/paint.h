@@ -16,6 +16,11 @@
 
 namespace win {
 
+// The system font's cell, in pixels: a line of a list or an edit field is
+// kCharHeight high.
+constexpr int kCharWidth = 8;
+constexpr int kCharHeight = 16;
+
 // Colours by their role, so that every surface can map them to what it has.
 enum class Color : uint8_t {
     Desktop,

@@ -412,6 +412,9 @@ HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
 int GetDlgCtrlID(HWND hwnd);
+// GWL_STYLE gives the window's style; any other index gives 0.
+#define GWL_STYLE (-16)
+LONG GetWindowLong(HWND hwnd, int index);
 int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
 void InvalidateRect(HWND hwnd, const RECT *lprc, BOOL bErase);
 // Negative (the high bit set) while the key is down, for VK_SHIFT,

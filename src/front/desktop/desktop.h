@@ -10,7 +10,7 @@
 
 #include "desktop/translate.h"
 #include "framebuffer/framebuffer.h"
-#include "win/frontend.h"
+#include "frontend.h"
 
 namespace front {
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "win/frontend.h"
+#include "frontend.h"
 
 namespace front {
 

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "frontend.h"
 #include "headless/headless.h"
-#include "win/core.h"
-#include "win/windows.h"
+#include "windows.h"
 
 namespace drive {
 
@@ -43,7 +43,7 @@ struct Step {
     int line = 0;
     std::string source;
     std::vector<Word> words;
-    const std::string &W(size_t i) const { return words[i].text; }
+    const std::string &Arg(size_t i) const { return words[i].text; }
 };
 
 int HexDigit(char c) {
@@ -264,12 +264,17 @@ HWND MessageList() {
     return 0;
 }
 
-HWND OpenBox() {
-    for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
-        win::Wnd *w = win::W(t);
-        if (w && w->isMessageBox && !w->dlgEnded) return t;
-    }
-    return 0;
+// The client area of a window in screen pixels.
+RECT ClientOnScreen(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    POINT at{0, 0};
+    ClientToScreen(h, &at);
+    return RECT{at.x, at.y, at.x + r.right, at.y + r.bottom};
+}
+
+DWORD StyleOf(HWND h) {
+    return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
 }
 
 std::vector<std::string> ListLines(HWND lb) {
@@ -387,7 +392,7 @@ bool Run::Advance() {
     while (next_ < steps_.size() && !failed_) {
         const Step &s = steps_[next_++];
         bool gaveInput = false;
-        const std::string &v = s.W(0);
+        const std::string &v = s.Arg(0);
         if (IsAction(v)) {
             if (!running_)
                 return Fail(s, ended_ ? "the program has ended" : "the program has not started");
@@ -434,14 +439,14 @@ int Run::Go() {
     win::SetFrontEnd(&fe_);
     while (next_ < steps_.size() && !failed_) {
         const Step &s = steps_[next_];
-        if (s.W(0) == "start") {
+        if (s.Arg(0) == "start") {
             ++next_;
             if (ended_) {
                 Fail(s, "the program has already run once");
                 break;
             }
             running_ = true;
-            entry_();
+            entry_(fe_);
             *returned_ = true;
             running_ = false;
             ended_ = true;
@@ -455,7 +460,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        if (IsAction(s.W(0)) && !(s.W(0) == "resize" && !ended_)) {
+        if (IsAction(s.Arg(0)) && !(s.Arg(0) == "resize" && !ended_)) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }
@@ -466,42 +471,42 @@ int Run::Go() {
 }
 
 bool Run::Exec(const Step &s) {
-    const std::string &v = s.W(0);
+    const std::string &v = s.Arg(0);
     if (v == "write") {
-        std::filesystem::path parent = std::filesystem::path(s.W(1)).parent_path();
+        std::filesystem::path parent = std::filesystem::path(s.Arg(1)).parent_path();
         std::error_code ec;
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
-        out << s.W(2);
+        std::ofstream out(s.Arg(1), std::ios::binary | std::ios::trunc);
+        out << s.Arg(2);
         if (!out) return Fail(s, "cannot write the file");
         return true;
     }
     if (v == "remove") {
-        if (::remove(s.W(1).c_str()) != 0) return Fail(s, "no such file");
+        if (::remove(s.Arg(1).c_str()) != 0) return Fail(s, "no such file");
         return true;
     }
     if (v == "expect") return Expect(s);
     if (v == "resize") {
         int w = 0, h = 0;
-        sscanf(s.W(1).c_str(), "%dx%d", &w, &h);
+        sscanf(s.Arg(1).c_str(), "%dx%d", &w, &h);
         fe_.SetSize(w, h);
         return true;
     }
     if (v == "shot") {
         if (!g_shot) return Fail(s, "this build cannot take screenshots");
         std::string err;
-        if (!g_shot(s.W(1), err)) return Fail(s, err);
+        if (!g_shot(s.Arg(1), err)) return Fail(s, err);
         return true;
     }
     if (v == "cells") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
-        std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
+        std::ofstream out(s.Arg(1), std::ios::binary | std::ios::trunc);
         out << g_cells();
         if (!out) return Fail(s, "cannot write the file");
         return true;
     }
     if (v == "show") {
-        const std::string &what = s.W(1);
+        const std::string &what = s.Arg(1);
         if (what == "list") {
             HWND lb = MessageList();
             std::cout << "list:";
@@ -527,10 +532,10 @@ bool Run::Exec(const Step &s) {
             }
         } else {
             std::string bytes;
-            if (!ReadFile(s.W(2), bytes))
-                std::cout << "file " << s.W(2) << ": none\n";
+            if (!ReadFile(s.Arg(2), bytes))
+                std::cout << "file " << s.Arg(2) << ": none\n";
             else
-                std::cout << "file " << s.W(2) << ": " << win::Quoted(bytes) << "\n";
+                std::cout << "file " << s.Arg(2) << ": " << win::Quoted(bytes) << "\n";
         }
         return true;
     }
@@ -579,7 +584,7 @@ int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &c
 }
 
 bool Run::Action(const Step &s) {
-    const std::string &v = s.W(0);
+    const std::string &v = s.Arg(0);
     win::InputEvent idle;
     idle.type = win::EventType::MouseMove;
     idle.x = idle.y = -1;
@@ -588,8 +593,8 @@ bool Run::Action(const Step &s) {
         if (!main) return Fail(s, "no window has a menu");
         if (!IsWindowEnabled(main)) return Fail(s, "the main window is disabled");
         int id = 0;
-        if (!win::FindMenuItem(GetMenu(main), s.W(1), id))
-            return Fail(s, "the menu has no item " + s.W(1));
+        if (!win::FindMenuItem(GetMenu(main), s.Arg(1), id))
+            return Fail(s, "the menu has no item " + s.Arg(1));
         PostMessage(main, WM_COMMAND, static_cast<WPARAM>(id), 0);
         fe_.Push(idle);
         return true;
@@ -597,10 +602,10 @@ bool Run::Action(const Step &s) {
     if (v == "select") {
         HWND lb = MessageList();
         if (!lb) return Fail(s, "there is no message list");
-        long n = std::stol(s.W(1));
+        long n = std::stol(s.Arg(1));
         LRESULT count = SendMessage(lb, LB_GETCOUNT, 0, 0);
         if (n < 0 || n >= count) return Fail(s, "the list has " + std::to_string(count) + " lines");
-        RECT c = win::ClientRectOnScreen(lb);
+        RECT c = ClientOnScreen(lb);
         int rows = std::max(1, (c.bottom - c.top) / win::kCharHeight);
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
         if (n < top || n >= top + rows) {
@@ -613,33 +618,33 @@ bool Run::Action(const Step &s) {
     }
     if (v == "key") {
         bool shift, ctrl, alt, ch;
-        int vk = KeyCode(s.W(1), shift, ctrl, alt, ch);
-        if (vk < 0) return Fail(s, "unknown key " + s.W(1));
+        int vk = KeyCode(s.Arg(1), shift, ctrl, alt, ch);
+        if (vk < 0) return Fail(s, "unknown key " + s.Arg(1));
         if (ch)
-            fe_.Push(front::Typed(s.W(1)));
+            fe_.Push(front::Typed(s.Arg(1)));
         else
             fe_.Push(front::KeyPress(vk, shift, ctrl, alt));
         return true;
     }
     if (v == "resize") {
         int w = 0, h = 0;
-        sscanf(s.W(1).c_str(), "%dx%d", &w, &h);
+        sscanf(s.Arg(1).c_str(), "%dx%d", &w, &h);
         fe_.Resize(w, h);
         return true;
     }
     if (v == "type") {
-        HWND c = FindControl(std::stoi(s.W(1)));
-        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
+        HWND c = FindControl(std::stoi(s.Arg(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         if (ClassOf(c) == "COMBOBOX") {
             for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
                 if (ClassOf(k) == "EDIT") c = k;
         }
-        RECT r = win::ClientRectOnScreen(c);
+        RECT r = ClientOnScreen(c);
         front::Click(fe_, c, r.left + 2, r.top + 2);
         fe_.Push(front::KeyPress('A', false, true));
         fe_.Push(front::KeyPress(VK_DELETE));
         std::string run;
-        for (char b : s.W(2)) {
+        for (char b : s.Arg(2)) {
             if (b == '\n') {
                 if (!run.empty()) fe_.Push(front::Typed(run));
                 run.clear();
@@ -652,28 +657,28 @@ bool Run::Action(const Step &s) {
         return true;
     }
     if (v == "click") {
-        HWND c = FindControl(std::stoi(s.W(1)));
-        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
-        RECT r = win::ClientRectOnScreen(c);
+        HWND c = FindControl(std::stoi(s.Arg(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
+        RECT r = ClientOnScreen(c);
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return true;
     }
     if (v == "pick") {
-        HWND c = FindControl(std::stoi(s.W(1)));
-        if (!c) return Fail(s, "no enabled window has control " + s.W(1));
+        HWND c = FindControl(std::stoi(s.Arg(1)));
+        if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         HWND lb = 0;
         for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
             if (ClassOf(k) == "LISTBOX") lb = k;
-        if (!lb) return Fail(s, "control " + s.W(1) + " has no list");
+        if (!lb) return Fail(s, "control " + s.Arg(1) + " has no list");
         auto lines = ListLines(lb);
         long at = -1;
         for (size_t i = 0; i < lines.size() && at < 0; ++i)
-            if (lines[i] == s.W(2)) at = static_cast<long>(i);
-        if (at < 0) return Fail(s, "the list does not hold " + win::Quoted(s.W(2)));
+            if (lines[i] == s.Arg(2)) at = static_cast<long>(i);
+        if (at < 0) return Fail(s, "the list does not hold " + win::Quoted(s.Arg(2)));
         if (!IsWindowVisible(lb)) SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
         SendMessage(lb, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
-        RECT r = win::ClientRectOnScreen(lb);
+        RECT r = ClientOnScreen(lb);
         front::Click(fe_, lb, r.left + 4,
                      r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
         return true;
@@ -681,49 +686,48 @@ bool Run::Action(const Step &s) {
     if (v == "signal") {
         // Delivered to the program's own thread: its handler has run when
         // raise returns, and the program sees it when it next waits.
-        raise(s.W(1) == "TERM" ? SIGTERM : SIGHUP);
+        raise(s.Arg(1) == "TERM" ? SIGTERM : SIGHUP);
         fe_.Push(idle);
         return true;
     }
     if (v == "answer") {
-        HWND box = OpenBox();
-        if (!box) return Fail(s, "no message box is open");
-        for (HWND k = GetWindow(box, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
-            if (ClassOf(k) == "BUTTON" && TextOf(k) == s.W(1)) {
-                RECT r = win::ClientRectOnScreen(k);
+        const front::OpenedBox *open = fe_.OpenBox();
+        if (!open) return Fail(s, "no message box is open");
+        for (HWND k = GetWindow(open->box, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+            if (ClassOf(k) == "BUTTON" && TextOf(k) == s.Arg(1)) {
+                RECT r = ClientOnScreen(k);
                 front::Click(fe_, k, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
                 return true;
             }
         }
-        return Fail(s, "the message box has no button " + s.W(1));
+        return Fail(s, "the message box has no button " + s.Arg(1));
     }
     return Fail(s, "unknown action");
 }
 
 bool Run::Expect(const Step &s) {
-    const std::string &k = s.W(1);
+    const std::string &k = s.Arg(1);
     if (k == "ended") return ended_ ? true : Fail(s, "the program is still running");
     if (k == "heredoc") {
         std::string bytes, lines;
-        if (!ReadFile(s.W(2), bytes)) return Fail(s, "no such file");
+        if (!ReadFile(s.Arg(2), bytes)) return Fail(s, "no such file");
         if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
-        return lines == s.W(3) ? true : Fail(s, win::Quoted(lines));
+        return lines == s.Arg(3) ? true : Fail(s, win::Quoted(lines));
     }
     if (k == "file" || k == "nofile") {
         std::string bytes;
-        bool have = ReadFile(s.W(2), bytes);
+        bool have = ReadFile(s.Arg(2), bytes);
         if (k == "nofile") return have ? Fail(s, "the file exists") : true;
         if (!have) return Fail(s, "no such file");
-        return bytes == s.W(3) ? true : Fail(s, win::Quoted(bytes));
+        return bytes == s.Arg(3) ? true : Fail(s, win::Quoted(bytes));
     }
     if (!running_) return Fail(s, ended_ ? "the program has ended" : "the program has not started");
     if (k == "box" || k == "nobox") {
-        HWND box = OpenBox();
+        const front::OpenedBox *box = fe_.OpenBox();
         std::string found = "no message box";
-        if (box)
-            found = "box " + win::Quoted(TextOf(box)) + " " + win::Quoted(win::W(box)->boxText);
+        if (box) found = "box " + win::Quoted(box->caption) + " " + win::Quoted(box->text);
         if (k == "nobox") return box ? Fail(s, found) : true;
-        if (box && TextOf(box) == s.W(2) && win::W(box)->boxText == s.W(3)) return true;
+        if (box && box->caption == s.Arg(2) && box->text == s.Arg(3)) return true;
         return Fail(s, found);
     }
     if (k == "window" || k == "nowindow") {
@@ -731,10 +735,10 @@ bool Run::Expect(const Step &s) {
         std::string all;
         std::function<void(HWND)> visit = [&](HWND h) {
             for (; h; h = GetWindow(h, GW_HWNDNEXT)) {
-                bool top = GetParent(h) == 0 || !(win::GetWindowStyle(h) & WS_CHILD);
-                if (top || (win::GetWindowStyle(h) & WS_CAPTION) == WS_CAPTION) {
+                bool top = GetParent(h) == 0 || !(StyleOf(h) & WS_CHILD);
+                if (top || (StyleOf(h) & WS_CAPTION) == WS_CAPTION) {
                     std::string t = TextOf(h);
-                    if (t == s.W(2)) found = true;
+                    if (t == s.Arg(2)) found = true;
                     all += (all.empty() ? "" : ", ") + win::Quoted(t);
                 }
                 visit(GetWindow(h, GW_CHILD));
@@ -749,7 +753,7 @@ bool Run::Expect(const Step &s) {
         if (!lb) return Fail(s, "there is no message list");
         auto lines = ListLines(lb);
         std::vector<std::string> want;
-        for (size_t i = 2; i < s.words.size(); ++i) want.push_back(s.W(i));
+        for (size_t i = 2; i < s.words.size(); ++i) want.push_back(s.Arg(i));
         if (lines == want) return true;
         std::string found;
         for (const auto &l : lines) found += (found.empty() ? "" : " ") + win::Quoted(l);
@@ -758,37 +762,37 @@ bool Run::Expect(const Step &s) {
     if (k == "selected") {
         if (!lb) return Fail(s, "there is no message list");
         LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
-        return sel == std::stol(s.W(2)) ? true : Fail(s, std::to_string(sel));
+        return sel == std::stol(s.Arg(2)) ? true : Fail(s, std::to_string(sel));
     }
     if (k == "focus") {
         HWND f = GetFocus();
         std::string found = "nothing has the focus";
         if (f) {
             HWND top = f;
-            while (GetParent(top) && (win::GetWindowStyle(top) & WS_CHILD)) top = GetParent(top);
+            while (GetParent(top) && (StyleOf(top) & WS_CHILD)) top = GetParent(top);
             found =
                 (f == top ? "the window " : "control " + std::to_string(GetDlgCtrlID(f)) + " of ") +
                 win::Quoted(TextOf(top));
         }
-        bool child = f && (win::GetWindowStyle(f) & WS_CHILD);
-        return child && GetDlgCtrlID(f) == std::stoi(s.W(2)) ? true : Fail(s, found);
+        bool child = f && (StyleOf(f) & WS_CHILD);
+        return child && GetDlgCtrlID(f) == std::stoi(s.Arg(2)) ? true : Fail(s, found);
     }
     if (k == "active") {
         HWND a = GetActiveWindow();
         std::string t = a ? TextOf(a) : "";
-        return a && t == s.W(2) ? true : Fail(s, a ? win::Quoted(t) : "no active window");
+        return a && t == s.Arg(2) ? true : Fail(s, a ? win::Quoted(t) : "no active window");
     }
     if (k == "topline") {
-        HWND c = FindControl(std::stoi(s.W(2)));
-        if (!c) return Fail(s, "no window has control " + s.W(2));
+        HWND c = FindControl(std::stoi(s.Arg(2)));
+        if (!c) return Fail(s, "no window has control " + s.Arg(2));
         LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
                                               : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
-        return top == std::stol(s.W(3)) ? true : Fail(s, std::to_string(top));
+        return top == std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(top));
     }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
         std::string screen = g_cells();
-        bool there = screen.find(s.W(2)) != std::string::npos;
+        bool there = screen.find(s.Arg(2)) != std::string::npos;
         if (k == "shows") return there ? true : Fail(s, "the screen:\n" + screen);
         return there ? Fail(s, "the screen:\n" + screen) : true;
     }
@@ -796,7 +800,7 @@ bool Run::Expect(const Step &s) {
         // The window and every child it shows stand wholly on the screen.
         int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(t) || TextOf(t) != s.W(2)) continue;
+            if (!IsWindowVisible(t) || TextOf(t) != s.Arg(2)) continue;
             std::function<std::string(HWND)> off = [&](HWND h) -> std::string {
                 RECT r;
                 GetWindowRect(h, &r);
@@ -816,10 +820,10 @@ bool Run::Expect(const Step &s) {
         return Fail(s, "no such window");
     }
     if (k == "text") {
-        HWND c = FindControl(std::stoi(s.W(2)));
-        if (!c) return Fail(s, "no window has control " + s.W(2));
+        HWND c = FindControl(std::stoi(s.Arg(2)));
+        if (!c) return Fail(s, "no window has control " + s.Arg(2));
         std::string t = TextOf(c);
-        return t == s.W(3) ? true : Fail(s, win::Quoted(t));
+        return t == s.Arg(3) ? true : Fail(s, win::Quoted(t));
     }
     return Fail(s, "unknown expectation");
 }

@@ -6,11 +6,15 @@
 #include <functional>
 #include <string>
 
+namespace win {
+class FrontEnd;
+}
+
 namespace drive {
 
-// The program's entry point: runs it in the current directory and returns
-// its exit code.
-using Entry = std::function<int()>;
+// The program's entry point (RunPenstand): runs it in the current directory
+// on the driver's headless front end and returns its exit code.
+using Entry = std::function<int(win::FrontEnd &)>;
 
 // Runs the driver with its command line (penstand-drive [--screen WxH] FILE).
 // Returns 0 when every step held, 1 when one did not, 2 for a malformed file

@@ -10,8 +10,8 @@
 
 #include "font.h"
 #include "labelfont.h"
-#include "win/paint.h"
-#include "win/resource.h"
+#include "paint.h"
+#include "resource.h"
 
 namespace front {
 

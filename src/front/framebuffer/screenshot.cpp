@@ -1,7 +1,7 @@
 #include "screenshot.h"
 
 #include "framebuffer.h"
-#include "win/frontend.h"
+#include "frontend.h"
 
 namespace front {
 

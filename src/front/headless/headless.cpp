@@ -16,7 +16,16 @@ bool Headless::NextEvent(win::InputEvent &ev) {
 }
 
 void Headless::MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
+    boxes_.push_back(OpenedBox{box, caption, text, flags});
     if (onBox) onBox(box, caption, text, flags);
+}
+
+void Headless::MessageBoxClosed(HWND box) {
+    for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
+        if (it->box == box) {
+            boxes_.erase(it);
+            return;
+        }
 }
 
 void Headless::Resize(int width, int height) {

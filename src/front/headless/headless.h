@@ -6,10 +6,20 @@
 
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "win/frontend.h"
+#include "frontend.h"
 
 namespace front {
+
+// A message box as the layer told of it when it opened.
+struct OpenedBox {
+    HWND box = 0;
+    std::string caption;
+    std::string text;
+    UINT flags = 0;
+};
 
 class Headless : public win::FrontEnd {
 public:
@@ -19,6 +29,9 @@ public:
     int ScreenHeight() override { return height_; }
     bool NextEvent(win::InputEvent &ev) override;
     void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) override;
+    void MessageBoxClosed(HWND box) override;
+    // The message box that waits for an answer (the last opened), or null.
+    const OpenedBox *OpenBox() const { return boxes_.empty() ? nullptr : &boxes_.back(); }
 
     void Push(const win::InputEvent &ev) { queue_.push_back(ev); }
     // A new size, told to the layer as a resize event.
@@ -37,6 +50,7 @@ public:
 private:
     int width_, height_;
     std::deque<win::InputEvent> queue_;
+    std::vector<OpenedBox> boxes_;  // open, the first opened first
 };
 
 // Input events a user's actions make.

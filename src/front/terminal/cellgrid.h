@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "win/paint.h"
+#include "paint.h"
 
 namespace front {
 

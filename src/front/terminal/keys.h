@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "win/frontend.h"
+#include "frontend.h"
 
 namespace front {
 

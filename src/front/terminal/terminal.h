@@ -3,7 +3,14 @@
 // coordinates; keys and xterm mouse reports are the input.
 #pragma once
 
-// Sets up the terminal, runs the program on it and puts the terminal back
-// as it was. Returns the program's exit code, or 1 when the terminal
-// cannot be used (a message on stderr says why).
-int RunTerminalFrontEnd();
+#include <functional>
+
+namespace win {
+class FrontEnd;
+}
+
+// Sets up the terminal, calls run with the terminal's front end (the
+// program runs in it) and puts the terminal back as it was. Returns what
+// run returned, or 1 when the terminal cannot be used (a message on stderr
+// says why).
+int RunInTerminal(const std::function<int(win::FrontEnd &)> &run);

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/shell.h"
 #include "terminal.h"
-#include "win/resource.h"
 
 namespace front {
 
@@ -195,7 +193,7 @@ bool TerminalFrontEnd::NextEvent(win::InputEvent &ev) {
 
 // ------------------------------------------------------ running the program
 
-int RunTerminalFrontEnd() {
+int RunInTerminal(const std::function<int(win::FrontEnd &)> &run) {
     std::setlocale(LC_ALL, "");
     SCREEN *screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
@@ -212,9 +210,7 @@ int RunTerminalFrontEnd() {
     int rc;
     {
         front::TerminalFrontEnd fe;
-        win::res::InstallProgramResources();
-        win::SetFrontEnd(&fe);
-        rc = WinMain(1, 0, (LPSTR) "", SW_SHOW);
+        rc = run(fe);
         win::SetFrontEnd(nullptr);
     }
     endwin();

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "cellgrid.h"
+#include "frontend.h"
 #include "keys.h"
-#include "win/frontend.h"
 
 namespace front {
 

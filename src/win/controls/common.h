@@ -6,7 +6,29 @@
 
 #include "../internal.h"
 
+#ifndef PENSTAND_WIN_CONTROLS_INTERNALS
+#error "common.h belongs to the controls' library"
+#endif
+
 namespace win {
+
+// The system classes "LISTBOX", "EDIT", "BUTTON", "STATIC", "COMBOBOX":
+// each control's file registers its own; RegisterControls calls them all.
+void RegisterListBox();
+void RegisterEdit();
+void RegisterButton();
+void RegisterStatic();
+void RegisterComboBox();
+void RegisterControls();
+
+// Where the text of a label may run on past its control (screen pixels):
+// from the control's left to the first sibling standing to its right in
+// its rows, or else to the edge of its parent's client area.
+RECT LabelRoom(HWND hwnd);
+
+// Text painting helper for controls: one line at x, y, cut to clip.
+void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
+                  const RECT &clip);
 
 // WM_COMMAND to the parent with the control's id and the notification code
 // in the high word of lParam. Callers send it as their last act: the

@@ -1,4 +1,6 @@
 // The controls' shared helpers, their registration and text painting.
+#include "controls.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -15,6 +17,10 @@ void RegisterControls() {
     RegisterButton();
     RegisterStatic();
     RegisterComboBox();
+}
+
+void UseControls() {
+    AddSystemClasses(RegisterControls);
 }
 
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,

@@ -8,6 +8,10 @@
 // tens of thousands of lines is a few hundred allocations, not one a line.
 #pragma once
 
+#ifndef PENSTAND_WIN_CONTROLS_INTERNALS
+#error "listmodel.h belongs to the controls' library"
+#endif
+
 #include <cstdint>
 #include <string>
 #include <string_view>

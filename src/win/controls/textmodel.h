@@ -15,6 +15,10 @@
 // again after an edit, when next asked for.
 #pragma once
 
+#ifndef PENSTAND_WIN_CONTROLS_INTERNALS
+#error "textmodel.h belongs to the controls' library"
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <string>

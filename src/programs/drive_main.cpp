@@ -1,14 +1,13 @@
 // penstand-drive runs Penstand from a file of steps (docs/penstand-drive.md).
 
 #include "drive/driver.h"
-#include "shell/shell.h"
-#include "win/resource.h"
+#include "shell/run.h"
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
 #endif
 #ifdef PENSTAND_HAVE_CELLGRID
+#include "frontend.h"
 #include "terminal/cellgrid.h"
-#include "win/frontend.h"
 #endif
 
 int main(int argc, char **argv) {
@@ -23,8 +22,5 @@ int main(int argc, char **argv) {
         return grid.ToString();
     });
 #endif
-    return drive::Main(argc, argv, [] {
-        win::res::InstallProgramResources();
-        return static_cast<int>(WinMain(1, 0, const_cast<LPSTR>(""), SW_SHOW));
-    });
+    return drive::Main(argc, argv, RunPenstand);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win/frontend.h"
 #include "win/internal.h"
 #include "win/resource.h"
 #include "win/windows.h"
@@ -71,7 +72,7 @@ LRESULT TinyProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 win::res::ResourceSet g_set;
 
-int TinyMain() {
+int TinyMain(win::FrontEnd &) {
     WNDCLASS wc{};
     wc.lpfnWndProc = TinyProc;
     wc.lpszClassName = "Tiny";

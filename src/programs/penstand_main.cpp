@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "resource.h"
+#include "shell/run.h"
 #ifdef PENSTAND_HAVE_DESKTOP
 #include "desktop/desktop.h"
-#include "shell/shell.h"
-#include "win/frontend.h"
-#include "win/resource.h"
 #endif
 #ifdef PENSTAND_HAVE_TERMINAL
 #include "terminal/terminal.h"
@@ -65,10 +64,10 @@ bool RunDesktop(int &code, std::string &reason) {
     }
 #ifdef PENSTAND_HAVE_DESKTOP
     front::DesktopFrontEnd fe;
+    // The window takes the program's icon as it opens.
     win::res::InstallProgramResources();
     if (!fe.Open(reason)) return false;
-    win::SetFrontEnd(&fe);
-    code = WinMain(1, 0, (LPSTR) "", SW_SHOW);
+    code = RunPenstand(fe);
     return true;
 #else
     (void)code;
@@ -100,7 +99,7 @@ int main(int argc, char **argv) {
     int code = 0;
     if (!terminal && RunDesktop(code, reason)) return code;
 #ifdef PENSTAND_HAVE_TERMINAL
-    return RunTerminalFrontEnd();
+    return RunInTerminal(RunPenstand);
 #else
     std::fprintf(stderr, "penstand: %s, and this penstand has no terminal front end\n",
                  reason.c_str());
