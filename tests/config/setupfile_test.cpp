@@ -8,8 +8,7 @@
 
 namespace {
 
-using mailtest::MailboxTest;
-using SetupFile = MailboxTest;
+using SetupFile = cfgtest::InTempDir;
 
 const std::string kFirstRun =
     "MAILFILE: none OUTPATH: none\r\nFOLDER PATH: none\r\nSORT: 0\r\n"
