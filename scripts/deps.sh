@@ -9,7 +9,7 @@ set -eu
 what=${1:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 
-run_pkgs="cmake g++ make libsdl2-dev unifont zlib1g-dev libncurses-dev"
+run_pkgs="cmake g++ make pkg-config libsdl2-dev unifont zlib1g-dev libncurses-dev libgmime-3.0-dev"
 test_pkgs="libgtest-dev libgmock-dev xvfb xdotool tmux python3"
 pkgs=$run_pkgs
 [ "$what" = test ] && pkgs="$pkgs $test_pkgs"
