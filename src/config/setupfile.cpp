@@ -5,6 +5,7 @@
 // several lines by the readers that count lines.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/config.h"
 
@@ -74,7 +75,7 @@ BOOL CreateDefaultSetupFile() {
     return TRUE;
 }
 
-int ReadMailFileSetting(char *mailfile121, int16_t *sort) {
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
     char piece[kShortRead];
@@ -109,8 +110,11 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort) {
         return -2;
     }
     char label[kShortRead];
+    char after[kShortRead];
     int value;
-    if (std::sscanf(piece, "%79s %d", label, &value) == 2) *sort = static_cast<int16_t>(value);
+    int got = std::sscanf(piece, "%79s %d %79s", label, &value, after);
+    if (got >= 2) *sort = static_cast<int16_t>(value);
+    if (envelopes) *envelopes = got == 3 && std::strcmp(after, "ENVELOPE") == 0 ? 1 : 0;
     crt::fclose(fp);
     return 1;
 }
@@ -197,6 +201,51 @@ BOOL WriteSetupLines(const char *mail, const char *out, const char *folder) {
     crt::fprintf(setup, "MAILFILE: %s OUTPATH: %s\n", mail, out);
     crt::fprintf(setup, "FOLDER PATH: %s\n", folder);
     if (SkipLine(tmp) && SkipLine(tmp)) CopyRest(tmp, setup);
+    crt::fclose(tmp);
+    crt::fclose(setup);
+    return TRUE;
+}
+
+BOOL WriteEnvelopeChoice(BOOL envelopes) {
+    crt::FILE *in = crt::fopen(kSetupFile, "r");
+    if (!in) return FALSE;
+    // Lines as 119-character reads count them, as FlipSortDigit finds the
+    // third; the third must be a whole order line.
+    std::string head;
+    char line[kLongRead];
+    bool ok = false;
+    for (int k = 0; k < 3 && crt::fgets(line, sizeof line, in); ++k) {
+        if (k == 2) {
+            ok = std::strncmp(line, "SORT: ", 6) == 0 && line[6] >= '0' && line[6] <= '9' &&
+                 std::strchr(line, '\n') != nullptr;
+            if (!ok) break;
+            head.append(line, 7);
+            head += envelopes ? " ENVELOPE\n" : "\n";
+        } else {
+            head += line;
+        }
+    }
+    if (!ok) {
+        crt::fclose(in);
+        return FALSE;
+    }
+    crt::FILE *tmp = crt::fopen(kTempFile, "w");
+    if (!tmp) {
+        crt::fclose(in);
+        return FALSE;
+    }
+    crt::fputs(head.c_str(), tmp);
+    CopyRest(in, tmp);
+    crt::fclose(in);
+    crt::fclose(tmp);
+    tmp = crt::fopen(kTempFile, "r");
+    if (!tmp) return FALSE;
+    crt::FILE *setup = crt::fopen(kSetupFile, "w");
+    if (!setup) {
+        crt::fclose(tmp);
+        return FALSE;
+    }
+    CopyRest(tmp, setup);
     crt::fclose(tmp);
     crt::fclose(setup);
     return TRUE;

@@ -16,6 +16,7 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mimetext.h"
 #include "shell/shell.h"
 
 int32_t MaxItems = 0;
@@ -30,7 +31,7 @@ constexpr long kMaxOffset = 0x7FFFFFFFL;
 constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
 constexpr int32_t kGrowAhead = 12;  // to hold that message's number plus this many
 constexpr size_t kSenderMax = 73;
-constexpr size_t kListLineMax = 82;  // "%4d %c %s" with five digits, and its zero byte
+constexpr size_t kListValueMax = 1024;  // what is kept of a From:, Date: or Subject: value
 
 constexpr const char *kTooMany =
     "The mail file has more than 32767 messages: only the first 32767 are listed";
@@ -193,7 +194,7 @@ public:
     Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {
         // Room for the most lines there can be: memory that is not used is
         // never touched, and the lines are not copied as they grow.
-        lines_.reserve(static_cast<size_t>(kMaxMessages) * kListLineMax);
+        lines_.reserve(static_cast<size_t>(kMaxMessages) * 96);
         lineStarts_.reserve(kMaxMessages);
     }
 
@@ -220,6 +221,10 @@ private:
     bool Begin(long fromOffset, long afterFrom);
     void Finish();
     void Header(bool empty);
+    void Collect(const char *piece, long got) {
+        if (collecting_ && collecting_->size() < kListValueMax)
+            AppendNoLineEnd(*collecting_, piece, got);
+    }
 
     crt::FILE *fp_;
     HGLOBAL hinfo_;
@@ -236,13 +241,14 @@ private:
     bool inHeaders_ = false;
     bool needDate_ = false;
     bool statusSeen_ = false;
-    bool collectingId_ = false;
+    std::string *collecting_ = nullptr;  // the header value whose folded lines are read
     int8_t status_ = 0;
     long pos_ = 0;
     long afterFrom_ = 0;
     char sender_[kSenderMax + 1] = {};
     std::string candidate_;
-    std::string id_;  // message n_'s Message-ID as it is read
+    std::string id_;                     // message n_'s Message-ID as it is read
+    std::string from_, date_, subject_;  // and its From:, Date: and Subject: values
     std::vector<char> lines_;
     std::vector<uint32_t> lineStarts_;
     const char *stopped_ = nullptr;
@@ -275,10 +281,13 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
     m.fromLine = g_metaText.Keep(candidate_);
     m.messageId = {};
     id_.clear();
+    from_.clear();
+    date_.clear();
+    subject_.clear();
     inHeaders_ = true;
     needDate_ = true;
     statusSeen_ = false;
-    collectingId_ = false;
+    collecting_ = nullptr;
     status_ = 0;
     afterFrom_ = afterFrom;
     return true;
@@ -297,48 +306,65 @@ void Scan::Finish() {
     e.num = static_cast<int16_t>(n_);
     e.pos = static_cast<int32_t>(pos);
     e.status = status_;
-    // The list line "%4d %c %s", written out by hand: this runs for every
-    // message of the file.
-    char line[kListLineMax];
-    char digits[8];
-    int nd = 0;
-    for (int32_t v = n_; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
-    size_t k = 0;
-    for (int pad = nd; pad < 4; ++pad) line[k++] = ' ';
-    while (nd > 0) line[k++] = digits[--nd];
-    line[k++] = ' ';
-    line[k++] = status_ == 1 ? 'R' : ' ';
-    line[k++] = ' ';
-    size_t len = std::strlen(sender_);
-    std::memcpy(line + k, sender_, len + 1);
-    k += len + 1;
+    // Without a From: value the envelope's sender stands in its place.
+    std::string_view from = from_;
+    if (from.find_first_not_of(" \t") == std::string_view::npos)
+        from = std::string_view(sender_, std::strcspn(sender_, " \t\r\n"));
+    m.listText =
+        g_metaText.Keep(mimetext::ListText(from, date_, subject_, kListColumns - FrameWidth(n_)));
+    char line[kListLineBuf];
+    size_t k = WriteListLine(line, n_, status_ == 1 ? 'R' : ' ',
+                             Envelopes ? std::string_view(sender_) : m.listText);
+
     lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
-    lines_.insert(lines_.end(), line, line + k);
+    lines_.insert(lines_.end(), line, line + k + 1);
 }
 
 // A line-start piece of message n_'s header lines.
 void Scan::Header(bool empty) {
     if (empty) {
         inHeaders_ = false;
-        collectingId_ = false;
+        collecting_ = nullptr;
         return;
     }
-    std::string &id = id_;
-    if (collectingId_) {
+    if (collecting_) {
         if (piece_[0] == ' ' || piece_[0] == '\t') {
-            id.push_back(' ');
-            AppendNoLineEnd(id, piece_, got_);
+            if (collecting_->size() < kListValueMax) collecting_->push_back(' ');
+            Collect(piece_, got_);
             return;
         }
-        collectingId_ = false;
+        collecting_ = nullptr;
     }
-    if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
-        statusSeen_ = true;
-        status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
-    } else if (id.empty() && (piece_[0] | 0x20) == 'm' &&
-               StartsWithNoCase(piece_, got_, "message-id:")) {
-        AppendNoLineEnd(id, piece_ + 11, got_ - 11);
-        collectingId_ = true;
+    // The first of each header is taken; the cheap test on the first
+    // character passes most lines by.
+    auto take = [&](std::string &value, const char *name, long len) {
+        if (!value.empty() || !StartsWithNoCase(piece_, got_, name)) return false;
+        collecting_ = &value;
+        Collect(piece_ + len, got_ - len);
+        // An empty value still counts as found.
+        if (value.empty()) value.push_back(' ');
+        return true;
+    };
+    switch (piece_[0] | 0x20) {
+        case 's':
+            if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
+                statusSeen_ = true;
+                status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
+            } else {
+                take(subject_, "subject:", 8);
+            }
+            break;
+        case 'm':
+            take(id_, "message-id:", 11);
+            break;
+        case 'f':
+            take(from_, "from:", 5);
+            break;
+        case 'd':
+            take(date_, "date:", 5);
+            break;
+        default:
+            break;
     }
 }
 
@@ -351,7 +377,7 @@ int32_t Scan::Run() {
         else if (!Read())
             break;
         if (!pieceStart_) {
-            if (collectingId_) AppendNoLineEnd(id_, piece_, got_);
+            Collect(piece_, got_);
             continue;
         }
         bool empty = got_ == 1 && piece_[0] == '\n';
@@ -423,8 +449,9 @@ int32_t Scan::Run() {
 }  // namespace
 
 int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
-    int r = ReadMailFileSetting(mailfile, &Sort);
+    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes);
     if (r == 0) return -1;
+    CheckMenuItem(GetMenu(GetParent(lhLst)), IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
     SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
     if (r < 0) return -1;
     crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -444,6 +471,7 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
+    msgmeta[static_cast<size_t>(end)].listText = {};
     MaxItems = end;
     *items = static_cast<DWORD>(end);
 

@@ -145,6 +145,19 @@ void ReverseSort(HWND hWnd) {
     RedisplayMailList(hListBox);
 }
 
+// The list switches between its two forms; the choice is kept in the setup
+// file.
+void EnvelopesCommand(HWND hWnd) {
+    BOOL want = Envelopes ? FALSE : TRUE;
+    if (!WriteEnvelopeChoice(want)) {
+        NoFileBox(hWnd, "Can not open the quill.sup file");
+        return;
+    }
+    Envelopes = want ? 1 : 0;
+    CheckMenuItem(GetMenu(hWnd), IDM_ENVELOPES, want ? MF_CHECKED : MF_UNCHECKED);
+    ReshowMailList(hListBox);
+}
+
 // The number at the start of a list line and the column of its status mark,
 // the column after the number's blank.
 bool ParseListLine(const char *line, long &number, size_t &markAt) {
@@ -161,7 +174,7 @@ bool ParseListLine(const char *line, long &number, size_t &markAt) {
 void Save(HWND hWnd) {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
-    char line[128] = {};
+    char line[kListLineBuf] = {};
     LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
     if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return;
     SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
@@ -260,6 +273,9 @@ void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
             break;
         case IDM_REVERSESORT:
             ReverseSort(hWnd);
+            break;
+        case IDM_ENVELOPES:
+            EnvelopesCommand(hWnd);
             break;
         case IDM_FOLDERFILE:
             FolderFile(hWnd);

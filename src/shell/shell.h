@@ -50,6 +50,7 @@ enum : int {
     IDM_SAVE = 13,
     IDM_FOLDERFILE = 14,
     IDM_REVERSESORT = 15,
+    IDM_ENVELOPES = 16,
 };
 
 int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int16_t nCmdShow);

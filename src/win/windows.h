@@ -468,6 +468,15 @@ HCURSOR LoadCursor(HINSTANCE hinst, LPCSTR pszCursor);
 HGDIOBJ GetStockObject(int fnObject);
 HMENU LoadMenu(HINSTANCE hinst, LPCSTR lpszMenuName);
 HMENU GetMenu(HWND hwnd);
+// Menu item states, found by command id.
+#define MF_BYCOMMAND 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+// Sets or clears an item's check mark; returns its previous state
+// (MF_CHECKED or MF_UNCHECKED), or -1 when the menu has no such item.
+DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
+// The item's state: MF_CHECKED or MF_UNCHECKED, or -1 when there is none.
+UINT GetMenuState(HMENU hmenu, UINT uId, UINT uFlags);
 
 // Formats as sprintf does, for the conversions %d %u %ld %lu %x %lx %c %s
 // with flags, width and precision; at most 1024 characters are written.
