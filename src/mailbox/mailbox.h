@@ -70,8 +70,15 @@ void ReshowMailList(HWND lb);
 int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
 void RedisplayMailList(HWND lb);
 
-// The reader window.
-extern HWND hRd, hRdEdit, hRdQuit;
+// The reader window. It shows a message decoded, or with RawView set its
+// raw text from the "Date:" line on; the view button, or the key F2, switches
+// (SwitchReaderView) and keeps the choice for the messages read next.
+extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
+extern int16_t RawView;
+void SwitchReaderView();
+// The decoded view of message indx, or the decoded text of its first text
+// part; false when it names no message or the mail file cannot be read.
+bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text);
 void create_open_readwin(WNDCLASS *wndclass);
 int16_t display_mail(DWORD indx);
 LRESULT ReadProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

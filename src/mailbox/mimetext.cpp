@@ -544,6 +544,8 @@ public:
         return true;
     }
 
+    size_t BodyStart() const { return noteAt_; }
+
     // Says once, above the body, which charsets were shown as they are.
     void Notes() {
         if (unknown_.empty()) return;
@@ -649,6 +651,17 @@ private:
 
 enum class Want { View, FirstText };
 
+// The empty lines at the end (a mailbox's line before the next message among
+// them) are not part of what is read.
+// The header block, which ends in one, is left whole: the body begins at
+// `body`.
+void DropTrailingEmptyLines(std::string &out, size_t body = 0) {
+    while (out.size() >= body + 2 && out.size() >= 4 &&
+           out.compare(out.size() - 4, 4, "\r\n\r\n") == 0)
+        out.resize(out.size() - 2);
+    if (out.size() == body + 2 && out.compare(body, 2, "\r\n") == 0) out.resize(body);
+}
+
 // Parses the message on `stream` and appends what `want` asks for to out;
 // false when no message could be parsed at all.
 bool Render(GMimeStream *stream, Want want, std::string &out) {
@@ -666,6 +679,7 @@ bool Render(GMimeStream *stream, Want want, std::string &out) {
     } else if (body) {
         walker.FirstText(body);
     }
+    DropTrailingEmptyLines(out, walker.BodyStart());
     return true;
 }
 
@@ -673,7 +687,10 @@ std::string RenderText(std::string_view message, Want want) {
     EnsureInit();
     std::string out;
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
-    if (!Render(stream.get(), want, out) && want == Want::View) AppendLines(out, message);
+    if (!Render(stream.get(), want, out) && want == Want::View) {
+        AppendLines(out, message);
+        DropTrailingEmptyLines(out);
+    }
     return out;
 }
 
@@ -713,6 +730,7 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
             at += got;
         }
         AppendLines(out, raw);
+        DropTrailingEmptyLines(out);
     }
     return true;
 }

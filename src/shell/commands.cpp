@@ -7,6 +7,7 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mimetext.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -86,22 +87,23 @@ void ForwardOrReply(HWND hWnd, char mode) {
     if (wasOpen) return;
     MessageParts parts;
     if (!ReadMessageParts(Mpos, parts)) return;
+    // Both use the text as the reader decodes it, whichever view it shows.
+    std::string decoded;
     if (mode == 'F') {
-        std::string subject = "Fwd: " + parts.subject;
+        std::string subject = "Fwd: " + mimetext::HeaderText(parts.subject);
         SendMessage(hSndSub, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(subject.c_str()));
-        const char *text = readbuff ? readbuff : "";
-        if (hReadMem) text = static_cast<const char *>(GlobalLock(hReadMem));
-        SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        if (hReadMem) GlobalUnlock(hReadMem);
+        DecodedTextOf(Mpos, false, decoded);
+        SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(decoded.c_str()));
         return;
     }
+    DecodedTextOf(Mpos, true, decoded);
     std::string quoted;
     size_t start = 0;
-    while (start < parts.body.size()) {
-        size_t end = parts.body.find("\r\n", start);
-        if (end == std::string::npos) end = parts.body.size();
+    while (start < decoded.size()) {
+        size_t end = decoded.find("\r\n", start);
+        if (end == std::string::npos) end = decoded.size();
         quoted += "> ";
-        quoted.append(parts.body, start, end - start);
+        quoted.append(decoded, start, end - start);
         quoted += "\r\n";
         start = end + 2;
     }

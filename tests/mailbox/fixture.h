@@ -66,6 +66,8 @@ protected:
         hReadMem = 0;
         readbuff = nullptr;
         IsRead = 0;
+        RawView = 0;
+        Envelopes = 0;
     }
     void TearDown() override {
         std::filesystem::current_path(old_);

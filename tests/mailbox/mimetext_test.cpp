@@ -208,7 +208,7 @@ TEST(DecodedView, FromTheMailFile) {
     std::ofstream(path, std::ios::binary) << first << second;
     std::string out;
     ASSERT_TRUE(mimetext::DecodedViewOfFile(path.c_str(), 0, static_cast<long>(first.size()), out));
-    EXPECT_EQ(out, "Subject: one\r\n\r\n=?not decoded in a body?=\r\n\r\n");
+    EXPECT_EQ(out, "Subject: one\r\n\r\n=?not decoded in a body?=\r\n");
     ASSERT_TRUE(
         mimetext::DecodedViewOfFile(path.c_str(), static_cast<long>(first.size()), -1, out));
     EXPECT_EQ(out, "Subject: two\r\n\r\ntwo\r\n");

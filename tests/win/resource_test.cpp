@@ -104,7 +104,7 @@ TEST_F(ResourceScript, MenuHoldsTheBarEntriesItemsAndIds) {
         "  &Forward 9",      "  Reply&All 6",      "  Reply&Sender 5",
         "&Compose 4",        "POPUP C&onfigure",   "  &Setup 8",
         "  &ReverseSort 15", "  &FolderFile 14",   "  Save&Config 10",
-        "  &OrigConfig 11",  "&Save 13",           "D&one 2",
+        "  &OrigConfig 11", "  &Envelopes 16",  "&Save 13",           "D&one 2",
     };
     EXPECT_EQ(lines, expected);
 }
