@@ -8,10 +8,13 @@
 
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -64,6 +67,15 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+void AppendCodePointLatin1(std::string &out, unsigned char c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 bool IsUtf8(std::string_view s) {
     return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr);
 }
@@ -77,21 +89,21 @@ std::string AsUtf8(std::string_view s) {
 
 // Blanks for tabs and line ends, runs of blanks as one, none at the ends.
 std::string Flatten(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    std::string out(s.size(), '\0');
+    char *to = out.data();
     bool blank = true;
     for (char c : s) {
-        if (IsBlank(c) || c == '\v' || c == '\f') {
-            if (!blank) out.push_back(' ');
-            blank = true;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            continue;
-        } else {
-            out.push_back(c);
+        auto u = static_cast<unsigned char>(c);
+        if (u > ' ' && u != 0x7F) {
+            *to++ = c;
             blank = false;
+        } else if (IsBlank(c) || c == '\v' || c == '\f') {
+            if (!blank) *to++ = ' ';
+            blank = true;
         }
     }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
+    if (to > out.data() && to[-1] == ' ') --to;
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
@@ -143,10 +155,184 @@ std::string_view CutToColumns(std::string_view s, size_t columns, size_t *used) 
 
 // ---- header texts and the list line
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+bool SameNoCase(std::string_view a, const char *b) {
+    size_t k = 0;
+    for (; k < a.size() && b[k]; ++k)
+        if (g_ascii_tolower(a[k]) != b[k]) return false;
+    return k == a.size() && b[k] == '\0';
+}
+
+// A converter to UTF-8 for each charset seen in a header, kept open for the
+// run (a few dozen at most): the list decodes a few header values of every
+// message, and opening a converter can mean loading the charset's module.
+// Null for a charset the C library does not know.
+iconv_t ConverterFor(std::string_view charset) {
+    static std::map<std::string, iconv_t, std::less<>> kept;
+    constexpr size_t kMostKept = 64;
+    std::string name(charset);
+    for (char &c : name) c = g_ascii_tolower(c);
+    auto it = kept.find(name);
+    if (it != kept.end()) return it->second;
+    if (kept.size() >= kMostKept) return nullptr;
+    EnsureInit();
+    iconv_t cd = iconv_open("UTF-8", g_mime_charset_iconv_name(name.c_str()));
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = nullptr;
+    kept.emplace(std::move(name), cd);
+    return cd;
+}
+
+// Appends `bytes` in `charset` to out as UTF-8; false when the charset is
+// not known or the bytes are not text in it.
+bool AppendConverted(std::string &out, std::string_view charset, std::string_view bytes) {
+    if (SameNoCase(charset, "utf-8") || SameNoCase(charset, "us-ascii")) {
+        out.append(bytes);
+        return true;
+    }
+    if (SameNoCase(charset, "iso-8859-1") || SameNoCase(charset, "latin1")) {
+        for (unsigned char c : bytes) AppendCodePointLatin1(out, c);
+        return true;
+    }
+    iconv_t cd = ConverterFor(charset);
+    if (!cd) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t at = out.size();
+    out.resize(at + bytes.size() * 4 + 8);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = bytes.size();
+    char *to = out.data() + at;
+    size_t toLeft = out.size() - at;
+    size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
+    if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &to, &toLeft);
+    out.resize(static_cast<size_t>(to - out.data()));
+    return r != static_cast<size_t>(-1);
+}
+
+// Decodes the Q or B text of an encoded word into bytes; false when it is
+// not well formed.
+bool DecodeWordText(char form, std::string_view text, std::string &bytes) {
+    bytes.clear();
+    bytes.reserve(text.size());
+    if (form == 'q' || form == 'Q') {
+        for (size_t k = 0; k < text.size(); ++k) {
+            char c = text[k];
+            if (c == '_') {
+                bytes.push_back(' ');
+            } else if (c == '=') {
+                if (k + 2 >= text.size() || HexValue(text[k + 1]) < 0 || HexValue(text[k + 2]) < 0)
+                    return false;
+                bytes.push_back(
+                    static_cast<char>(HexValue(text[k + 1]) * 16 + HexValue(text[k + 2])));
+                k += 2;
+            } else {
+                bytes.push_back(c);
+            }
+        }
+        return true;
+    }
+    if (form != 'b' && form != 'B') return false;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        int v = Base64Value(c);
+        if (v < 0) return false;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    return true;
+}
+
+// RFC 2047 encoded words in a flattened ASCII value, decoded with the C
+// library's converters: the list decodes a few header values of every
+// message, which the library's decoder does several times slower. False,
+// with nothing decided, for a word that cannot be decoded; the library then
+// decodes the whole value its own way.
+bool DecodeWords(const std::string &flat, std::string &out) {
+    out.clear();
+    std::string bytes;
+    size_t i = 0, plainFrom = 0;
+    bool lastWasWord = false;
+    while (i < flat.size()) {
+        size_t at = flat.find("=?", i);
+        if (at == std::string::npos) break;
+        size_t q1 = flat.find('?', at + 2);
+        if (q1 == std::string::npos || q1 + 2 >= flat.size() || flat[q1 + 2] != '?') {
+            i = at + 2;
+            continue;
+        }
+        size_t end = flat.find("?=", q1 + 3);
+        if (end == std::string::npos) break;
+        std::string_view text(flat.data() + q1 + 3, end - q1 - 3);
+        if (text.find(' ') != std::string_view::npos) {
+            i = at + 2;
+            continue;
+        }
+        std::string_view charset(flat.data() + at + 2, q1 - at - 2);
+        if (size_t star = charset.find('*'); star != std::string_view::npos)
+            charset = charset.substr(0, star);
+        // Blanks between two encoded words are dropped.
+        std::string_view between(flat.data() + plainFrom, at - plainFrom);
+        if (!(lastWasWord && between.find_first_not_of(' ') == std::string_view::npos))
+            out.append(between);
+        if (!DecodeWordText(flat[q1 + 1], text, bytes) || !AppendConverted(out, charset, bytes))
+            return false;
+        lastWasWord = true;
+        i = plainFrom = end + 2;
+    }
+    out.append(flat, plainFrom, std::string::npos);
+    if (!IsUtf8(out)) return false;
+    // A decoded word may hold tabs, line ends or runs of blanks.
+    for (size_t k = 0; k < out.size(); ++k) {
+        auto c = static_cast<unsigned char>(out[k]);
+        if (c < 0x20 || c == 0x7F ||
+            (c == ' ' && (k == 0 || k + 1 == out.size() || out[k + 1] == ' '))) {
+            out = Flatten(out);
+            break;
+        }
+    }
+    return true;
+}
+
+// Opens (and keeps) the converters of the charsets named in a value that
+// goes to the library, which would load and unload their modules for every
+// word.
+void KeepConvertersLoaded(std::string_view text) {
+    for (size_t at = text.find("=?"); at != std::string_view::npos; at = text.find("=?", at + 2)) {
+        size_t end = text.find('?', at + 2);
+        if (end != std::string_view::npos && end - at <= 42)
+            ConverterFor(text.substr(at + 2, end - at - 2));
+    }
+}
+
 std::string DecodeText(std::string_view value) {
     std::string flat = Flatten(value);
     if (flat.find("=?") == std::string::npos) return AsUtf8(flat);
+    if (IsAscii(flat)) {
+        std::string fast;
+        if (DecodeWords(flat, fast)) return fast;
+    }
     EnsureInit();
+    KeepConvertersLoaded(flat);
     GText text(g_mime_utils_header_decode_text(nullptr, flat.c_str()));
     return text ? Flatten(text.get()) : AsUtf8(flat);
 }
@@ -166,9 +352,9 @@ bool SimpleSender(std::string_view v, std::string &name) {
         std::string_view phrase = TrimView(v.substr(0, lt));
         if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') {
             phrase = phrase.substr(1, phrase.size() - 2);
-            if (phrase.find('"') != std::string_view::npos ||
-                phrase.find("=?") != std::string_view::npos)
-                return false;
+            // Encoded words inside the quotes are against the rules but
+            // common, and decoded as the mail programs people use do.
+            if (phrase.find('"') != std::string_view::npos) return false;
         } else if (phrase.find('"') != std::string_view::npos) {
             return false;
         }
@@ -213,8 +399,9 @@ bool SimpleDate(std::string_view v, int &year, int &month, int &day) {
     };
     if (!number(2, day) || !blanks() || i + 3 > v.size()) return false;
     month = 0;
-    for (int m = 0; m < 12; ++m)
-        if (g_ascii_strncasecmp(v.data() + i, kMonths[m], 3) == 0) month = m + 1;
+    char a = g_ascii_toupper(v[i]), b = g_ascii_tolower(v[i + 1]), c = g_ascii_tolower(v[i + 2]);
+    for (int m = 0; m < 12 && month == 0; ++m)
+        if (kMonths[m][0] == a && kMonths[m][1] == b && kMonths[m][2] == c) month = m + 1;
     if (month == 0) return false;
     i += 3;
     if (!blanks() || !number(4, year)) return false;
@@ -748,6 +935,7 @@ std::string SenderName(std::string_view fromValue) {
     if (SimpleSender(fromValue, name)) return name;
     EnsureInit();
     std::string flat = Flatten(fromValue);
+    KeepConvertersLoaded(flat);
     Ref<InternetAddressList> list(internet_address_list_parse(nullptr, flat.c_str()));
     if (list && internet_address_list_length(list.get()) > 0) {
         InternetAddress *a = internet_address_list_get_address(list.get(), 0);
@@ -776,9 +964,18 @@ std::string ShortDate(std::string_view dateValue) {
         // The library gives the epoch for a date it cannot read.
         if (year <= 1970 && month == 1 && day == 1) return {};
     }
-    char buf[16];
-    g_snprintf(buf, sizeof buf, "%04d-%02d-%02d", year % 10000, month, day);
-    return buf;
+    year %= 10000;
+    char buf[10] = {static_cast<char>('0' + year / 1000),
+                    static_cast<char>('0' + year / 100 % 10),
+                    static_cast<char>('0' + year / 10 % 10),
+                    static_cast<char>('0' + year % 10),
+                    '-',
+                    static_cast<char>('0' + month / 10),
+                    static_cast<char>('0' + month % 10),
+                    '-',
+                    static_cast<char>('0' + day / 10),
+                    static_cast<char>('0' + day % 10)};
+    return std::string(buf, sizeof buf);
 }
 
 size_t Columns(std::string_view text) {
@@ -790,8 +987,19 @@ size_t Columns(std::string_view text) {
 std::string ListText(std::string_view from, std::string_view date, std::string_view subject,
                      size_t columns) {
     std::string out;
+    out.reserve(4 * columns);
     size_t used = 0;
-    std::string sender = SenderName(from);
+    // A mailbox holds many messages from each sender: each From: value is
+    // decoded once (while the table is not full).
+    static std::unordered_map<std::string, std::string> senders;
+    constexpr size_t kMostSenders = 8192;
+    std::string key(from);
+    auto known = senders.find(key);
+    if (known == senders.end()) {
+        if (senders.size() >= kMostSenders) senders.clear();
+        known = senders.emplace(std::move(key), SenderName(from)).first;
+    }
+    const std::string &sender = known->second;
     std::string_view cut = CutToColumns(sender, std::min(kSenderColumns, columns), &used);
     out.append(cut);
     size_t width = std::min(kSenderColumns, columns);
