@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace mimetext {
 
@@ -791,36 +791,44 @@ private:
         if (!content) return;
         GMimeObject *object = GMIME_OBJECT(part);
         const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
-        std::string bytes;
-        {
-            Ref<GMimeStream> mem(g_mime_stream_mem_new());
-            bool converted = false;
-            if (charset && *charset && g_ascii_strcasecmp(charset, "utf-8") != 0 &&
-                g_ascii_strcasecmp(charset, "us-ascii") != 0) {
-                GMimeFilter *filter = g_mime_filter_charset_new(charset, "UTF-8");
-                if (filter) {
-                    Ref<GMimeStream> filtered(g_mime_stream_filter_new(mem.get()));
-                    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter);
-                    g_object_unref(filter);
-                    g_mime_data_wrapper_write_to_stream(content, filtered.get());
-                    g_mime_stream_flush(filtered.get());
-                    converted = true;
-                } else if (unknown_.empty()) {
-                    unknown_ = Flatten(charset);
-                }
+        // The decoded text is at most as long as the encoded one (UTF-8 from
+        // a one-byte charset at most twice): room for it all at once, so that
+        // a large part is not copied as its buffer grows.
+        GMimeStream *encoded = g_mime_data_wrapper_get_stream(content);
+        gint64 rawLength = encoded ? g_mime_stream_length(encoded) : -1;
+        guint room =
+            rawLength > 0 && rawLength < (gint64{1} << 31) ? static_cast<guint>(rawLength) : 0;
+        Ref<GMimeStream> mem(g_mime_stream_mem_new_with_byte_array(g_byte_array_sized_new(room)));
+        bool converted = false;
+        if (charset && *charset && g_ascii_strcasecmp(charset, "utf-8") != 0 &&
+            g_ascii_strcasecmp(charset, "us-ascii") != 0) {
+            GMimeFilter *filter = g_mime_filter_charset_new(charset, "UTF-8");
+            if (filter) {
+                Ref<GMimeStream> filtered(g_mime_stream_filter_new(mem.get()));
+                g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter);
+                g_object_unref(filter);
+                g_mime_data_wrapper_write_to_stream(content, filtered.get());
+                g_mime_stream_flush(filtered.get());
+                converted = true;
+            } else if (unknown_.empty()) {
+                unknown_ = Flatten(charset);
             }
-            if (!converted) g_mime_data_wrapper_write_to_stream(content, mem.get());
-            GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-            bytes.assign(reinterpret_cast<const char *>(array->data), array->len);
-            if (!converted && !(charset && *charset) && !IsUtf8(bytes)) bytes = AsUtf8(bytes);
+        }
+        if (!converted) g_mime_data_wrapper_write_to_stream(content, mem.get());
+        GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+        std::string_view bytes(reinterpret_cast<const char *>(array->data), array->len);
+        std::string fallback;
+        if (!converted && !(charset && *charset) && !IsUtf8(bytes)) {
+            fallback = AsUtf8(bytes);
+            bytes = fallback;
         }
         if (HasType(object, "text", "html")) {
             std::string text = HtmlToText(bytes);
-            bytes.clear();
-            bytes.shrink_to_fit();
             AppendLines(out_, text);
             return;
         }
+        // Each line gains a CR: room for a line of 16 characters on average.
+        out_.reserve(out_.size() + bytes.size() + bytes.size() / 16 + 2);
         const char *format = g_mime_object_get_content_type_parameter(object, "format");
         if (format && g_ascii_strcasecmp(format, "flowed") == 0) {
             const char *delsp = g_mime_object_get_content_type_parameter(object, "delsp");
