@@ -182,8 +182,18 @@ bool SameNoCase(std::string_view a, const char *b) {
 // run (a few dozen at most): the list decodes a few header values of every
 // message, and opening a converter can mean loading the charset's module.
 // Null for a charset the C library does not know.
+// Each thread keeps its own (a converter is not to be shared).
+struct Converters {
+    std::map<std::string, iconv_t, std::less<>> byName;
+    ~Converters() {
+        for (auto &[name, cd] : byName)
+            if (cd) iconv_close(cd);
+    }
+};
+
 iconv_t ConverterFor(std::string_view charset) {
-    static std::map<std::string, iconv_t, std::less<>> kept;
+    thread_local Converters converters;
+    auto &kept = converters.byName;
     constexpr size_t kMostKept = 64;
     std::string name(charset);
     for (char &c : name) c = g_ascii_tolower(c);
@@ -999,7 +1009,7 @@ std::string ListText(std::string_view from, std::string_view date, std::string_v
     size_t used = 0;
     // A mailbox holds many messages from each sender: each From: value is
     // decoded once (while the table is not full).
-    static std::unordered_map<std::string, std::string> senders;
+    thread_local std::unordered_map<std::string, std::string> senders;
     constexpr size_t kMostSenders = 8192;
     std::string key(from);
     auto known = senders.find(key);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
@@ -196,6 +197,8 @@ public:
         // never touched, and the lines are not copied as they grow.
         lines_.reserve(static_cast<size_t>(kMaxMessages) * 96);
         lineStarts_.reserve(kMaxMessages);
+        pending_.reserve(kMaxMessages);
+        raw_.reserve(static_cast<size_t>(kMaxMessages) * 160);
     }
 
     // Returns the number of the end marker (messages plus one).
@@ -221,6 +224,23 @@ private:
     bool Begin(long fromOffset, long afterFrom);
     void Finish();
     void Header(bool empty);
+
+    // What a listed message's line is made of, kept until MakeLines: its
+    // mark and its raw From:, Date: and Subject: values, one after the
+    // other in raw_ from `at`.
+    struct Pending {
+        char mark;
+        uint32_t at;
+        uint16_t from, date, subject;
+    };
+    std::vector<Pending> pending_;
+    std::vector<char> raw_;
+
+public:
+    // Makes the list lines of the messages Run found.
+    void MakeLines();
+
+private:
     void Collect(const char *piece, long got) {
         if (collecting_ && collecting_->size() < kListValueMax)
             AppendNoLineEnd(*collecting_, piece, got);
@@ -307,17 +327,70 @@ void Scan::Finish() {
     e.pos = static_cast<int32_t>(pos);
     e.status = status_;
     // Without a From: value the envelope's sender stands in its place.
-    std::string_view from = from_;
-    if (from.find_first_not_of(" \t") == std::string_view::npos)
-        from = std::string_view(sender_, std::strcspn(sender_, " \t\r\n"));
-    m.listText =
-        g_metaText.Keep(mimetext::ListText(from, date_, subject_, kListColumns - FrameWidth(n_)));
-    char line[kListLineBuf];
-    size_t k = WriteListLine(line, n_, status_ == 1 ? 'R' : ' ',
-                             Envelopes ? std::string_view(sender_) : m.listText);
+    if (from_.find_first_not_of(" \t") == std::string::npos)
+        from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
+    Pending p{status_ == 1 ? 'R' : ' ', static_cast<uint32_t>(raw_.size()),
+              static_cast<uint16_t>(from_.size()), static_cast<uint16_t>(date_.size()),
+              static_cast<uint16_t>(subject_.size())};
+    raw_.insert(raw_.end(), from_.begin(), from_.end());
+    raw_.insert(raw_.end(), date_.begin(), date_.end());
+    raw_.insert(raw_.end(), subject_.begin(), subject_.end());
+    pending_.push_back(p);
+}
 
-    lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
-    lines_.insert(lines_.end(), line, line + k + 1);
+// The list's texts of all messages, decoded on a few threads for a large
+// mailbox (decoding is most of the scan's work there; it touches nothing
+// but its own values), then the list lines in number order.
+void Scan::MakeLines() {
+    // Each thread decodes a run of messages into one text of its own.
+    struct Run {
+        size_t from = 0, to = 0;
+        std::string texts;
+        std::vector<uint32_t> ends;
+    };
+    auto decode = [&](Run &run) {
+        run.ends.reserve(run.to - run.from);
+        for (size_t k = run.from; k < run.to; ++k) {
+            const Pending &p = pending_[k];
+            const char *at = raw_.data() + p.at;
+            int32_t n = static_cast<int32_t>(k + 1);
+            run.texts += mimetext::ListText(
+                std::string_view(at, p.from), std::string_view(at + p.from, p.date),
+                std::string_view(at + p.from + p.date, p.subject), kListColumns - FrameWidth(n));
+            run.ends.push_back(static_cast<uint32_t>(run.texts.size()));
+        }
+    };
+    constexpr size_t kPerThread = 2048;
+    size_t count = pending_.size();
+    size_t threads = std::min<size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), count / kPerThread + 1});
+    std::vector<Run> runs(threads);
+    size_t share = (count + threads - 1) / threads;
+    for (size_t t = 0; t < threads; ++t) {
+        runs[t].from = std::min(count, t * share);
+        runs[t].to = std::min(count, (t + 1) * share);
+    }
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(decode, std::ref(runs[t]));
+    decode(runs[0]);
+    for (std::thread &w : workers) w.join();
+
+    for (size_t k = 0, t = 0; k < count; ++k) {
+        while (k >= runs[t].to) ++t;
+        const Run &run = runs[t];
+        size_t i = k - run.from;
+        size_t begin = i == 0 ? 0 : run.ends[i - 1];
+        int32_t n = static_cast<int32_t>(k + 1);
+        mailmeta &m = msgmeta[static_cast<size_t>(n)];
+        m.listText =
+            g_metaText.Keep(std::string_view(run.texts).substr(begin, run.ends[i] - begin));
+        char line[kListLineBuf];
+        size_t len = WriteListLine(line, n, pending_[k].mark, ListTextOf(n));
+        lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
+        lines_.insert(lines_.end(), line, line + len + 1);
+    }
+    pending_.clear();
+    raw_.clear();
 }
 
 // A line-start piece of message n_'s header lines.
@@ -465,6 +538,7 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);
+    scan.MakeLines();
 
     minfo[end].pos = 0;
     msgmeta.resize(static_cast<size_t>(end) + 1);
