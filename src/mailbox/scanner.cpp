@@ -10,6 +10,7 @@
 // line.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -170,8 +171,15 @@ public:
         room_ -= s.size();
         return kept;
     }
+    // Takes a whole text over as a block of its own, without copying it;
+    // returns where it now lies.
+    const char *Adopt(std::string &&text) {
+        adopted_.push_back(std::move(text));
+        return adopted_.back().data();
+    }
     void Clear() {
         blocks_.clear();
+        adopted_.clear();
         next_ = nullptr;
         room_ = 0;
     }
@@ -179,6 +187,7 @@ public:
 private:
     static constexpr size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::deque<std::string> adopted_;  // a deque: its texts never move
     char *next_ = nullptr;
     size_t room_ = 0;
 };
@@ -350,6 +359,7 @@ void Scan::MakeLines() {
     };
     auto decode = [&](Run &run) {
         run.ends.reserve(run.to - run.from);
+        run.texts.reserve((run.to - run.from) * kListColumns);
         for (size_t k = run.from; k < run.to; ++k) {
             const Pending &p = pending_[k];
             const char *at = raw_.data() + p.at;
@@ -375,6 +385,8 @@ void Scan::MakeLines() {
     decode(runs[0]);
     for (std::thread &w : workers) w.join();
 
+    std::vector<const char *> kept(threads);
+    for (size_t t = 0; t < threads; ++t) kept[t] = g_metaText.Adopt(std::move(runs[t].texts));
     for (size_t k = 0, t = 0; k < count; ++k) {
         while (k >= runs[t].to) ++t;
         const Run &run = runs[t];
@@ -382,8 +394,7 @@ void Scan::MakeLines() {
         size_t begin = i == 0 ? 0 : run.ends[i - 1];
         int32_t n = static_cast<int32_t>(k + 1);
         mailmeta &m = msgmeta[static_cast<size_t>(n)];
-        m.listText =
-            g_metaText.Keep(std::string_view(run.texts).substr(begin, run.ends[i] - begin));
+        m.listText = std::string_view(kept[t] + begin, run.ends[i] - begin);
         char line[kListLineBuf];
         size_t len = WriteListLine(line, n, pending_[k].mark, ListTextOf(n));
         lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
