@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "config/wholefile.h"
 #include "shell/shell.h"
 
 namespace {
@@ -43,6 +44,9 @@ void AddItem(HWND hDlg, int id, const char *name) {
     SendDlgItemMessage(hDlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
+// Fills the list from folders.dat and rewrites folders.bak with the names
+// as they were read; a backup that cannot be written whole ends the dialog
+// before anything can change.
 void FilesInit(HWND hDlg) {
     crt::FILE *in = crt::fopen(kFolderFile, "r");
     if (!in) {
@@ -50,7 +54,8 @@ void FilesInit(HWND hDlg) {
         EndDialog(hDlg, 0);
         return;
     }
-    crt::FILE *bak = crt::fopen(kFolderBackup, "w");
+    WholeFileRewrite backup(kFolderBackup, kFolderTemp, "w");
+    crt::FILE *bak = backup.out();
     if (!bak) {
         Box(hDlg, "Can not open a backup file for folders.dat", "No File");
         EndDialog(hDlg, 0);
@@ -62,13 +67,19 @@ void FilesInit(HWND hDlg) {
         crt::fprintf(bak, "%s\n", name);
         AddItem(hDlg, kFilesCombo, name);
     }
+    bool read = crt::ferror(in) == 0;
     crt::fclose(in);
-    crt::fclose(bak);
+    if (!read || !backup.Commit()) {
+        Box(hDlg, "Can not write a backup file for folders.dat", "No File");
+        EndDialog(hDlg, 0);
+    }
 }
 
-// Writes the list back, in the list's sorted order.
+// Writes the list back, in the list's sorted order. The file is replaced
+// whole or, when that fails, left as it was.
 void FilesDone(HWND hDlg) {
-    crt::FILE *out = crt::fopen(kFolderFile, "w");
+    WholeFileRewrite rewrite(kFolderFile, kFolderTemp, "w");
+    crt::FILE *out = rewrite.out();
     if (!out) {
         Box(hDlg, "Can not open folders.dat file", "No File");
         EndDialog(hDlg, 0);
@@ -83,7 +94,8 @@ void FilesDone(HWND hDlg) {
                            reinterpret_cast<LPARAM>(name.data()));
         crt::fprintf(out, "%s\n", name.c_str());
     }
-    crt::fclose(out);
+    if (!rewrite.Commit())
+        Box(hDlg, "Can not write folders.dat file, it is left as it was", "No File");
     EndDialog(hDlg, 0);
 }
 
