@@ -1,6 +1,8 @@
 // Mail decoded for reading, on GMime: its parser takes the message apart,
 // its filters undo the transfer encodings and convert charsets. What GMime
-// does not do is here: format=flowed joining, HTML to text, the list line.
+// does not do is here: format=flowed joining, HTML to text, the list line,
+// and a quicker decoder of the encoded words in the few header values that
+// the list needs of every message (the library decodes those it refuses).
 //
 // Sections: small helpers; header texts and the list line; the body's text
 // (lines, flowed, HTML); walking a message's parts; the entry points.
