@@ -204,16 +204,12 @@ public:
     Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {
         // Room for the most lines there can be: memory that is not used is
         // never touched, and the lines are not copied as they grow.
-        lines_.reserve(static_cast<size_t>(kMaxMessages) * 96);
-        lineStarts_.reserve(kMaxMessages);
         pending_.reserve(kMaxMessages);
         raw_.reserve(static_cast<size_t>(kMaxMessages) * 160);
     }
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
-    const std::vector<char> &Lines() const { return lines_; }
-    const std::vector<uint32_t> &LineStarts() const { return lineStarts_; }
     const char *Stopped() const { return stopped_; }
     long EndOffset() const { return endOffset_; }
 
@@ -234,11 +230,10 @@ private:
     void Finish();
     void Header(bool empty);
 
-    // What a listed message's line is made of, kept until MakeLines: its
-    // mark and its raw From:, Date: and Subject: values, one after the
-    // other in raw_ from `at`.
+    // What a listed message's list text is made of, kept until MakeLines:
+    // its raw From:, Date: and Subject: values, one after the other in raw_
+    // from `at`.
     struct Pending {
-        char mark;
         uint32_t at;
         uint16_t from, date, subject;
     };
@@ -246,7 +241,7 @@ private:
     std::vector<char> raw_;
 
 public:
-    // Makes the list lines of the messages Run found.
+    // Decodes the list texts of the messages Run found (msgmeta's listText).
     void MakeLines();
 
 private:
@@ -278,8 +273,6 @@ private:
     std::string candidate_;
     std::string id_;                     // message n_'s Message-ID as it is read
     std::string from_, date_, subject_;  // and its From:, Date: and Subject: values
-    std::vector<char> lines_;
-    std::vector<uint32_t> lineStarts_;
     const char *stopped_ = nullptr;
 };
 
@@ -338,9 +331,8 @@ void Scan::Finish() {
     // Without a From: value the envelope's sender stands in its place.
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
-    Pending p{status_ == 1 ? 'R' : ' ', static_cast<uint32_t>(raw_.size()),
-              static_cast<uint16_t>(from_.size()), static_cast<uint16_t>(date_.size()),
-              static_cast<uint16_t>(subject_.size())};
+    Pending p{static_cast<uint32_t>(raw_.size()), static_cast<uint16_t>(from_.size()),
+              static_cast<uint16_t>(date_.size()), static_cast<uint16_t>(subject_.size())};
     raw_.insert(raw_.end(), from_.begin(), from_.end());
     raw_.insert(raw_.end(), date_.begin(), date_.end());
     raw_.insert(raw_.end(), subject_.begin(), subject_.end());
@@ -395,10 +387,6 @@ void Scan::MakeLines() {
         int32_t n = static_cast<int32_t>(k + 1);
         mailmeta &m = msgmeta[static_cast<size_t>(n)];
         m.listText = std::string_view(kept[t] + begin, run.ends[i] - begin);
-        char line[kListLineBuf];
-        size_t len = WriteListLine(line, n, pending_[k].mark, ListTextOf(n));
-        lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
-        lines_.insert(lines_.end(), line, line + len + 1);
     }
     pending_.clear();
     raw_.clear();
@@ -564,12 +552,12 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     // the same list as inserting each line at the top, without moving every
     // line already there. Otherwise the lines are appended in number order,
     // which their text order is not from 10000 on.
-    const std::vector<char> &lines = scan.Lines();
-    const std::vector<uint32_t> &starts = scan.LineStarts();
-    for (size_t k = 0; k < starts.size(); ++k) {
-        size_t at = Sort == 0 ? starts.size() - 1 - k : k;
+    for (int32_t k = 1; k < end; ++k) {
+        int32_t n = Sort == 0 ? end - k : k;
+        char line[kListLineBuf];
+        WriteListLine(line, n, minfo[n].status == 1 ? 'R' : ' ', ListTextOf(n));
         SendMessage(lhLst, LB_INSERTSTRING, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(lines.data() + starts[at]));
+                    reinterpret_cast<LPARAM>(line));
     }
     if (scan.Stopped()) Alert(scan.Stopped());
     return static_cast<int16_t>(end - 1);
