@@ -26,6 +26,33 @@ constexpr DWORD kGrowStep = 100;
 // before its line feed and the closing zero byte.
 constexpr DWORD kRoom = static_cast<DWORD>(kReadPiece - 1) + 2;
 
+WNDPROC editProc = nullptr;
+
+// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
+// End and Space move the view, not the caret, and Escape closes the
+// window as its Quit button does. Every other key edits as usual.
+LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
+    if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+    static const struct {
+        WPARAM key;
+        UINT scroll;
+        int code;
+    } kScroll[] = {{VK_UP, WM_VSCROLL, SB_LINEUP},      {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+                   {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},   {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
+                   {VK_SPACE, WM_VSCROLL, SB_PAGEDOWN}, {VK_HOME, WM_VSCROLL, SB_TOP},
+                   {VK_END, WM_VSCROLL, SB_BOTTOM},     {VK_LEFT, WM_HSCROLL, SB_LINELEFT},
+                   {VK_RIGHT, WM_HSCROLL, SB_LINERIGHT}};
+    for (const auto &k : kScroll)
+        if (wParam == k.key) return CallWindowProc(editProc, hwnd, k.scroll, k.code, 0);
+    if (wParam == VK_ESCAPE) {
+        PostMessage(hRd, WM_COMMAND, kQuitId, 0);
+        return 0;
+    }
+    return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+}
+
 void NoMemory() {
     MessageBox(hWnd, "There is not enough memory to show this message", "Alert",
                MB_OK | MB_ICONEXCLAMATION);
@@ -192,6 +219,7 @@ void create_open_readwin(WNDCLASS *wndclass) {
                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME |
                                WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                            RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
+    editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,
                            hRd, kQuitId, ghInstance, nullptr);

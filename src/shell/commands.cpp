@@ -150,9 +150,12 @@ void SetComposeFieldsReadOnly(BOOL readOnly) {
 }
 
 void Compose() {
+    bool wasOpen = IsSend != 0;
     keyword[0] = 'C';
     create_open_sendwin(SendProc, &Swndclass);
     SetComposeFieldsReadOnly(FALSE);
+    // A new mail is written from its addressees on.
+    if (IsSend && !wasOpen) SetFocus(hSndTo);
 }
 
 // Forward ('F') and the replies ('A' to the sender, 'R' to all) act on the
@@ -170,6 +173,9 @@ void ForwardOrReply(HWND hWnd, char mode) {
     if (!IsSend) return;
     SetComposeFieldsReadOnly(mode == 'F' ? FALSE : TRUE);
     if (wasOpen) return;
+    // A forward is addressed first; a reply goes to its sender, so its
+    // text comes first.
+    SetFocus(mode == 'F' ? hSndTo : hSndEdit);
     MessageParts parts;
     if (!ReadMessageParts(Mpos, parts)) return;
     // Both use the text as the reader decodes it, whichever view it shows.

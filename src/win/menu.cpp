@@ -51,8 +51,12 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
     return m ? &m->items : nullptr;
 }
 
+// Menu texts are set in the screen's labels' font, measured as its front
+// end measures them, so that painting and hit-testing agree.
 int TextWidth(const std::string &text) {
-    return static_cast<int>(StripAmpersand(text).size()) * kCharWidth;
+    std::string shown = StripAmpersand(text);
+    FrontEnd *fe = GetFrontEnd();
+    return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
 RECT BarItemRect(HWND owner, int i) {
@@ -415,8 +419,8 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Text(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
-               fg, fg, r);
+        p.Label(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
+                fg, fg, r, r);
     }
 }
 
@@ -436,8 +440,8 @@ void PaintMenuPopup(Painter &p) {
         Color fg = hot ? Color::HighlightText : Color::WindowText;
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
-        if (it.checked) p.Text(ir.left, ir.top, "\u221A", fg, bg, r);
-        p.Text(ir.left + kCharWidth, ir.top, StripAmpersand(it.text), fg, bg, r);
+        if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
+        p.Label(ir.left + kCharWidth, ir.top, StripAmpersand(it.text), fg, bg, r, r);
     }
 }
 

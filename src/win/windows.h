@@ -156,13 +156,29 @@ struct WNDCLASS {
 // Edit control messages
 #define EM_GETSEL (WM_USER + 0)
 #define EM_SETSEL (WM_USER + 1)
+#define EM_LINESCROLL (WM_USER + 6)
 #define EM_GETLINECOUNT (WM_USER + 10)
 #define EM_LINEINDEX (WM_USER + 11)
 #define EM_LINELENGTH (WM_USER + 17)
 #define EM_REPLACESEL (WM_USER + 18)
 #define EM_GETLINE (WM_USER + 20)
 #define EM_LIMITTEXT (WM_USER + 21)
+#define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
+
+// Scroll codes: the low word of wParam of WM_VSCROLL and WM_HSCROLL
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
 
 // Edit control notifications
 #define EN_SETFOCUS 0x0100
@@ -429,6 +445,10 @@ LRESULT DispatchMessage(const MSG *lpMsg);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
+// Gives the window a new window procedure and returns the one it had, which
+// the new one passes on to with CallWindowProc what it does not handle.
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // -------------------------------------------- dialogs and message boxes
 

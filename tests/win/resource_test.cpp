@@ -132,7 +132,7 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
              {"", 102, "EDIT", field, 88, 4, 111, 13},
              {"OK", 103, "BUTTON", push, 204, 1, 18, 13},
              {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 13},
-             {"", 105, "EDIT", child | WS_BORDER | ES_AUTOHSCROLL, 88, 45, 131, 14},
+             {"", 105, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 88, 45, 131, 14},
              {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 13},
              {"", 107, "EDIT", field, 88, 23, 131, 13},
          }},
