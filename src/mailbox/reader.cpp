@@ -115,7 +115,7 @@ int16_t ShowDecoded(DWORD indx) {
 void ShowViewLabels() {
     if (!IsRead) return;
     SetWindowText(hRdView, RawView ? "&Decoded" : "&Raw text");
-    SetWindowText(hRdShown, RawView ? "Raw text (F2: decoded)" : "Decoded (F2: raw text)");
+    SetWindowText(hRdShown, RawView ? "Raw text" : "Decoded view");
 }
 
 }  // namespace
@@ -227,7 +227,7 @@ void create_open_readwin(WNDCLASS *wndclass) {
     hRdView = CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 95, 1, 96, 25, hRd,
                            kViewId, ghInstance, nullptr);
     ShowWindow(hRdView, SW_SHOW);
-    hRdShown = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 199, 5, 200, 16, hRd,
+    hRdShown = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 199, 5, 112, 16, hRd,
                             kShownId, ghInstance, nullptr);
     ShowWindow(hRdShown, SW_SHOW);
     ShowViewLabels();

@@ -78,13 +78,13 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     create_open_readwin(&Rwndclass);
     char text[64];
     GetWindowText(hRdShown, text, sizeof text);
-    EXPECT_STREQ(text, "Decoded (F2: raw text)");
+    EXPECT_STREQ(text, "Decoded view");
     Mpos = 2;
     display_mail(Mpos);
     SendMessage(hRd, WM_COMMAND, 2002, 0);
     EXPECT_EQ(RawView, 1);
     GetWindowText(hRdShown, text, sizeof text);
-    EXPECT_STREQ(text, "Raw text (F2: decoded)");
+    EXPECT_STREQ(text, "Raw text");
     GetWindowText(hRdView, text, sizeof text);
     EXPECT_STREQ(text, "&Decoded");
     EXPECT_EQ(std::string(readbuff), "\r\nDate: d2\r\n\r\nplain\r\n");
