@@ -379,6 +379,7 @@ struct WNDCLASS {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
 #define VK_F4 0x73
 #define VK_F6 0x75
 #define VK_F10 0x79
@@ -491,6 +492,15 @@ HCURSOR LoadCursor(HINSTANCE hinst, LPCSTR pszCursor);
 HGDIOBJ GetStockObject(int fnObject);
 HMENU LoadMenu(HINSTANCE hinst, LPCSTR lpszMenuName);
 HMENU GetMenu(HWND hwnd);
+// Menu item states, found by command id.
+#define MF_BYCOMMAND 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+// Sets or clears an item's check mark; returns its previous state
+// (MF_CHECKED or MF_UNCHECKED), or -1 when the menu has no such item.
+DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
+// The item's state: MF_CHECKED or MF_UNCHECKED, or -1 when there is none.
+UINT GetMenuState(HMENU hmenu, UINT uId, UINT uFlags);
 
 // Formats as sprintf does, for the conversions %d %u %ld %lu %x %lx %c %s
 // with flags, width and precision; at most 1024 characters are written.

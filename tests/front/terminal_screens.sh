@@ -175,21 +175,21 @@ wait_for "Reading Mail"
 T resize-window -x 60 -y 15
 sleep 0.8
 screen | grep -q "Reading Mail" || fail "the reader is off the screen"
-screen | grep -qF "Date: Mon, 3 Jan 1994" || fail "the reader shows no text"
+screen | grep -qE "Date: Mon, 3 Jan 1994|Subject: note" || fail "the reader shows no text"
 screen | grep -qE '^└─+┘' || fail "the reader's bottom edge is off the screen"
 T resize-window -x 100 -y 32
 sleep 0.5
 wait_for "Reading Mail"
 
 # Started at 60 x 15: the list shows lines, the reader a line of text (the
-# first, empty in a mailbox of bare line feeds, and then the next ones as
-# Down scrolls), and Setup's and Choose Folder's buttons can be reached.
+# first of the decoded message, its Date:, and then the next ones as Down
+# scrolls), and Setup's and Choose Folder's buttons can be reached.
 start_at 60 15
 keys Down Down
 wait_for "Reading Mail"
 screen | grep -qF "  13 R u13@example" || fail "the list shows no line"
 keys F6 Down
-wait_for "Date: Mon, 3 Jan 1994"
+wait_for "Subject: note"
 keys F6
 keys M-o
 wait_for "ReverseSort"

@@ -547,11 +547,12 @@ int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &c
     static const struct {
         const char *name;
         int vk;
-    } keys[] = {
-        {"Up", VK_UP},         {"Down", VK_DOWN},     {"Left", VK_LEFT},    {"Right", VK_RIGHT},
-        {"Home", VK_HOME},     {"End", VK_END},       {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
-        {"Enter", VK_RETURN},  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},      {"Backspace", VK_BACK},
-        {"Delete", VK_DELETE}, {"F10", VK_F10},       {"Space", VK_SPACE},  {"F6", VK_F6}};
+    } keys[] = {{"Up", VK_UP},         {"Down", VK_DOWN},     {"Left", VK_LEFT},
+                {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
+                {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
+                {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
+                {"Delete", VK_DELETE}, {"F2", VK_F2},         {"F10", VK_F10},
+                {"Space", VK_SPACE},   {"F6", VK_F6}};
     for (const auto &k : keys)
         if (name == k.name) return k.vk;
     if (name == "Shift+Tab") {
