@@ -73,12 +73,6 @@ void Remove(std::vector<HWND> &v, HWND h) {
     v.erase(std::remove(v.begin(), v.end(), h), v.end());
 }
 
-bool IsAncestor(HWND anc, HWND h) {
-    for (Wnd *w = W(h); w; w = W(w->parent))
-        if (w->h == anc) return true;
-    return false;
-}
-
 // Top-level windows owned (directly or not) by h.
 bool OwnedBy(HWND h, HWND owner) {
     for (Wnd *w = W(h); w && w->owner; w = W(w->owner))
@@ -134,6 +128,12 @@ void DestroyTree(HWND h) {
 }
 
 }  // namespace
+
+bool IsAncestor(HWND anc, HWND h) {
+    for (Wnd *w = W(h); w; w = W(w->parent))
+        if (w->h == anc) return true;
+    return false;
+}
 
 Wnd *W(HWND h) {
     if (h == 0 || h >= g_windows.size()) return nullptr;

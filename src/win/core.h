@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend.h"
 #include "internal.h"
 #include "resource.h"
 
@@ -77,26 +78,32 @@ HWND ActiveWindow();
 void InvalidateRectScreen(const RECT &r);
 bool WindowReallyEnabled(HWND h);  // it and all its ancestors are enabled
 
-// Messages and input (msgloop.cpp).
+// True when anc is h or one of h's parents.
+bool IsAncestor(HWND anc, HWND h);
+
+// Messages (queue.cpp).
 void ResetMessagesForTests();
 bool NextMessage(MSG &m, bool modal);  // false on WM_QUIT (main loop) or when a modal loop must end
 // Runs a modal loop until the dialog has ended or is gone, with its owner
 // disabled; true when it enabled the owner again. The caller destroys the dialog.
 bool RunModal(HWND dlg, HWND owner);
-bool DialogKey(HWND dlg, const MSG &m);
+
+// Input (input.cpp).
+// Turns one of the front end's events into messages and window changes.
+void HandleEvent(const InputEvent &ev);
+void ResetInputForTests();
 // The children of a top-level window that Tab visits, in the order they
 // stand on the screen: top to bottom, then left to right. Buttons count
 // unless fieldsOnly; other controls need WS_TABSTOP.
 std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly);
-void PressButton(HWND button);
 
 // Menus (menu.cpp).
 HMENU MenuFromResource(const res::Menu &m);
 const res::Menu *MenuData(HMENU h);
 void FreeMenus();
 bool MenuActive();
-bool MenuKey(const struct InputEvent &ev);
-bool MenuMouse(const struct InputEvent &ev);
+bool MenuKey(const InputEvent &ev);
+bool MenuMouse(const InputEvent &ev);
 void MenuStart(HWND owner, int barIndex, bool openPopup);
 void SysMenuStart(HWND owner);
 // Moves or sizes a window with the arrow keys until Enter (or Escape, which
@@ -108,6 +115,11 @@ void PaintMenuPopup(Painter &p);
 
 // Dialogs and message boxes (dialog.cpp).
 void RegisterDialogClasses();
+// The dialog manager's keys (Tab, Enter, Escape) for a message of the
+// modal loop; true when the dialog took it.
+bool DialogKey(HWND dlg, const MSG &m);
+// WM_COMMAND with BN_CLICKED to the button's parent, as a click gives.
+void PressButton(HWND button);
 std::string StripAmpersand(const std::string &s);
 
 }  // namespace win

@@ -296,3 +296,89 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     if (FrontEnd *fe = GetFrontEnd()) fe->MessageBoxClosed(box);
     return answer;
 }
+
+// ------------------------------------------------------- the dialog's keys
+
+namespace win {
+
+namespace {
+
+// The dialog's direct child that holds h (h itself, or the combo box whose edit field it is).
+HWND DialogChildOf(HWND dlg, HWND h) {
+    Wnd *w = W(h);
+    while (w && w->parent && w->parent != dlg) w = W(w->parent);
+    return (w && w->parent == dlg) ? w->h : 0;
+}
+
+bool IsPushButton(HWND h) {
+    Wnd *w = W(h);
+    return w && w->className == "BUTTON" && (w->style & 0x0F) <= BS_DEFPUSHBUTTON;
+}
+
+void MoveDialogFocus(HWND dlg, bool back) {
+    std::vector<HWND> stops;
+    for (HWND c : W(dlg)->children) {
+        Wnd *cw = W(c);
+        if (cw && cw->visible && !(cw->style & WS_DISABLED) && (cw->style & WS_TABSTOP))
+            stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    HWND cur = DialogChildOf(dlg, GetFocus());
+    auto it = std::find(stops.begin(), stops.end(), cur);
+    size_t i;
+    if (it == stops.end())
+        i = back ? stops.size() - 1 : 0;
+    else {
+        i = static_cast<size_t>(it - stops.begin());
+        i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    }
+    SetFocus(stops[i]);
+    if (W(stops[i]) && W(stops[i])->className == "EDIT") SendMessage(stops[i], EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
+void PressButton(HWND button) {
+    Wnd *w = W(button);
+    if (!w || !w->parent) return;
+    SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(button, BN_CLICKED));
+}
+
+bool DialogKey(HWND dlg, const MSG &m) {
+    if (m.message != WM_KEYDOWN) return false;
+    if (m.hwnd != dlg && !IsAncestor(dlg, m.hwnd)) return false;
+    LRESULT code = m.hwnd == dlg
+                       ? 0
+                       : SendMessage(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m));
+    switch (m.wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            MoveDialogFocus(dlg, GetKeyState(VK_SHIFT) < 0);
+            return true;
+        case VK_RETURN: {
+            if (code & DLGC_WANTALLKEYS) return false;
+            HWND f = DialogChildOf(dlg, GetFocus());
+            if (f && IsPushButton(f)) {
+                PressButton(f);
+                return true;
+            }
+            for (HWND c : W(dlg)->children) {
+                Wnd *cw = W(c);
+                if (cw && cw->className == "BUTTON" && (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
+                    !(cw->style & WS_DISABLED)) {
+                    PressButton(c);
+                    return true;
+                }
+            }
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+            return true;
+        }
+        case VK_ESCAPE:
+            if (code & DLGC_WANTALLKEYS) return false;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+            return true;
+    }
+    return false;
+}
+
+}  // namespace win

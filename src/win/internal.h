@@ -28,6 +28,12 @@ constexpr int kScrollBar = 16;
 constexpr int kDialogUnitX = 2;
 constexpr int kDialogUnitY = 2;
 
+// True when the point x, y lies in r: its left and top edges count, its
+// right and bottom ones do not.
+inline bool PointInRect(const RECT &r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 // The state of a control that lives with its window.
 class ControlData {
 public:

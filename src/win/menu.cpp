@@ -138,10 +138,6 @@ void SelectBar(int i, bool open) {
     Invalidate();
 }
 
-bool PtIn(const RECT &r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 std::string StripAmpersand(const std::string &s) {
@@ -335,17 +331,17 @@ bool MenuMouse(const InputEvent &ev) {
     for (HWND t : TopLevel()) {
         Wnd *w = W(t);
         if (!w || !w->visible) continue;
-        if (PtIn(ScreenRect(t), ev.x, ev.y)) {
-            if (PtIn(MenuBarRect(t), ev.x, ev.y) && IsWindowEnabled(t)) {
+        if (PointInRect(ScreenRect(t), ev.x, ev.y)) {
+            if (PointInRect(MenuBarRect(t), ev.x, ev.y) && IsWindowEnabled(t)) {
                 barOwner = t;
                 const auto *items = Bar(t);
                 for (int i = 0; items && i < static_cast<int>(items->size()); ++i)
-                    if (PtIn(BarItemRect(t, i), ev.x, ev.y)) barItem = i;
+                    if (PointInRect(BarItemRect(t, i), ev.x, ev.y)) barItem = i;
             }
             break;
         }
     }
-    if (MenuActive() && g_state.open && PtIn(PopupRect(), ev.x, ev.y)) {
+    if (MenuActive() && g_state.open && PointInRect(PopupRect(), ev.x, ev.y)) {
         RECT pr = PopupRect();
         int i = (ev.y - pr.top - 2) / kCharHeight;
         const res::MenuItem *b = CurrentBar();

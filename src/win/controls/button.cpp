@@ -42,14 +42,14 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSEMOVE:
             if (d->tracking) {
-                bool inside = Inside(ClientArea(hwnd), MouseX(lParam), MouseY(lParam));
+                bool inside = PointInRect(ClientArea(hwnd), MouseX(lParam), MouseY(lParam));
                 if (inside != d->pressed) Invalidate(hwnd);
                 d->pressed = inside;
             }
             return 0;
         case WM_LBUTTONUP: {
             if (!d->tracking) return 0;
-            bool click = Inside(ClientArea(hwnd), MouseX(lParam), MouseY(lParam));
+            bool click = PointInRect(ClientArea(hwnd), MouseX(lParam), MouseY(lParam));
             d->tracking = d->pressed = false;
             ReleaseCapture();
             Invalidate(hwnd);

@@ -163,7 +163,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
             if (!d->simple &&
-                Inside(ButtonRect(ClientArea(hwnd)), MouseX(lParam), MouseY(lParam))) {
+                PointInRect(ButtonRect(ClientArea(hwnd)), MouseX(lParam), MouseY(lParam))) {
                 bool open = !d->dropped;
                 ShowList(hwnd, d, open);
                 SetFocus(d->edit);

@@ -51,7 +51,6 @@ inline bool KeyHeld(int vk) {
 
 // The client area in client coordinates: (0, 0) at its top left.
 RECT ClientArea(HWND hwnd);
-bool Inside(const RECT &r, int x, int y);
 RECT Inset(const RECT &r, int by);
 bool ParentIsComboBox(HWND hwnd);
 

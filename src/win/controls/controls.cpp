@@ -79,10 +79,6 @@ RECT ClientArea(HWND hwnd) {
     return r;
 }
 
-bool Inside(const RECT &r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 RECT Inset(const RECT &r, int by) {
     return RECT{r.left + by, r.top + by, std::max(r.left + by, r.right - by),
                 std::max(r.top + by, r.bottom - by)};
@@ -148,7 +144,7 @@ long ClampScroll(long pos, long page, long total) {
 
 ScrollPart HitScrollBar(const RECT &bar, bool vertical, const ScrollRange &range, int x, int y,
                         int *grab) {
-    if (!Inside(bar, x, y)) return ScrollPart::None;
+    if (!PointInRect(bar, x, y)) return ScrollPart::None;
     BarSpan s = Span(bar, vertical, range);
     int t = vertical ? y - bar.top : x - bar.left;
     if (t < s.arrow) return ScrollPart::LineUp;

@@ -434,7 +434,7 @@ bool OnScrollBarClick(HWND hwnd, EditData *d, const Geometry &g, int x, int y) {
     for (bool vertical : {true, false}) {
         if (vertical ? !l.vertical : !l.horizontal) continue;
         const RECT &bar = vertical ? l.vbar : l.hbar;
-        if (!Inside(bar, x, y)) continue;
+        if (!PointInRect(bar, x, y)) continue;
         ScrollRange range = vertical
                                 ? ScrollRange{static_cast<long>(d->top), static_cast<long>(g.rows),
                                               static_cast<long>(d->model.LineCount())}
@@ -524,7 +524,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Invalidate(hwnd);
             return 0;
         case WM_LBUTTONDBLCLK:
-            if (!Inside(g.text, x, y)) return 0;
+            if (!PointInRect(g.text, x, y)) return 0;
             SelectWordAt(d, OffsetAtPoint(d, g, x, y));
             Invalidate(hwnd);
             return 0;

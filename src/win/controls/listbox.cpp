@@ -216,13 +216,13 @@ void OnButtonDown(HWND hwnd, ListBoxData *d, int x, int y, bool dblclk) {
             SetCapture(hwnd);
             return;
         }
-        if (part != ScrollPart::None || Inside(l.vbar, x, y)) {
+        if (part != ScrollPart::None || PointInRect(l.vbar, x, y)) {
             d->top = static_cast<int>(ScrollPosAfter(part, range));
             Invalidate(hwnd);
             return;
         }
     }
-    if (!Inside(l.text, x, y)) return;
+    if (!PointInRect(l.text, x, y)) return;
     int index = d->top + (y - l.text.top) / kCharHeight;
     if (index >= d->lines.Count()) return;
     if (!dblclk) {

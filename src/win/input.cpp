@@ -1,11 +1,13 @@
-// Messages and input: the queue, SendMessage and PostMessage, GetMessage,
-// which turns the front end's input events into messages (hit-testing,
-// focus, caption dragging, frame sizing, menu keys), modal loops and the
-// dialog manager's keys.
+// Input: the front end's events turned into messages. Hit-testing finds
+// the window and the part of it under the mouse; caption dragging and frame
+// sizing move windows; the keyboard goes to the menu, to a window being
+// moved by keys (KeyboardTrack), to window switching (F6) and the Tab order,
+// or to the focus; a new screen size moves windows onto it.
+//
+// Sections: hit-testing; keys; the mouse and dragging; events; the Tab
+// order; the screen's size; the modifier keys.
 
 #include <algorithm>
-#include <csignal>
-#include <cstring>
 #include <utility>
 
 #include "core.h"
@@ -15,12 +17,6 @@ namespace win {
 
 namespace {
 
-std::deque<MSG> g_queue;
-bool g_quit = false;
-int g_quitCode = 0;
-FrontEnd *g_fe = nullptr;
-bool g_ending = false;
-volatile std::sig_atomic_t g_endRequested = 0;
 bool g_shift = false, g_ctrl = false, g_alt = false;
 
 enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
@@ -40,9 +36,7 @@ struct Drag {
     RECT startRc{};
 } g_drag;
 
-bool PtIn(const RECT &r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
+// -------------------------------------------------------------- hit-testing
 
 HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
     Wnd *w = W(h);
@@ -74,7 +68,7 @@ HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
         }
     }
     RECT cap = CaptionRect(h);
-    if (PtIn(cap, x, y)) {
+    if (PointInRect(cap, x, y)) {
         int right = cap.right;
         if (w->style & WS_MAXIMIZEBOX && !w->parent) {
             if (x >= right - kCaption) {
@@ -96,14 +90,14 @@ HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
         area = kCaption;
         return h;
     }
-    if (PtIn(MenuBarRect(h), x, y)) {
+    if (PointInRect(MenuBarRect(h), x, y)) {
         area = kMenuBarArea;
         return h;
     }
-    if (PtIn(ClientScreen(h), x, y)) {
+    if (PointInRect(ClientScreen(h), x, y)) {
         for (HWND c : w->children) {
             Wnd *cw = W(c);
-            if (cw && cw->visible && PtIn(ScreenRect(c), x, y))
+            if (cw && cw->visible && PointInRect(ScreenRect(c), x, y))
                 return HitWindow(c, x, y, area, edges);
         }
     }
@@ -114,7 +108,8 @@ HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
 HWND HitTest(int x, int y, Area &area, int &edges) {
     for (HWND t : TopLevel()) {
         Wnd *w = W(t);
-        if (w && w->visible && PtIn(ScreenRect(t), x, y)) return HitWindow(t, x, y, area, edges);
+        if (w && w->visible && PointInRect(ScreenRect(t), x, y))
+            return HitWindow(t, x, y, area, edges);
     }
     return 0;
 }
@@ -141,6 +136,8 @@ HWND ModalFor(HWND top) {
     }
     return top;
 }
+
+// --------------------------------------------------------------------- keys
 
 // Ctrl+F6 and F6 (Shift for the other way round) go from the active
 // window to the next one that can take input, in the order in which the
@@ -282,6 +279,8 @@ void CharEvent(const InputEvent &ev) {
     for (unsigned char b : ev.bytes) PostMessage(target, WM_CHAR, b, 1);
 }
 
+// ------------------------------------------------------ the mouse and dragging
+
 bool Focusable(HWND h) {
     Wnd *w = W(h);
     if (!w || !w->cls || !w->cls->system) return false;
@@ -409,6 +408,10 @@ void MouseEvent(const InputEvent &ev) {
     SendMessage(target, msg, 0, ClientPoint(target, ev.x, ev.y));
 }
 
+}  // namespace
+
+// ----------------------------------------------------------------- events
+
 void HandleEvent(const InputEvent &ev) {
     g_shift = ev.shift;
     g_ctrl = ev.ctrl;
@@ -440,46 +443,7 @@ void HandleEvent(const InputEvent &ev) {
     }
 }
 
-bool IsDescendant(HWND anc, HWND h) {
-    for (Wnd *w = W(h); w; w = W(w->parent))
-        if (w->h == anc) return true;
-    return false;
-}
-
-// The dialog's direct child that holds h (h itself, or the combo box whose edit field it is).
-HWND DialogChildOf(HWND dlg, HWND h) {
-    Wnd *w = W(h);
-    while (w && w->parent && w->parent != dlg) w = W(w->parent);
-    return (w && w->parent == dlg) ? w->h : 0;
-}
-
-bool IsPushButton(HWND h) {
-    Wnd *w = W(h);
-    return w && w->className == "BUTTON" && (w->style & 0x0F) <= BS_DEFPUSHBUTTON;
-}
-
-void MoveDialogFocus(HWND dlg, bool back) {
-    std::vector<HWND> stops;
-    for (HWND c : W(dlg)->children) {
-        Wnd *cw = W(c);
-        if (cw && cw->visible && !(cw->style & WS_DISABLED) && (cw->style & WS_TABSTOP))
-            stops.push_back(c);
-    }
-    if (stops.empty()) return;
-    HWND cur = DialogChildOf(dlg, GetFocus());
-    auto it = std::find(stops.begin(), stops.end(), cur);
-    size_t i;
-    if (it == stops.end())
-        i = back ? stops.size() - 1 : 0;
-    else {
-        i = static_cast<size_t>(it - stops.begin());
-        i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
-    }
-    SetFocus(stops[i]);
-    if (W(stops[i]) && W(stops[i])->className == "EDIT") SendMessage(stops[i], EM_SETSEL, 0, -1);
-}
-
-}  // namespace
+// ------------------------------------------------------------ the Tab order
 
 std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
     std::vector<HWND> stops;
@@ -519,21 +483,7 @@ void KeyboardTrack(HWND h, bool size) {
     g_track.startRc = W(h)->rc;
 }
 
-void SetFrontEnd(FrontEnd *fe) {
-    g_fe = fe;
-}
-FrontEnd *GetFrontEnd() {
-    return g_fe;
-}
-bool Ending() {
-    return g_ending;
-}
-void RequestEnd() {
-    g_endRequested = 1;
-}
-bool EndRequested() {
-    return g_endRequested != 0;
-}
+// ------------------------------------------------------------ the screen's size
 
 // A child that no longer fits its window's client area is moved in and, as
 // far as it must, made smaller, so that it stays whole inside the window.
@@ -594,105 +544,7 @@ void ScreenResized(int width, int height) {
     }
 }
 
-bool NextMessage(MSG &m, bool modal) {
-    for (;;) {
-        if (modal && (g_ending || g_quit)) return false;
-        if (!g_queue.empty()) {
-            m = g_queue.front();
-            g_queue.pop_front();
-            return true;
-        }
-        if (g_quit || g_ending) {
-            m = MSG{};
-            m.message = WM_QUIT;
-            m.wParam = static_cast<WPARAM>(g_quitCode);
-            return false;
-        }
-        if (g_endRequested) {
-            g_ending = true;
-            continue;
-        }
-        InputEvent ev;
-        if (!g_fe || !g_fe->NextEvent(ev)) {
-            g_ending = true;
-            continue;
-        }
-        HandleEvent(ev);
-        // Back to the loop after every event, so that a modal loop sees at
-        // once that its dialog has ended; input waits until it has.
-        if (g_queue.empty()) {
-            m = MSG{};
-            m.message = WM_NULL;
-            return true;
-        }
-    }
-}
-
-void PressButton(HWND button) {
-    Wnd *w = W(button);
-    if (!w || !w->parent) return;
-    SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(button, BN_CLICKED));
-}
-
-bool DialogKey(HWND dlg, const MSG &m) {
-    if (m.message != WM_KEYDOWN) return false;
-    if (m.hwnd != dlg && !IsDescendant(dlg, m.hwnd)) return false;
-    LRESULT code = m.hwnd == dlg
-                       ? 0
-                       : SendMessage(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m));
-    switch (m.wParam) {
-        case VK_TAB:
-            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
-            MoveDialogFocus(dlg, GetKeyState(VK_SHIFT) < 0);
-            return true;
-        case VK_RETURN: {
-            if (code & DLGC_WANTALLKEYS) return false;
-            HWND f = DialogChildOf(dlg, GetFocus());
-            if (f && IsPushButton(f)) {
-                PressButton(f);
-                return true;
-            }
-            for (HWND c : W(dlg)->children) {
-                Wnd *cw = W(c);
-                if (cw && cw->className == "BUTTON" && (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
-                    !(cw->style & WS_DISABLED)) {
-                    PressButton(c);
-                    return true;
-                }
-            }
-            SendMessage(dlg, WM_COMMAND, IDOK, 0);
-            return true;
-        }
-        case VK_ESCAPE:
-            if (code & DLGC_WANTALLKEYS) return false;
-            SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-            return true;
-    }
-    return false;
-}
-
-bool RunModal(HWND dlg, HWND owner) {
-    HWND ownerTop = TopLevelOf(owner);
-    bool reenable = ownerTop && IsWindowEnabled(ownerTop);
-    if (ownerTop) EnableWindow(ownerTop, FALSE);
-    if (W(dlg) && !W(dlg)->visible && !W(dlg)->dlgEnded) ShowWindow(dlg, SW_SHOW);
-    while (W(dlg) && !W(dlg)->dlgEnded) {
-        MSG m;
-        if (!NextMessage(m, true)) break;
-        if (W(dlg) && DialogKey(dlg, m)) continue;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
-    if (reenable && W(ownerTop)) EnableWindow(ownerTop, TRUE);
-    return reenable;
-}
-
-void ResetMessagesForTests() {
-    g_queue.clear();
-    g_quit = false;
-    g_quitCode = 0;
-    g_ending = false;
-    g_endRequested = 0;
+void ResetInputForTests() {
     g_drag = Drag{};
     g_track = Track{};
     g_shift = g_ctrl = g_alt = false;
@@ -700,81 +552,9 @@ void ResetMessagesForTests() {
 
 }  // namespace win
 
+// ------------------------------------------------------- the modifier keys
+
 using namespace win;
-
-BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
-    MSG m;
-    bool ok = NextMessage(m, false);
-    if (msg) *msg = m;
-    return ok ? TRUE : FALSE;
-}
-
-BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT remove) {
-    if (g_queue.empty()) return FALSE;
-    if (msg) *msg = g_queue.front();
-    if (remove & PM_REMOVE) g_queue.pop_front();
-    return TRUE;
-}
-
-BOOL TranslateMessage(const MSG *m) {
-    if (!m || m->message != WM_KEYDOWN) return FALSE;
-    int c = -1;
-    WPARAM vk = m->wParam;
-    if (vk == VK_RETURN)
-        c = '\r';
-    else if (vk == VK_BACK)
-        c = 8;
-    else if (vk == VK_TAB)
-        c = '\t';
-    else if (vk == VK_ESCAPE)
-        c = 27;
-    else if (g_ctrl && vk >= 'A' && vk <= 'Z')
-        c = static_cast<int>(vk - 'A' + 1);
-    if (c < 0) return FALSE;
-    MSG ch = *m;
-    ch.message = WM_CHAR;
-    ch.wParam = static_cast<WPARAM>(c);
-    g_queue.push_front(ch);
-    return TRUE;
-}
-
-LRESULT DispatchMessage(const MSG *m) {
-    if (!m || !W(m->hwnd)) return 0;
-    return SendMessage(m->hwnd, m->message, m->wParam, m->lParam);
-}
-
-BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    MSG m{};
-    m.hwnd = h;
-    m.message = msg;
-    m.wParam = wp;
-    m.lParam = lp;
-    g_queue.push_back(m);
-    return TRUE;
-}
-
-WNDPROC SubclassWindow(HWND h, WNDPROC proc) {
-    Wnd *w = W(h);
-    if (!w || !proc) return nullptr;
-    WNDPROC old = w->proc;
-    w->proc = proc;
-    return old;
-}
-
-LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return proc && W(h) ? proc(h, msg, wp, lp) : 0;
-}
-
-LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Wnd *w = W(h);
-    if (!w || !w->proc) return 0;
-    return w->proc(h, msg, wp, lp);
-}
-
-void PostQuitMessage(int code) {
-    g_quit = true;
-    g_quitCode = code;
-}
 
 int16_t GetKeyState(int vk) {
     bool down =
