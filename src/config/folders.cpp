@@ -12,16 +12,6 @@
 
 namespace {
 
-enum : int {
-    kFilesCombo = 401,
-    kFilesAdd = 402,
-    kFilesRemove = 403,
-    kFilesDone = 404,
-    kChooseCombo = 201,
-    kChooseCancel = 202,
-    kChooseOk = 203,
-};
-
 // A line of the folder list is read with room for 119 characters, its line
 // feed included.
 constexpr int kFolderRead = 120;
@@ -71,7 +61,7 @@ void FilesInit(HWND hDlg) {
     char name[kFolderRead];
     while (ReadName(in, name)) {
         crt::fprintf(bak, "%s\n", name);
-        AddItem(hDlg, kFilesCombo, name);
+        AddItem(hDlg, IDC_FILES_COMBO, name);
     }
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
@@ -91,12 +81,12 @@ void FilesDone(HWND hDlg) {
         EndDialog(hDlg, 0);
         return;
     }
-    LRESULT count = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETCOUNT, 0, 0);
+    LRESULT count = SendDlgItemMessage(hDlg, IDC_FILES_COMBO, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        LRESULT len = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETLBTEXTLEN, i, 0);
+        LRESULT len = SendDlgItemMessage(hDlg, IDC_FILES_COMBO, CB_GETLBTEXTLEN, i, 0);
         if (len < 0) continue;
         std::string name(static_cast<size_t>(len) + 1, '\0');
-        SendDlgItemMessage(hDlg, kFilesCombo, CB_GETLBTEXT, i,
+        SendDlgItemMessage(hDlg, IDC_FILES_COMBO, CB_GETLBTEXT, i,
                            reinterpret_cast<LPARAM>(name.data()));
         crt::fprintf(out, "%s\n", name.c_str());
     }
@@ -172,11 +162,11 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case kFilesAdd: {
+                case IDC_FILES_ADD: {
                     // One character short of a line's read, so that every
                     // name added is read back whole.
                     char name[kFolderRead - 1];
-                    GetDlgItemText(hDlg, kFilesCombo, name, sizeof name);
+                    GetDlgItemText(hDlg, IDC_FILES_COMBO, name, sizeof name);
                     // An empty name is listed as typed; one the host's mail
                     // would not take literally is refused here, where it is
                     // typed, and not first at Choose Folder.
@@ -187,7 +177,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                         Box(hDlg, why.c_str(), "Alert");
                         break;
                     }
-                    AddItem(hDlg, kFilesCombo, name);
+                    AddItem(hDlg, IDC_FILES_COMBO, name);
                     if (noFolderFile) {
                         crt::FILE *made = crt::fopen(kFolderFile, "w");
                         if (made) {
@@ -199,13 +189,13 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     }
                     break;
                 }
-                case kFilesRemove: {
-                    LRESULT sel = SendDlgItemMessage(hDlg, kFilesCombo, CB_GETCURSEL, 0, 0);
+                case IDC_FILES_REMOVE: {
+                    LRESULT sel = SendDlgItemMessage(hDlg, IDC_FILES_COMBO, CB_GETCURSEL, 0, 0);
                     if (sel != CB_ERR)
-                        SendDlgItemMessage(hDlg, kFilesCombo, CB_DELETESTRING, sel, 0);
+                        SendDlgItemMessage(hDlg, IDC_FILES_COMBO, CB_DELETESTRING, sel, 0);
                     break;
                 }
-                case kFilesDone:
+                case IDC_FILES_DONE:
                     FilesDone(hDlg);
                     break;
                 default:
@@ -234,15 +224,15 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                 return FALSE;
             }
             char name[kFolderRead];
-            while (ReadName(in, name)) AddItem(hDlg, kChooseCombo, name);
+            while (ReadName(in, name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name);
             crt::fclose(in);
             return TRUE;
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case kChooseOk: {
+                case IDC_CHOOSE_OK: {
                     char name[kSlotName + 1];
-                    GetDlgItemText(hDlg, kChooseCombo, name, sizeof name);
+                    GetDlgItemText(hDlg, IDC_CHOOSE_COMBO, name, sizeof name);
                     // The name ends the save line of the output script: an
                     // empty one names the folder directory itself, and a
                     // blank would split it into more words for the host.
@@ -254,7 +244,7 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     EndDialog(hDlg, 0);
                     break;
                 }
-                case kChooseCancel:
+                case IDC_CHOOSE_CANCEL:
                     Box(hDlg, "You are canceling, no file folder accepted?", "Canceling");
                     EndDialog(hDlg, 0);
                     FFquit = 1;

@@ -4,15 +4,9 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "shell/ids.h"
 
 namespace {
-
-enum : int {
-    kMailField = 102,
-    kOkButton = 103,
-    kFolderField = 105,
-    kOutField = 107,
-};
 
 // Longest values whose lines still fit one read of every reader: line 1
 // ("MAILFILE: " and " OUTPATH: " around the two paths) at most 78
@@ -41,9 +35,9 @@ std::string Refusal(const char *mail, const char *out, const char *folder) {
 
 void OnOk(HWND hDlg) {
     char mail[80], out[80], folder[120];
-    GetDlgItemText(hDlg, kMailField, mail, sizeof mail);
-    GetDlgItemText(hDlg, kOutField, out, sizeof out);
-    GetDlgItemText(hDlg, kFolderField, folder, sizeof folder);
+    GetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail, sizeof mail);
+    GetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out, sizeof out);
+    GetDlgItemText(hDlg, IDC_SETUP_FOLDERPATH, folder, sizeof folder);
     if (std::string why = Refusal(mail, out, folder); !why.empty()) {
         MessageBox(hDlg, why.c_str(), "Alert", MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -63,13 +57,13 @@ BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG: {
             char mail[120], out[120], folder[120];
             ReadSetupFields(mail, sizeof mail, out, sizeof out, folder, sizeof folder);
-            SetDlgItemText(hDlg, kMailField, mail);
-            SetDlgItemText(hDlg, kOutField, out);
-            SetDlgItemText(hDlg, kFolderField, folder);
+            SetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail);
+            SetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out);
+            SetDlgItemText(hDlg, IDC_SETUP_FOLDERPATH, folder);
             return TRUE;
         }
         case WM_COMMAND:
-            if (LOWORD(wParam) == kOkButton) OnOk(hDlg);
+            if (LOWORD(wParam) == IDC_SETUP_OK) OnOk(hDlg);
             return TRUE;
         default:
             return FALSE;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mailbox/mailbox.h"
+#include "shell/ids.h"
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -34,24 +35,8 @@ extern WNDCLASS Rwndclass, Swndclass;
 // The message list's control id.
 constexpr int kListBoxId = 50;
 
-// Menu command ids.
-enum : int {
-    IDM_DONE = 2,
-    IDM_DELETE = 3,
-    IDM_COMPOSE = 4,
-    IDM_REPLYSENDER = 5,
-    IDM_REPLYALL = 6,
-    IDM_UNDELETE = 7,
-    IDM_SETUP = 8,
-    IDM_FORWARD = 9,
-    IDM_SAVECONFIG = 10,
-    IDM_ORIGCONFIG = 11,
-    IDM_READMAILFILE = 12,
-    IDM_SAVE = 13,
-    IDM_FOLDERFILE = 14,
-    IDM_REVERSESORT = 15,
-    IDM_ENVELOPES = 16,
-};
+// Menu command ids (and the dialogs' control ids): shell/ids.h, which the
+// resource script reads too.
 
 // The status message `number` had in the mail file at the last scan that
 // worked (0 unread, 1 read); 0 for a number that scan did not list.

@@ -9,8 +9,10 @@
 
 #include "resource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -216,6 +218,9 @@ struct Token {
     int line = 0;
 };
 
+// The names of #define lines and their values.
+using Defines = std::map<std::string, DWORD, std::less<>>;
+
 std::string LineError(int line, const std::string &what) {
     return "line " + std::to_string(line) + ": " + what;
 }
@@ -373,8 +378,9 @@ std::string Describe(const Token &t) {
 // joined with |, where NOT name clears that name's bits.
 class Parser {
 public:
-    Parser(const std::vector<Token> &tokens, const FileReader &readFile, ResourceSet &out)
-        : t_(tokens), readFile_(readFile), out_(out) {}
+    Parser(const std::vector<Token> &tokens, const FileReader &readFile, const Defines &defines,
+           ResourceSet &out)
+        : t_(tokens), readFile_(readFile), defines_(defines), out_(out) {}
 
     bool Run(std::string &error) {
         while (Peek().kind != Tok::End) {
@@ -424,7 +430,11 @@ private:
             if (tok.kind == Tok::Number) {
                 v = tok.value;
             } else if (tok.kind == Tok::Name) {
-                if (!ConstantValue(tok.text, v)) return Fail(tok, "unknown constant " + tok.text);
+                auto defined = defines_.find(tok.text);
+                if (defined != defines_.end())
+                    v = defined->second;
+                else if (!ConstantValue(tok.text, v))
+                    return Fail(tok, "unknown constant " + tok.text);
             } else {
                 return Fail(
                     tok, "expected a number for " + std::string(what) + ", found " + Describe(tok));
@@ -591,18 +601,108 @@ private:
     const std::vector<Token> &t_;
     size_t pos_ = 0;
     const FileReader &readFile_;
+    const Defines &defines_;
     ResourceSet &out_;
     std::string error_;
 };
+
+// The text after a directive's word, without the blanks around it.
+std::string_view Rest(std::string_view line, size_t after) {
+    line.remove_prefix(std::min(after, line.size()));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+        line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+    return line;
+}
+
+// "#define NAME NUMBER": adds NAME; false with what is wrong.
+bool Define(std::string_view rest, Defines &defines, std::string &what) {
+    std::vector<Token> tokens;
+    std::string error;
+    if (!Tokenize(rest, tokens, error) || tokens.size() != 3 || tokens[0].kind != Tok::Name ||
+        tokens[1].kind != Tok::Number) {
+        what = "#define takes a name and a number";
+        return false;
+    }
+    DWORD known;
+    const std::string &name = tokens[0].text;
+    if (ConstantValue(name, known) || defines.count(name)) {
+        what = name + " is already defined";
+        return false;
+    }
+    defines.emplace(name, tokens[1].value);
+    return true;
+}
+
+// The directives of a script, each on a line of its own: "#define NAME
+// NUMBER" names a value for the lines after it; '#include "FILE"' reads FILE
+// through the reader for its #define lines, as the C header of ids that the
+// program includes too (its other lines, comments and "#pragma once" among
+// them, are passed over; it includes nothing itself). The directives'
+// lines become blank, so that the line numbers of errors hold.
+bool Directives(std::string &text, const FileReader &readFile, Defines &defines,
+                std::string &error) {
+    int line = 0;
+    for (size_t at = 0; at < text.size();) {
+        ++line;
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view l = Rest(std::string_view(text).substr(at, end - at), 0);
+        std::string what;
+        if (l.substr(0, 8) == "#define ") {
+            if (!Define(Rest(l, 8), defines, what)) {
+                error = LineError(line, what);
+                return false;
+            }
+        } else if (l.substr(0, 9) == "#include ") {
+            std::string_view name = Rest(l, 9);
+            if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+                error = LineError(line, "#include takes a file name in quotes");
+                return false;
+            }
+            const std::string file(name.substr(1, name.size() - 2));
+            std::string bytes;
+            if (!readFile || !readFile(file, bytes)) {
+                error = LineError(line, "cannot read \"" + file + "\"");
+                return false;
+            }
+            int inner = 0;
+            for (size_t i = 0; i < bytes.size();) {
+                ++inner;
+                size_t e = bytes.find('\n', i);
+                if (e == std::string::npos) e = bytes.size();
+                std::string_view d = Rest(std::string_view(bytes).substr(i, e - i), 0);
+                i = e + 1;
+                if (d.substr(0, 8) == "#define " && !Define(Rest(d, 8), defines, what)) {
+                    error = LineError(line, file + " line " + std::to_string(inner) + ": " + what);
+                    return false;
+                }
+            }
+        } else if (!l.empty() && l.front() == '#') {
+            error = LineError(line, "unknown directive " + std::string(l.substr(0, l.find(' '))));
+            return false;
+        } else {
+            at = end + 1;
+            continue;
+        }
+        text.replace(at, end - at, "");
+        at += 1;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool ParseScript(std::string_view text, const FileReader &readFile, ResourceSet &out,
                  std::string &error) {
+    std::string plain(text);
+    Defines defines;
+    if (!Directives(plain, readFile, defines, error)) return false;
     std::vector<Token> tokens;
-    if (!Tokenize(text, tokens, error)) return false;
+    if (!Tokenize(plain, tokens, error)) return false;
     ResourceSet set;
-    Parser parser(tokens, readFile, set);
+    Parser parser(tokens, readFile, defines, set);
     if (!parser.Run(error)) return false;
     out = std::move(set);
     return true;

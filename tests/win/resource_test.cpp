@@ -262,6 +262,35 @@ END
               "2 BUTTON \"\" " + Hex(WS_CHILD | BS_DEFPUSHBUTTON) + " 1,2,3,4");
 }
 
+// Ids named by #define, in the script or in a header it includes, stand
+// for their numbers; the directives' lines keep the line count.
+TEST(ResourceReader, DefinesAndIncludedHeadersNameIds) {
+    const char *script =
+        "// the ids\n#include \"ids.h\"\n  #define IDC_X 0x10 // hex\n"
+        "M MENU\nBEGIN\n  MENUITEM \"a\", IDM_A\n  MENUITEM \"b\", IDM_B | 4\nEND\n"
+        "D DIALOG 1, 2, 3, 4\nBEGIN\n"
+        "  CONTROL \"\", IDC_X, \"EDIT\", WS_CHILD, 1, 2, 3, 4\nEND\n"
+        "M MENU BEGIN END\n";
+    const FileReader reader = [](const std::string &name, std::string &bytes) {
+        if (name != "ids.h") return false;
+        bytes = "// ids\r\n#pragma once\r\nint x;\r\n#define IDM_A 7\r\n#define IDM_B 2\r\n";
+        return true;
+    };
+    ResourceSet set;
+    std::string error;
+    EXPECT_FALSE(ParseScript(script, reader, set, error));
+    EXPECT_EQ(error, "line 13: a menu named M is already defined");
+    const std::string good(script, std::string_view(script).rfind("M MENU"));
+    ASSERT_TRUE(ParseScript(good, reader, set, error)) << error;
+    ASSERT_EQ(set.menus.size(), 1u);
+    ASSERT_EQ(set.menus[0].items.size(), 2u);
+    EXPECT_EQ(set.menus[0].items[0].id, 7);
+    EXPECT_EQ(set.menus[0].items[1].id, 6);
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    ASSERT_EQ(set.dialogs[0].items.size(), 1u);
+    EXPECT_EQ(set.dialogs[0].items[0].id, 16);
+}
+
 TEST(ResourceReader, MalformedScriptsReportTheLine) {
     const struct {
         const char *script;
@@ -299,10 +328,27 @@ TEST(ResourceReader, MalformedScriptsReportTheLine) {
         {"I ICON\n\"missing.ico\"", "line 2: cannot read the icon file \"missing.ico\""},
         {"I ICON \"text.ico\"", "line 1: \"text.ico\" is not an icon (.ico) that can be read"},
         {"I ICON pen", "line 1: expected the icon's file name in quotes, found pen"},
+        {"#define A\nM MENU BEGIN END", "line 1: #define takes a name and a number"},
+        {"#define A 1 2", "line 1: #define takes a name and a number"},
+        {"#define A 1\n#define A 2", "line 2: A is already defined"},
+        {"#define IDOK 9", "line 1: IDOK is already defined"},
+        {"// ids\n#include \"gone.h\"", "line 2: cannot read \"gone.h\""},
+        {"#include ids.h", "line 1: #include takes a file name in quotes"},
+        {"#include \"ids.h\"\n#define IDM_B 3", "line 2: IDM_B is already defined"},
+        {"#include \"bad.h\"", "line 1: bad.h line 2: #define takes a name and a number"},
+        {"#if 0\n#endif", "line 1: unknown directive #if"},
+        {"#define IDM_A 1\nM MENU\nBEGIN\n  MENUITEM \"a\", IDM_Q\nEND",
+         "line 4: unknown constant IDM_Q"},
     };
     const FileReader reader = [](const std::string &name, std::string &bytes) {
-        if (name != "text.ico") return false;
-        bytes = "this is no icon at all, only text";
+        if (name == "text.ico")
+            bytes = "this is no icon at all, only text";
+        else if (name == "ids.h")
+            bytes = "#pragma once\n#define IDM_B 2\n";
+        else if (name == "bad.h")
+            bytes = "// ids\n#define IDM_C (3)\n";
+        else
+            return false;
         return true;
     };
     for (const auto &c : cases) {
