@@ -172,9 +172,46 @@ TEST_F(Driver, AFailedExpectSaysWhatItFound) {
     EXPECT_NE(out.find("ended the program"), std::string::npos) << out;
 }
 
+// The lines of a here-document are the file's bytes as they stand, each
+// with a line feed: no escapes, no comments, blanks kept; the step after
+// the closing word counts its line as the file's line.
+TEST_F(Driver, AHereDocumentWritesItsLinesAsTheyStand) {
+    std::string out;
+    int rc = Drive(
+        "write dir/a.txt <<END\n"
+        "  From \"x\" \\n # not a comment  \n"
+        "\n"
+        "ENDING is not the end\n"
+        "END\n"
+        "expect file dir/a.txt \"  From \\\"x\\\" \\\\n # not a comment  \\n\\nENDING is not the "
+        "end\\n\"\n"
+        "write b.txt <<EOF\n"
+        "EOF\n"
+        "expect file b.txt \"\"\n"
+        "write c.txt <<END crlf\n"
+        "one\n"
+        "END\n"
+        "expect file c.txt <<E\n"
+        "one\r\n"
+        "E\n"
+        "expect file c.txt <<E crlf\n"
+        "one\n"
+        "E\n"
+        "expect nofile b.txt\n",
+        &out);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("steps.drive:19: failed: expect nofile b.txt"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":6: failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":9: failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":13: failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":16: failed"), std::string::npos) << out;
+}
+
 TEST_F(Driver, MalformedFilesExitTwo) {
-    for (const char *bad : {"frobnicate\n", "write x \"unterminated\n", "select one\n",
-                            "expect box \"a\"\n", "answer Maybe\n", "type 5 \"\\q\"\n"}) {
+    for (const char *bad :
+         {"frobnicate\n", "write x \"unterminated\n", "select one\n", "expect box \"a\"\n",
+          "answer Maybe\n", "type 5 \"\\q\"\n", "write x <<END\nline\nEND \n", "write x <<END\n",
+          "write x <<END lf\nEND\n", "expect box <<END\nEND\n"}) {
         EXPECT_EQ(Drive(bad), 2) << bad;
     }
 }

@@ -131,6 +131,39 @@ bool SplitLine(const std::string &line, std::vector<Word> &out, std::string &err
     return true;
 }
 
+// The word of a step that opens a here-document: "<<WORD" in place of the
+// TEXT of "write PATH", "expect file PATH" or "expect heredoc PATH",
+// optionally followed by "crlf". The TEXT is then the lines that follow,
+// up to a line that is WORD alone. Returns the word's index, or 0.
+size_t HereDocumentAt(const Step &s) {
+    const auto &w = s.words;
+    size_t at = 0;
+    if (w.size() >= 3 && w[0].text == "write")
+        at = 2;
+    else if (w.size() >= 4 && w[0].text == "expect" &&
+             (w[1].text == "file" || w[1].text == "heredoc"))
+        at = 3;
+    if (!at || w[at].quoted || w[at].text.size() < 3 || w[at].text.compare(0, 2, "<<") != 0)
+        return 0;
+    if (w.size() == at + 1 || (w.size() == at + 2 && w[at + 1].text == "crlf")) return at;
+    return 0;
+}
+
+// Reads the lines of a here-document up to the line that is word alone,
+// each taken byte for byte and ended by a line feed (CR LF with crlf);
+// counts them in line. False when the file ends first.
+bool ReadHereDocument(std::istream &in, const std::string &word, bool crlf, std::string &text,
+                      int &line) {
+    text.clear();
+    std::string l;
+    while (std::getline(in, l)) {
+        ++line;
+        if (l == word) return true;
+        text += l + (crlf ? "\r\n" : "\n");
+    }
+    return false;
+}
+
 bool IsNumber(const std::string &s) {
     if (s.empty()) return false;
     size_t i = (s[0] == '-') ? 1 : 0;
@@ -881,13 +914,26 @@ int Main(int argc, char **argv, const Entry &entry) {
             continue;
         }
         if (s.words.empty()) continue;
+        std::string source = line;
+        if (size_t at = HereDocumentAt(s)) {
+            const std::string word = s.words[at].text.substr(2);
+            const bool crlf = s.words.size() == at + 2;
+            if (!ReadHereDocument(in, word, crlf, s.words[at].text, n)) {
+                std::cerr << file << ":" << s.line << ": the here-document has no closing line "
+                          << word << "\n";
+                bad = true;
+                break;
+            }
+            s.words[at].quoted = true;
+            s.words.resize(at + 1);
+        }
         std::string shape = CheckStep(s);
         if (!shape.empty()) {
             std::cerr << file << ":" << n << ": " << shape << "\n";
             bad = true;
             continue;
         }
-        s.source = line.size() > 200 ? line.substr(0, 200) + "..." : line;
+        s.source = source.size() > 200 ? source.substr(0, 200) + "..." : source;
         while (!s.source.empty() && (s.source.back() == '\r' || s.source.back() == ' '))
             s.source.pop_back();
         steps.push_back(std::move(s));
