@@ -3,11 +3,15 @@
 //
 // Every write is checked. A write that fails is shown in the program's own
 // words; nothing reports success that failed.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "config/config.h"
+#include "mailbox/mailbox.h"
 #include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
@@ -64,6 +68,36 @@ bool WriteRaw(const char *path, const std::string &bytes) {
     return crt::fclose(fp) == 0 && ok;
 }
 
+// Message n's header text in the mail file: the lines after its "From "
+// line, up to the next message; empty where the file cannot be read.
+std::string HeaderText(int n) {
+    constexpr long kMaxHeader = 1L << 20;
+    const auto k = static_cast<std::size_t>(n);
+    if (k == 0 || k + 1 >= msgmeta.size()) return {};
+    const long from = msgmeta[k].fromOffset;
+    const long size = std::min(msgmeta[k + 1].fromOffset - from, kMaxHeader);
+    if (size <= 0) return {};
+    crt::FILE *fp = crt::fopen(mailfile, "rb");
+    if (fp == nullptr) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (crt::fseek(fp, from, crt::kSeekSet) == 0) got = crt::fread(text.data(), 1, text.size(), fp);
+    crt::fclose(fp);
+    text.resize(got);
+    std::size_t eol = text.find('\n');
+    return eol == std::string::npos ? std::string() : text.substr(eol + 1);
+}
+
+// The script's name in the host's run record: the time of Done and a hash
+// of the finished text.
+std::string ScriptId(const std::string &finished) {
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::string(when) + "-" +
+           std::to_string(std::hash<std::string>{}(finished) % 1000000007u);
+}
+
 }  // namespace
 
 void ScriptWriteFailedBox(HWND owner) {
@@ -87,20 +121,26 @@ crt::FILE *OpenOutPutFile() {
 }
 
 BOOL CloseOutPutFile() {
-    char folderDir[121];
-    if (ReadFolderDir(folderDir, sizeof folderDir) == 0) {
-        NoSetupFileBox();
-        return FALSE;
-    }
+    return FinishOutPutFile(true);
+}
+
+BOOL FinishOutPutFile(bool withActions) {
     std::string tail;
-    auto *index = static_cast<mailinfo *>(GlobalLock(hMemInfo));
-    auto *table = static_cast<char *>(GlobalLock(hMemFoldr));
-    if (index != nullptr) {
-        std::size_t tableBytes = table != nullptr ? GlobalSize(hMemFoldr) : 0;
-        tail = ActionLines(index, table, tableBytes, folderDir);
+    if (withActions) {
+        char folderDir[121];
+        if (ReadFolderDir(folderDir, sizeof folderDir) == 0) {
+            NoSetupFileBox();
+            return FALSE;
+        }
+        auto *index = static_cast<mailinfo *>(GlobalLock(hMemInfo));
+        auto *table = static_cast<char *>(GlobalLock(hMemFoldr));
+        if (index != nullptr) {
+            std::size_t tableBytes = table != nullptr ? GlobalSize(hMemFoldr) : 0;
+            tail = ActionLines(index, table, tableBytes, folderDir);
+        }
+        if (table != nullptr) GlobalUnlock(hMemFoldr);
+        if (index != nullptr) GlobalUnlock(hMemInfo);
     }
-    if (table != nullptr) GlobalUnlock(hMemFoldr);
-    if (index != nullptr) GlobalUnlock(hMemInfo);
     for (const char *line : kClosing) tail += std::string(line) + '\n';
 
     if (!WriteAll(ofp, tail)) {
@@ -123,7 +163,7 @@ int16_t StripM(crt::FILE *of) {
     ok = crt::fclose(of) == 0 && ok;
     std::optional<std::string> finished;
     if (ok) finished = FinishScript(written);
-    if (finished) finished = AddHostBlock(*finished, msgmeta);
+    if (finished) finished = AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText);
     if (!finished || !WriteRaw(kTempFile, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;

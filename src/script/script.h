@@ -15,6 +15,10 @@ crt::FILE *OpenOutPutFile();
 // and closes it, leaving ofp null. Returns FALSE, changing nothing, when the
 // setup file cannot be read.
 BOOL CloseOutPutFile();
+// Finishes the script as Done does: with the action lines of the messages'
+// marks when `withActions`, else with none (the mail sent so far goes out
+// when the script runs, and no message is acted on); then as CloseOutPutFile.
+BOOL FinishOutPutFile(bool withActions);
 int16_t StripM(crt::FILE *of);
 int16_t Open_OF_Bin();
 // The box that tells the user a write to the output script failed and the

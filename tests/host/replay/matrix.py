@@ -370,9 +370,12 @@ def unknown_program(shell):
 def main():
     failed = 0
     started = time.time()
+    only = os.environ.get("MATRIX_ONLY", "")
     for program in PROGRAMS:
         for shell in SHELLS:
             for case in CASES:
+                if only and only not in "%s %s %s" % (program, shell, case.name):
+                    continue
                 errors = run_case(case, program, shell)
                 verdict = "ok  " if not errors else "FAIL"
                 print("%s %-9s %-4s %s" % (verdict, program, shell, case.name), flush=True)
