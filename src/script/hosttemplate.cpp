@@ -57,6 +57,9 @@ endif
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0
+set qstep = new
+set qheld = ""
+set qbefore = ""
 # The helper program. Its tasks: tell the host's mail program by its answer
 # to -V (detect); read the run record (record); find every message the work
 # names in the host mailbox as the host's program numbers it (check); feed
@@ -177,6 +180,7 @@ task == "filter" && st == 0 {
     n = substr($0, 3) + 0
     if (map[n]) { st = 2; print substr($0, 1, 2) map[n]; note("reply"); next }
     st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept)
+    if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
     print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
     next
   }
@@ -215,11 +219,13 @@ task == "filter" {
 }
 task == "account" && FILENAME == ARGV[1] {
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
-  else if ($1 == "kept") { c["kept"]++; keptl = keptl "\n  the reply to message " $2 " was not sent; its text is in " $3; print $3 > (tmp "/kept") }
+  else if ($1 == "kept") { c["kept"]++; keptl = keptl "\n  the reply to message " $2 " was not sent; its text is in " $3 }
   else if ($1 == "skip") { c["skip"]++; skipl = skipl "\n  not done: " $2 " message " $3 }
   else c[$1]++
   next
 }
+task == "account" && FILENAME == ARGV[3] { fails = fails "\nquill: " $0; nf++; next }
+task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnl = warnl "\n  " $0; next }
 task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
 END {
   if (task == "detect") print (p == "" ? "unknown" : p)
@@ -242,16 +248,19 @@ END {
       print "quill: message " k " of the copy (" short(ws[k]) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
     }
     if (bad != "") print "quill: " bad > (tmp "/unsure")
-    print state, ns, skips
+    print state, ns + 0, skips + 0
   }
   if (task == "account") {
-    printf "quill: sent %d new mail(s) and %d repl(y/ies); read %d, deleted %d, saved %d message(s)", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
+    printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
     for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
     print ""
     if (c["skip"] + c["kept"] > 0) print "quill: not done:" skipl keptl
     if (status != 0) print "quill: the mail program ended with status " status
+    if (warnl != "") print "quill: the mail program warned (the messages were found by what identifies them):" warnl
     if (errs > 0) print "quill: the mail program reported:" errl
-    if (c["skip"] + c["kept"] + errs > 0 || status != 0 || held != "") print "quill: not everything was done"
+    if (c["delete"] > 0 && before != "" && before == after) { nf++; fails = fails "\nquill: the mailbox was not rewritten: the messages it was to delete are still there" }
+    if (nf > 0) print substr(fails, 2)
+    if (c["skip"] + c["kept"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
 }
@@ -359,6 +368,7 @@ echo "quill: $qheld; no message is acted on and the mailbox is left as it is, on
 set qdrop = 1
 endif
 if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if ($qc[2] == 0 && "$qheld" == "" && ! -z "$qtmp/want") echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qc[2] == 0) set qdrop = 1
 # With nothing to act on, the program reads an empty mailbox of its own, so
 # that it starts (bsd-mailx and GNU mail leave at once on an empty spool)
@@ -382,6 +392,8 @@ set qstep = mail
 if (-f quill.run) \cp quill.run "$qtmp/run"
 echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
 \mv -f "$qtmp/run" quill.run
+set qbefore = ""
+if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
 awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/map" - <<@MAIL@ | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 @HEREDOC@
@@ -399,18 +411,23 @@ set qst = 1
 echo "quill: interrupted"
 qend:
 onintr -
-if (! -f "$qtmp/acct") \cp /dev/null "$qtmp/acct"
-if (! -f "$qtmp/err") \cp /dev/null "$qtmp/err"
-awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" > "$qtmp/said"
+set qafter = ""
+if ("$qbefore" != "" && -r "$qbox") set qafter = `\wc -c < "$qbox"`
+foreach qf (acct err fail)
+if (! -f "$qtmp/$qf") \cp /dev/null "$qtmp/$qf"
+end
 if (-f "$qlog") then
 \cat "$qtmp/err" >>! "$qlog"
 \mv -f "$qlog" mail_log
+if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
 if (-f "$qtmp/kept") then
 foreach qk (`\cat "$qtmp/kept"`)
 \mv -f "$qtmp/keep/$qk" "$qk"
+if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
+awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" > "$qtmp/said"
 if ($qrec) then
 if (-f quill.run) \cp quill.run "$qtmp/run"
 echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
