@@ -122,22 +122,32 @@ std::vector<std::string> IdentityData(const std::vector<int> &numbers,
         if (!f.empty() && f.back() == '\r') f.remove_suffix(1);
         return f;
     };
-    std::unordered_map<std::string_view, int> fromCount;
-    for (std::size_t n = 1; n < meta.size(); ++n) ++fromCount[fromOf(n)];
+    auto idOf = [&](std::size_t n) {
+        std::string id;
+        if (n < meta.size()) {
+            for (char c : meta[n].messageId) {
+                if (c != ' ' && c != '\t' && c != '\r') id += c;
+            }
+        }
+        return id;
+    };
+    // How many messages of the copy have each "From " line and Message-ID.
+    std::unordered_map<std::string, int> pairCount;
+    for (std::size_t n = 1; n < meta.size(); ++n) {
+        std::string pair(fromOf(n));
+        pair += '\n';
+        pair += idOf(n);
+        ++pairCount[pair];
+    }
     std::vector<std::string> data;
     for (int n : numbers) {
         const auto k = static_cast<std::size_t>(n);
         const std::string_view from = fromOf(k);
-        std::string id;
-        if (k < meta.size()) {
-            for (char c : meta[k].messageId) {
-                if (c != ' ' && c != '\t' && c != '\r') id += c;
-            }
-        }
+        const std::string id = idOf(k);
         data.push_back("n " + std::to_string(n));
         data.push_back("f " + IdentityKey(from));
         data.push_back("i " + IdentityKey(id));
-        if (k < meta.size() && (id.empty() || fromCount[from] > 1)) {
+        if (k < meta.size() && (id.empty() || pairCount[std::string(from) + '\n' + id] > 1)) {
             data.push_back("h " + Digest(StableHeaders(headersOf(n))));
         }
         data.push_back("s " + std::string(from.substr(0, 100)));

@@ -4,8 +4,8 @@
 //
 // Every message the here-document acts on or replies to is named by its
 // "From " line and Message-ID as the scanner kept them, and by a digest of
-// its header lines where those two do not tell it apart from another
-// message. On the host, the host's own program lists the sizes of the
+// its header lines where it has no Message-ID or those two do not tell it
+// apart from another message. On the host, the host's own program lists the sizes of the
 // messages of a private copy of the mailbox; the script cuts the copy there,
 // finds each named message and rewrites the actions to the host's numbers.
 // A message that is gone, or that more than one host message matches, is
@@ -55,7 +55,8 @@ std::string StableHeaders(std::string_view headerText);
 // "From " line (without a trailing CR); "i " and the key of its Message-ID
 // with blanks, tabs and CRs taken out (the key of an empty text where it
 // has none); "h " and the digest of StableHeaders where the message has no
-// Message-ID or another message of the copy has its "From " line; "s " and
+// Message-ID or another message of the copy has both its "From " line and
+// its Message-ID; "s " and
 // at most 100 bytes of its "From " line, to name it by. `headersOf(N)`
 // gives message N's header text. A number the scanner kept nothing for
 // gets the key of an empty "From " line, which no host message has.

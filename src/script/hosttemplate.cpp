@@ -90,13 +90,16 @@ function hdrline(s) {
   if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1; return }
   inid = 0
 }
-function hostmsg(   k, w, j, n) {
+function hostmsg(   k, w, j, n, d) {
   if (!hm) return
-  k = key(hfrom) SUBSEP key(idnorm(hid))
+  k = hkey SUBSEP key(idnorm(hid))
   if (!(k in wkey)) return
   n = split(wkey[k], w, " ")
   for (j = 1; j <= n; j++) {
-    if (wh[w[j]] != "" && wh[w[j]] != digest(hdr)) continue
+    if (wh[w[j]] != "") {
+      if (d == "") d = digest(hdr)
+      if (wh[w[j]] != d) continue
+    }
     cnt[w[j]]++; at[w[j]] = hm
   }
 }
@@ -115,7 +118,8 @@ function flush(   i) {
   print "."; print "unset editheaders"
 }
 function note(s) { print s > (tmp "/acct") }
-BEGIN { st = 0 }
+BEGIN { st = 0; if (task == "check") checkstart() }
+ck { if (FNR == next_at || inhead) checkline(); next }
 task == "detect" {
   if ($0 ~ /GNU Mailutils/) p = "gnu"
   else if ($0 ~ /^[sS]-nail /) p = "snail"
@@ -123,51 +127,54 @@ task == "detect" {
   next
 }
 task == "record" { if ($1 == id) { last = $2; when[$2] = $3 }; next }
-task == "check" && FILENAME == ARGV[1] {
-  t = substr($0, 1, 2); v = substr($0, 3)
+function wantline(l,   t, v) {
+  t = substr(l, 1, 2); v = substr(l, 3)
   if (t == "n ") { k = v + 0; order[++nw] = k; wf[k] = ""; wi[k] = ""; wh[k] = "" }
   else if (t == "f ") wf[k] = v
   else if (t == "i ") wi[k] = v
   else if (t == "h ") wh[k] = v
   else if (t == "s ") ws[k] = v
-  next
 }
-task == "check" && FILENAME == ARGV[2] {
-  s = $0; sub(/^[> ]*/, "", s)
-  if (s !~ /^[0-9]+:? +[0-9]+\/[0-9]+ *$/) next
-  split(s, f, " "); split(f[2], g, "/")
+function sizeline(l,   f, g) {
+  sub(/^[> ]*/, "", l)
+  if (l !~ /^[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
+  split(l, f, " "); split(f[2], g, "/")
   if (f[1] + 0 != ns + 1) bad = "the program's list of messages is out of order"
   len[++ns] = g[1] + 0
-  next
 }
-task == "check" && FNR == 1 {
+function checkstart(   j, k, kk, l) {
+  ck = 1; next_at = 1; hm = 0
+  while ((getline l < want) > 0) wantline(l)
+  while ((getline l < sizes) > 0) sizeline(l)
   for (j = 1; j <= nw; j++) {
     k = order[j]; kk = wf[k] SUBSEP wi[k]
     wkey[kk] = wkey[kk] (wkey[kk] == "" ? "" : " ") k
+    if (wh[k] != "") needfrom[wf[k]] = 1
   }
-  next_at = 1; hm = 0
-  if (substr($0, 1, 5) != "From ") above = 1
 }
-task == "check" && /\r$/ && FNR < 100 && substr($0, 1, 5) == "From " { crlf = 1 }
-task == "check" && FNR == next_at && hm < ns {
-  if (prog == "gnu" && $0 == "" && !gap) { gap = 1; next_at++; next }
-  gap = 0
-  if (substr($0, 1, 5) != "From ") {
-    if (bad == "") bad = "message " (hm + 1) " does not begin where the program says"
-    next_at = -1; next
+function checkline(   s) {
+  if (FNR == 1 && substr($0, 1, 5) != "From ") above = 1
+  else if (FNR == 1 && $0 ~ /\r$/) crlf = 1
+  if (FNR == next_at && hm < ns) {
+    if (prog == "gnu" && $0 == "" && !gap) { gap = 1; next_at++; return }
+    gap = 0
+    if (substr($0, 1, 5) != "From ") {
+      if (bad == "") bad = "message " (hm + 1) " does not begin where the program says"
+      next_at = -1; return
+    }
+    if ($0 ~ /\r$/) crlf = 1
+    hostmsg()
+    hm++; hkey = key(nocr($0)); hid = ""; hdr = ""; inid = 0; skiphdr = 0; inhead = 1
+    needh = hkey in needfrom
+    next_at = FNR + len[hm] + (prog == "gnu" ? 1 : 0)
+    return
   }
-  hostmsg()
-  hm++; hfrom = nocr($0); hid = ""; hdr = ""; inid = 0; skiphdr = 0; inhead = 1
-  next_at = FNR + len[hm] + (prog == "gnu" ? 1 : 0)
-  next
-}
-task == "check" && inhead {
   s = nocr($0)
-  if (s == "") { inhead = 0; next }
+  if (s == "") { inhead = 0; return }
   if (inid && s ~ /^[ \t]/) hid = hid s
   else if (inid) inid = 0
-  hdrline(s)
-  next
+  if (needh) hdrline(s)
+  else if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1 }
 }
 task == "filter" && FILENAME == ARGV[1] { map[$1] = $2; next }
 task == "filter" && st == 0 {
@@ -233,6 +240,7 @@ END {
   if (task == "check") {
     hostmsg()
     if (bad == "" && ns > 0 && hm == ns && !(next_at == FNR + 1 || (prog == "gnu" && next_at == FNR))) bad = "the last message does not end where the program says"
+    if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
     if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
     state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
     skips = 0
@@ -345,7 +353,7 @@ set qa = (mail -N -f "$qtmp/box")
 breaksw
 endsw
 printf 'size *\nx\n' | $qa:q >& "$qtmp/sizes"
-set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/want" "$qtmp/sizes" "$qtmp/box"`)
+set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v want="$qtmp/want" -v sizes="$qtmp/sizes" -f "$qtmp/awk" "$qtmp/box"`)
 \rm -f "$qtmp/box"
 endif
 if ($#qc != 3) set qc = (unsure 0 0)

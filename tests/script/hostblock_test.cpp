@@ -79,6 +79,10 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
     EXPECT_TRUE(GuardedNumbers(Views({"mail x ", "~s", "1", "~.", "q"})).empty());
 }
 
+// Messages 2 and 5 share their "From " line and Message-ID: each carries a
+// header digest; so does 3, which has no Message-ID; 1 shares only its
+// "From " line and is told apart by its Message-ID. A long Message-ID is a
+// digest; a number the scanner kept nothing for names no message.
 TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
     const std::string same = "From twin@example.org Mon Jan  8 10:00:00 2024";
     const std::string longId = "<" + std::string(1200, 'x') + "@example.org>";
@@ -86,36 +90,24 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
                                   Meta(same, "<a@example.org>"),
                                   Meta(same, "<b@\t example.org>"),
                                   Meta("From c@example.org Tue Jan  9 10:00:00 2024\r", ""),
-                                  Meta("From d@example.org Tue Jan  9 10:00:00 2024", longId)};
+                                  Meta("From d@example.org Tue Jan  9 10:00:00 2024", longId),
+                                  Meta(same, "<b@example.org>")};
     auto headers = [](int n) {
         return n == 3 ? std::string("Subject: c\r\nStatus: RO\r\n\tmore\r\nX-UID: 4\r\n\r\nbody\n")
-                      : std::string("Subject: x\n\n");
+                      : "Subject: " + std::to_string(n) + "\n\n";
     };
-    const std::string stable3 = "Subject: c\n";
-    EXPECT_EQ(IdentityData({1, 2, 3, 4, 9}, meta, headers),
-              (std::vector<std::string>{"n 1",
-                                        "f L" + same,
-                                        "i L<a@example.org>",
-                                        "h " + Digest("Subject: x\n"),
-                                        "s " + same,  //
-                                        "n 2",
-                                        "f L" + same,
-                                        "i L<b@example.org>",
-                                        "h " + Digest("Subject: x\n"),
-                                        "s " + same,  //
-                                        "n 3",
-                                        "f LFrom c@example.org Tue Jan  9 10:00:00 2024",
-                                        "i L",
-                                        "h " + Digest(stable3),
-                                        "s From c@example.org Tue Jan  9 10:00:00 2024",  //
-                                        "n 4",
-                                        "f LFrom d@example.org Tue Jan  9 10:00:00 2024",
-                                        "i " + Digest(longId),
-                                        "s From d@example.org Tue Jan  9 10:00:00 2024",  //
-                                        "n 9",
-                                        "f L",
-                                        "i L",
-                                        "s "}));
+    const std::string c = "From c@example.org Tue Jan  9 10:00:00 2024";
+    const std::string d = "From d@example.org Tue Jan  9 10:00:00 2024";
+    const std::vector<std::vector<std::string>> want = {
+        {"n 1", "f L" + same, "i L<a@example.org>", "s " + same},
+        {"n 2", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 2\n"), "s " + same},
+        {"n 3", "f L" + c, "i L", "h " + Digest("Subject: c\n"), "s " + c},
+        {"n 4", "f L" + d, "i " + Digest(longId), "s " + d},
+        {"n 5", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 5\n"), "s " + same},
+        {"n 9", "f L", "i L", "s "}};
+    std::vector<std::string> flat;
+    for (const auto &w : want) flat.insert(flat.end(), w.begin(), w.end());
+    EXPECT_EQ(IdentityData({1, 2, 3, 4, 5, 9}, meta, headers), flat);
 }
 
 // The digest as the script's awk program computes it: checked against
