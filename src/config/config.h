@@ -2,6 +2,8 @@
 // reset, the Setup dialog, the folder list and the folder dialogs.
 #pragma once
 
+#include <string>
+
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -60,6 +62,18 @@ void SaveConfigCommand(HWND hwnd);
 void OrigConfigCommand(HWND hwnd);
 
 // ---- dialogs
+// A folder name or the folder path ends up in a save line of the output
+// script ("s N PATH/NAME"), which every host mail program reads as a
+// command line. The text of the box that refuses such a text, `lead` and
+// the first byte in quotes that bsd-mailx, s-nail or GNU mail would not
+// take literally there (measured: ";" ends the command in s-nail; quotes
+// and a backslash are parsed by all three; "$", "`", "{", "*", "?", "["
+// and "~" are expanded by s-nail's globbing or make bsd-mailx hand the
+// whole name to a shell, which then also reads "&", "|", "<", ">", "(" and
+// ")"; Ctrl-Z ends the program's own text files; a byte that is not UTF-8
+// stalls s-nail), or empty when every byte is taken literally. Blanks are
+// refused apart.
+std::string UnliteralFolderText(const char *text, const char *lead);
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

@@ -80,6 +80,10 @@ void Send(HWND hwnd) {
             AlertBox(hwnd, "This address can not be used: " + refused);
             return;
         }
+        if (AddressList(fields.to).empty()) {
+            AlertBox(hwnd, "Enter at least one address in To");
+            return;
+        }
     }
     std::string block = ComposeBlock(mode, number, fields);
     if (LongestLine(block) > kMaxScriptLine) {
