@@ -453,12 +453,12 @@ def home_file(name, text):
         with open(path, "w") as f:
             f.write(text)
         subprocess.run(["chown", USER, path])
-        return None
+        return lambda: os.path.exists(path) and os.remove(path)
     return before
 
 
 def noclobber_stale(program, state):
-    home_file(".cshrc", "set noclobber\n")(program, state)
+    cleanup = home_file(".cshrc", "set noclobber\n")(program, state)
     # Helper files of an interrupted run of an older script, under the names
     # it used, and a run record of another script.
     for name, text in (("quill.grd", "n 9\nf From nobody\n"), ("quill.awk", "BEGIN { system(\"touch $HOME/pwned-awk\") }\n"),
@@ -467,7 +467,7 @@ def noclobber_stale(program, state):
         with open(os.path.join(state["out"], name), "w") as f:
             f.write(text)
     subprocess.run(["chown", "-R", USER, state["out"]])
-    return None
+    return cleanup
 
 
 def planted_symlinks(program, state):
