@@ -449,6 +449,9 @@ if ("$qbefore" != "" && -r "$qbox") set qafter = `\wc -c < "$qbox"`
 foreach qf (acct err fail)
 if (! -f "$qtmp/$qf") \cp /dev/null "$qtmp/$qf"
 end
+# bsd-mailx writes its complaints to its output, not to its error output.
+if (-f "$qlog" && "$qp" == bsd) \grep -E '^(& )*([0-9]+: Invalid message number|Unknown command: "|May not execute ")' "$qlog" >! "$qtmp/logerr"
+if (! -f "$qtmp/logerr") \cp /dev/null "$qtmp/logerr"
 if (-f "$qlog") then
 \cat "$qtmp/err" >>! "$qlog"
 \mv -f "$qlog" mail_log
@@ -460,7 +463,7 @@ foreach qk (`\cat "$qtmp/kept"`)
 if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
-awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" > "$qtmp/said"
+awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
 if ($qrec) then
 if (-f quill.run) \cp quill.run "$qtmp/run"
 echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
