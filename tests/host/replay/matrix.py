@@ -1,7 +1,12 @@
 """The replay matrix: penstand-drive makes a script from a copy of a mailbox,
 the sandbox user runs it with `csh quill.out` (and tcsh) on the host's
-mail program, and the case checks what the recording sendmail was given and
-what the spool, ~/mbox and the folder files hold afterwards.
+mail program, and the case checks what the recording sendmail was given,
+what the spool, ~/mbox and the folder files hold afterwards, that no command
+of a mail's text ran, and the script's exit status and account. One table of
+cases (CASES); every case runs on every program under csh, and those marked
+tcsh=True under tcsh too (tcsh runs the same script, started again in the C
+locale). MATRIX_ONLY=TEXT runs only the cases whose "program shell name"
+holds TEXT.
 
 Run by replay.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
