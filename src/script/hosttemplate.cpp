@@ -325,16 +325,21 @@ echo "quill: this mail program is not one the script knows; nothing was done. It
 \rm -rf "$qtmp"
 exit 1
 endif
+set qstep = started
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+if ($status != 0) then
+echo "quill: quill.run cannot be written here, so a second run could not be told; nothing was done"
+\rm -rf "$qtmp"
+exit 2
+endif
+set qrec = 1
 echo 'the mail_log file will contain the log of this mail session'
 if (-f mail_log || -l mail_log) then
 echo removing old mail_log file
 \rm -f mail_log
 endif
-set qrec = 1
-set qstep = started
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
 # The user's system mailbox.
 if ($?MAIL) then
 set qbox = "$MAIL"
