@@ -11,15 +11,27 @@ constexpr const char *kSetupFile = "quill.sup";
 constexpr const char *kTempFile = "quill.tmp";
 constexpr const char *kFolderFile = "folders.dat";
 constexpr const char *kFolderBackup = "folders.bak";
+// The temp file through which folders.dat and folders.bak are rewritten.
+constexpr const char *kFolderTemp = "folders.tmp";
 
 // ---- the setup file: every reader and writer
+// The box text when a rewrite of the setup file could not be written.
+constexpr const char *kSetupNotWritten = "Can not write the quill.sup file, it is left as it was";
 // Creates the setup file with its 15 first-run lines; FALSE when it cannot.
+// The setup file's rewrites are whole: a failure leaves the old content.
 BOOL CreateDefaultSetupFile();
 // The mail file path (second word of the "MAILFILE:" line) and the SORT
 // value as the scanner reads them. Returns 1, or 0 when the file cannot be
 // opened, -1 without a MAILFILE line or path (mailfile unchanged), -2
-// without a SORT line (mailfile set, sort unchanged).
-int ReadMailFileSetting(char *mailfile121, int16_t *sort);
+// without a SORT line (mailfile set, sort unchanged). With `envelopes`, it
+// is set to 1 when the SORT line's next word after the digit is "ENVELOPE",
+// to 0 otherwise.
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr);
+// Sets or clears the word "ENVELOPE" after the digit of the third line,
+// "SORT: 0 ENVELOPE", through the temp file: 1, or 0 when the setup file or
+// the temp file cannot be opened or its third line is no "SORT: " line with
+// a digit, -1 when writing the new file failed; the file is then unchanged.
+int WriteEnvelopeChoice(BOOL envelopes);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
 int ReadOutputDir(char *dir, int size);
@@ -30,14 +42,16 @@ int ReadFolderDir(char *dir, int size);
 // setup file cannot be opened (the fields are then empty).
 BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *folder,
                      int folderSize);
-// The Setup dialog's rewrite of lines 1 and 2; FALSE when the setup file or
-// the temp file cannot be opened (the file is then unchanged).
-BOOL WriteSetupLines(const char *mail, const char *out, const char *folder);
-// The ReverseSort change of the order digit in place. FALSE when the setup
-// file cannot be opened, or when its third line (as 119-character reads
-// count lines) is no "SORT: " line with a digit; the file and Sort are then
+// The Setup dialog's rewrite of lines 1 and 2: 1, or 0 when the setup file
+// or the temp file cannot be opened, -1 when writing the new file failed
+// (the file is unchanged in both cases).
+int WriteSetupLines(const char *mail, const char *out, const char *folder);
+// The ReverseSort change of the order digit, the rest of the file byte for
+// byte as it was: 1, or 0 when the setup file cannot be opened or its third
+// line (as 119-character reads count lines) is no "SORT: " line with a
+// digit, -1 when writing the new file failed; the file and Sort are then
 // unchanged.
-BOOL FlipSortDigit(int16_t *sort);
+int FlipSortDigit(int16_t *sort);
 
 // ---- the window layout
 extern int16_t ScrWth, ScrHgt, WinOffset;

@@ -1,11 +1,13 @@
 // The folder list file and its two dialogs: Folder Files edits the list,
 // Choose Folder puts the name the user accepts into the folder-name table.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "config/config.h"
+#include "config/wholefile.h"
 #include "shell/shell.h"
 
 namespace {
@@ -39,18 +41,27 @@ bool ReadName(crt::FILE *fp, char (&buf)[kFolderRead]) {
     return true;
 }
 
+// Folder Files opened while there was no folders.dat: the first Add makes it.
+bool noFolderFile = false;
+
 void AddItem(HWND hDlg, int id, const char *name) {
     SendDlgItemMessage(hDlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
+// Fills the list from folders.dat and rewrites folders.bak with the names
+// as they were read; a backup that cannot be written whole ends the dialog
+// before anything can change.
 void FilesInit(HWND hDlg) {
     crt::FILE *in = crt::fopen(kFolderFile, "r");
+    noFolderFile = !in && errno == ENOENT;
+    if (noFolderFile) return;  // a first list: it starts empty, and there is nothing to back up
     if (!in) {
         Box(hDlg, "Can not open folders.dat", "No File");
         EndDialog(hDlg, 0);
         return;
     }
-    crt::FILE *bak = crt::fopen(kFolderBackup, "w");
+    WholeFileRewrite backup(kFolderBackup, kFolderTemp, "w");
+    crt::FILE *bak = backup.out();
     if (!bak) {
         Box(hDlg, "Can not open a backup file for folders.dat", "No File");
         EndDialog(hDlg, 0);
@@ -62,13 +73,19 @@ void FilesInit(HWND hDlg) {
         crt::fprintf(bak, "%s\n", name);
         AddItem(hDlg, kFilesCombo, name);
     }
+    bool read = crt::ferror(in) == 0;
     crt::fclose(in);
-    crt::fclose(bak);
+    if (!read || !backup.Commit()) {
+        Box(hDlg, "Can not write a backup file for folders.dat", "No File");
+        EndDialog(hDlg, 0);
+    }
 }
 
-// Writes the list back, in the list's sorted order.
+// Writes the list back, in the list's sorted order. The file is replaced
+// whole or, when that fails, left as it was.
 void FilesDone(HWND hDlg) {
-    crt::FILE *out = crt::fopen(kFolderFile, "w");
+    WholeFileRewrite rewrite(kFolderFile, kFolderTemp, "w");
+    crt::FILE *out = rewrite.out();
     if (!out) {
         Box(hDlg, "Can not open folders.dat file", "No File");
         EndDialog(hDlg, 0);
@@ -83,7 +100,8 @@ void FilesDone(HWND hDlg) {
                            reinterpret_cast<LPARAM>(name.data()));
         crt::fprintf(out, "%s\n", name.c_str());
     }
-    crt::fclose(out);
+    if (!rewrite.Commit())
+        Box(hDlg, "Can not write folders.dat file, it is left as it was", "No File");
     EndDialog(hDlg, 0);
 }
 
@@ -170,6 +188,15 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                         break;
                     }
                     AddItem(hDlg, kFilesCombo, name);
+                    if (noFolderFile) {
+                        crt::FILE *made = crt::fopen(kFolderFile, "w");
+                        if (made) {
+                            crt::fclose(made);
+                            noFolderFile = false;
+                        } else {
+                            Box(hDlg, "Can not open folders.dat file", "No File");
+                        }
+                    }
                     break;
                 }
                 case kFilesRemove: {
@@ -195,6 +222,13 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG: {
             FFquit = 0;
             crt::FILE *in = crt::fopen(kFolderFile, "r");
+            if (!in && errno == ENOENT) {
+                Box(hDlg,
+                    "There is no folders.dat yet: use Folder Files in the Configure menu to make "
+                    "your folder list",
+                    "No File");
+                return FALSE;
+            }
             if (!in) {
                 Box(hDlg, "Can not open the folders.dat file. Did you create one?", "NoFile");
                 return FALSE;

@@ -48,8 +48,11 @@ void OnOk(HWND hDlg) {
         MessageBox(hDlg, why.c_str(), "Alert", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!WriteSetupLines(mail, out, folder))
+    int written = WriteSetupLines(mail, out, folder);
+    if (written == 0)
         MessageBox(hDlg, "Can not open  quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
+    else if (written < 0)
+        MessageBox(hDlg, kSetupNotWritten, "No File", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 0);
 }
 

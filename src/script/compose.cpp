@@ -101,7 +101,7 @@ void Send(HWND hwnd) {
 }
 
 void Quit(HWND hwnd) {
-    if (MessageBox(hwnd, "Are you sure you what to quit and lose your work?", "Alert",
+    if (MessageBox(hwnd, "Are you sure you want to quit and lose your work?", "Alert",
                    MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return;
     CloseSendWindow();

@@ -1,5 +1,5 @@
-// The reader's text: from the message's "Date:" line to where the next
-// message begins, with CR LF line ends.
+// The reader's raw text: from the message's "Date:" line to where the next
+// message begins, with CR LF line ends; and its decoded view.
 #include <string>
 
 #include "config/config.h"
@@ -19,6 +19,7 @@ TEST_F(ReaderText, FromTheDateLineToTheNextMessage) {
     const std::string b = "From b" + kDate + "\nSubject: b\n\nno date\n";
     const std::string mbox = "\n" + a + "\n" + b;
     ASSERT_EQ(Scan(mbox), 2);
+    RawView = 1;
     display_mail(1);
     ASSERT_NE(readbuff, nullptr);
     EXPECT_EQ(std::string(readbuff), "\r\nDate: d1\r\n\r\nbody\r\n\r\nFrom me, a line\r\n" +
@@ -47,10 +48,61 @@ TEST_F(ReaderText, CrLfFileAndManyShortLines) {
     const std::string mbox =
         "From a" + kDate + "\r\nDate: d\r\n\r\n" + body + "From b" + kDate + "\r\nDate: e\r\n\r\nx";
     ASSERT_EQ(Scan(mbox), 2);
+    RawView = 1;
     display_mail(1);
     EXPECT_EQ(std::string(readbuff), "Date: d\r\n\r\n" + body);
     display_mail(2);
     EXPECT_EQ(std::string(readbuff), "Date: e\r\n\r\nx");
+}
+
+}  // namespace
+
+namespace {
+
+// The decoded view is the default; the view button switches to the raw text
+// and back, says which one shows and keeps the choice for the next message.
+TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
+    const std::string a = "From a" + kDate +
+                          "\nFrom: =?utf-8?q?Ren=C3=A9e?= <r@example.org>\nSubject: a\nDate: d1\n"
+                          "Content-Transfer-Encoding: quoted-printable\n\nit=E2=80=99s=\n one\n\n";
+    const std::string b = "From b" + kDate + "\nDate: d2\n\nplain\n";
+    ASSERT_EQ(Scan(a + b), 2);
+    // (A file with bare line feeds: the raw text begins with an empty line.)
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff),
+              "From: Ren\u00E9e <r@example.org>\r\nDate: d1\r\nSubject: a\r\n\r\nit\u2019s "
+              "one\r\n");
+    display_mail(0);
+    EXPECT_EQ(std::string(readbuff), "");
+
+    create_open_readwin(&Rwndclass);
+    char text[64];
+    GetWindowText(hRdShown, text, sizeof text);
+    EXPECT_STREQ(text, "Decoded view");
+    Mpos = 2;
+    display_mail(Mpos);
+    SendMessage(hRd, WM_COMMAND, 2002, 0);
+    EXPECT_EQ(RawView, 1);
+    GetWindowText(hRdShown, text, sizeof text);
+    EXPECT_STREQ(text, "Raw text");
+    GetWindowText(hRdView, text, sizeof text);
+    EXPECT_STREQ(text, "&Decoded");
+    EXPECT_EQ(std::string(readbuff), "\r\nDate: d2\r\n\r\nplain\r\n");
+    GetWindowText(hRdEdit, text, sizeof text);
+    EXPECT_STREQ(text, "\r\nDate: d2\r\n\r\nplain\r\n");
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff).substr(0, 12), "\r\nDate: d1\r\n");
+    SendMessage(hRd, WM_COMMAND, 2002, 0);  // back to the decoded view
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+
+    // The mail file gone: the previous text stays.
+    std::filesystem::remove("mbox");
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    display_mail(0);
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    Mpos = 0xFFFFFFFFu;
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
