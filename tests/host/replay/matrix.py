@@ -127,8 +127,9 @@ def drive_file(count, mails, actions):
 
 
 def list_lines():
-    """The message list the program shows for WORK/inbox, top to bottom."""
-    steps = drive_file(0, [], [])[:-len(b"menu Done\nexpect ended\n")] + b"show list\n"
+    """The message list the program shows for WORK/inbox, top to bottom, in
+    its envelope form: each message's "From " line without "From "."""
+    steps = drive_file(0, [], [])[:-len(b"menu Done\nexpect ended\n")] + b"menu Envelopes\nshow list\n"
     with open(os.path.join(WORK, "list.drive"), "wb") as f:
         f.write(steps)
     d = subprocess.run([DRIVE, "list.drive"], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
