@@ -34,6 +34,9 @@ constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
 constexpr int32_t kGrowAhead = 12;  // to hold that message's number plus this many
 constexpr size_t kSenderMax = 73;
 constexpr size_t kListValueMax = 1024;  // what is kept of a From:, Date: or Subject: value
+// What is kept of a Message-ID: the whole of any real one. The output script
+// names a message by it, so a cut one would name no message on the host.
+constexpr size_t kIdMax = 1 << 20;
 
 constexpr const char *kTooMany =
     "The mail file has more than 32767 messages: only the first 32767 are listed";
@@ -246,9 +249,9 @@ public:
 
 private:
     void Collect(const char *piece, long got) {
-        if (collecting_ && collecting_->size() < kListValueMax)
-            AppendNoLineEnd(*collecting_, piece, got);
+        if (collecting_ && collecting_->size() < Cap()) AppendNoLineEnd(*collecting_, piece, got);
     }
+    size_t Cap() const { return collecting_ == &id_ ? kIdMax : kListValueMax; }
 
     crt::FILE *fp_;
     HGLOBAL hinfo_;
@@ -401,7 +404,7 @@ void Scan::Header(bool empty) {
     }
     if (collecting_) {
         if (piece_[0] == ' ' || piece_[0] == '\t') {
-            if (collecting_->size() < kListValueMax) collecting_->push_back(' ');
+            if (collecting_->size() < Cap()) collecting_->push_back(' ');
             Collect(piece_, got_);
             return;
         }

@@ -336,9 +336,10 @@ bool ReadFile(const std::string &path, std::string &bytes) {
 }
 
 // The lines of a finished output script that its mail program reads: those
-// after the line that feeds the here-document to mail ("<<'WORD'" and
-// "> mail_log" at its end), up to the closing line 'WORD', each with its
-// line feed.
+// after the line that feeds the here-document to mail ("<<'WORD'", and at
+// its end "> mail_log", or the program's error output going to the
+// helper file "err"), up to the closing line 'WORD', each with its line
+// feed.
 bool MailHereDocument(const std::string &script, std::string &lines) {
     size_t at = 0;
     std::string word;
@@ -349,9 +350,8 @@ bool MailHereDocument(const std::string &script, std::string &lines) {
         at = end + 1;
         if (word.empty()) {
             size_t q = line.find("<<'");
-            const std::string tail = "> mail_log";
-            if (q != std::string::npos && line.size() >= tail.size() &&
-                line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+            if (q != std::string::npos &&
+                (line.ends_with("> mail_log") || line.ends_with(">& \"$qtmp/err\""))) {
                 size_t close = line.find('\'', q + 3);
                 if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
             }
