@@ -7,24 +7,18 @@
 #include <string>
 
 #include "config/config.h"
+#include "config/sizes.h"
 #include "config/wholefile.h"
+#include "shell/boxes.h"
 #include "shell/shell.h"
 
 namespace {
 
-// A line of the folder list is read with room for 119 characters, its line
-// feed included.
-constexpr int kFolderRead = 120;
-// The folder-name table: 80-byte slots, a name of at most 78 characters.
-constexpr int kSlotSize = 80;
+// A name in the folder-name table: at most 78 characters.
 constexpr int kSlotName = 78;
 
-void Box(HWND hDlg, const char *text, const char *caption) {
-    MessageBox(hDlg, text, caption, MB_OK | MB_ICONEXCLAMATION);
-}
-
 // Reads the next name of the folder list file into buf; false at its end.
-bool ReadName(crt::FILE *fp, char (&buf)[kFolderRead]) {
+bool ReadName(crt::FILE *fp, char (&buf)[kLineRead]) {
     if (!crt::fgets(buf, sizeof buf, fp)) return false;
     size_t n = std::strlen(buf);
     if (n > 0 && buf[n - 1] == '\n') buf[n - 1] = '\0';
@@ -46,19 +40,19 @@ void FilesInit(HWND hDlg) {
     noFolderFile = !in && errno == ENOENT;
     if (noFolderFile) return;  // a first list: it starts empty, and there is nothing to back up
     if (!in) {
-        Box(hDlg, "Can not open folders.dat", "No File");
+        ExclamationBox(hDlg, "Can not open folders.dat", "No File");
         EndDialog(hDlg, 0);
         return;
     }
     WholeFileRewrite backup(kFolderBackup, kFolderTemp, "w");
     crt::FILE *bak = backup.out();
     if (!bak) {
-        Box(hDlg, "Can not open a backup file for folders.dat", "No File");
+        ExclamationBox(hDlg, "Can not open a backup file for folders.dat", "No File");
         EndDialog(hDlg, 0);
         crt::fclose(in);
         return;
     }
-    char name[kFolderRead];
+    char name[kLineRead];
     while (ReadName(in, name)) {
         crt::fprintf(bak, "%s\n", name);
         AddItem(hDlg, IDC_FILES_COMBO, name);
@@ -66,7 +60,7 @@ void FilesInit(HWND hDlg) {
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
     if (!read || !backup.Commit()) {
-        Box(hDlg, "Can not write a backup file for folders.dat", "No File");
+        ExclamationBox(hDlg, "Can not write a backup file for folders.dat", "No File");
         EndDialog(hDlg, 0);
     }
 }
@@ -77,7 +71,7 @@ void FilesDone(HWND hDlg) {
     WholeFileRewrite rewrite(kFolderFile, kFolderTemp, "w");
     crt::FILE *out = rewrite.out();
     if (!out) {
-        Box(hDlg, "Can not open folders.dat file", "No File");
+        ExclamationBox(hDlg, "Can not open folders.dat file", "No File");
         EndDialog(hDlg, 0);
         return;
     }
@@ -91,7 +85,7 @@ void FilesDone(HWND hDlg) {
         crt::fprintf(out, "%s\n", name.c_str());
     }
     if (!rewrite.Commit())
-        Box(hDlg, "Can not write folders.dat file, it is left as it was", "No File");
+        ExclamationBox(hDlg, "Can not write folders.dat file, it is left as it was", "No File");
     EndDialog(hDlg, 0);
 }
 
@@ -126,10 +120,10 @@ int Utf8Length(const unsigned char *p) {
 // the table has that slot.
 void StoreFolder(const char *name) {
     if (!hMemFoldr || foldrptr < 0) return;
-    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kSlotSize) * (foldrptr + 1)) return;
+    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kFolderSlot) * (foldrptr + 1)) return;
     char *table = static_cast<char *>(GlobalLock(hMemFoldr));
     if (!table) return;
-    char *slot = table + kSlotSize * foldrptr;
+    char *slot = table + kFolderSlot * foldrptr;
     std::memcpy(slot, name, std::strlen(name) + 1);
     GlobalUnlock(hMemFoldr);
 }
@@ -165,7 +159,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                 case IDC_FILES_ADD: {
                     // One character short of a line's read, so that every
                     // name added is read back whole.
-                    char name[kFolderRead - 1];
+                    char name[kLineRead - 1];
                     GetDlgItemText(hDlg, IDC_FILES_COMBO, name, sizeof name);
                     // An empty name is listed as typed; one the host's mail
                     // would not take literally is refused here, where it is
@@ -174,7 +168,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                                           ? "A folder name may not contain a blank"
                                           : UnliteralFolderText(name, kNameLead);
                     if (!why.empty()) {
-                        Box(hDlg, why.c_str(), "Alert");
+                        ExclamationBox(hDlg, why.c_str(), "Alert");
                         break;
                     }
                     AddItem(hDlg, IDC_FILES_COMBO, name);
@@ -184,7 +178,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                             crt::fclose(made);
                             noFolderFile = false;
                         } else {
-                            Box(hDlg, "Can not open folders.dat file", "No File");
+                            ExclamationBox(hDlg, "Can not open folders.dat file", "No File");
                         }
                     }
                     break;
@@ -213,17 +207,19 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             FFquit = 0;
             crt::FILE *in = crt::fopen(kFolderFile, "r");
             if (!in && errno == ENOENT) {
-                Box(hDlg,
+                ExclamationBox(
+                    hDlg,
                     "There is no folders.dat yet: use Folder Files in the Configure menu to make "
                     "your folder list",
                     "No File");
                 return FALSE;
             }
             if (!in) {
-                Box(hDlg, "Can not open the folders.dat file. Did you create one?", "NoFile");
+                ExclamationBox(hDlg, "Can not open the folders.dat file. Did you create one?",
+                               "NoFile");
                 return FALSE;
             }
-            char name[kFolderRead];
+            char name[kLineRead];
             while (ReadName(in, name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name);
             crt::fclose(in);
             return TRUE;
@@ -237,7 +233,7 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     // empty one names the folder directory itself, and a
                     // blank would split it into more words for the host.
                     if (std::string why = FolderNameRefusal(name); !why.empty()) {
-                        Box(hDlg, why.c_str(), "Alert");
+                        ExclamationBox(hDlg, why.c_str(), "Alert");
                         break;
                     }
                     StoreFolder(name);
@@ -245,7 +241,8 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     break;
                 }
                 case IDC_CHOOSE_CANCEL:
-                    Box(hDlg, "You are canceling, no file folder accepted?", "Canceling");
+                    ExclamationBox(hDlg, "You are canceling, no file folder accepted?",
+                                   "Canceling");
                     EndDialog(hDlg, 0);
                     FFquit = 1;
                     break;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "config/sizes.h"
 
 int16_t ScrWth = 0, ScrHgt = 0, WinOffset = 0;
 int16_t MN_left = 0, MN_top = 0, MN_right = 0, MN_bottom = 0;
@@ -71,7 +72,7 @@ Saved ParseRect(const char *line) {
 // Reads the next rectangle line of a section; a section cut short by the
 // end of the file gives lines that are not ok.
 Saved ReadRect(crt::FILE *fp) {
-    char buf[120];
+    char buf[kLineRead];
     if (!crt::fgets(buf, sizeof buf, fp)) return {};
     return ParseRect(buf);
 }
@@ -129,7 +130,7 @@ void GetWinConfigs() {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return;
 
-    char buf[120];
+    char buf[kLineRead];
     for (int i = 0; i < 3; ++i) crt::fgets(buf, sizeof buf, fp);
 
     static const Target mainWin{&MN_left, &MN_top, &MN_right, &MN_bottom};

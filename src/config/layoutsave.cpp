@@ -1,14 +1,15 @@
 // Saving the window layout into the setup file (the SaveConfig command) and
 // resetting it to the screen defaults (the OrigConfig command).
 #include "config/config.h"
+#include "config/sizes.h"
 #include "config/wholefile.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
+#include "shell/boxes.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int kLineRead = 120;  // 119 characters a read
 constexpr const char *kPlaceholder = "^X\n";
 
 // Copies one whole line of the old setup file to the new one, however long,
@@ -53,10 +54,6 @@ void WriteRect(crt::FILE *out, const char *keyword, HWND h) {
     RECT r;
     GetWindowRect(h, &r);
     crt::fprintf(out, "%s %d %d %d %d\n", keyword, r.left, r.top, r.right, r.bottom);
-}
-
-void NoFileBox(HWND hwnd, const char *text) {
-    MessageBox(hwnd, text, "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -139,6 +136,5 @@ void SaveConfigCommand(HWND hwnd) {
 void OrigConfigCommand(HWND hwnd) {
     OrigConfig();
     ReConfig(hwnd, hListBox);
-    MessageBox(hwnd, "You must make the 3 windows visible and do a SaveConfig to retain this setup",
-               "Alert", MB_OK | MB_ICONEXCLAMATION);
+    AlertBox(hwnd, "You must make the 3 windows visible and do a SaveConfig to retain this setup");
 }

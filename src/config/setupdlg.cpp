@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "config/sizes.h"
+#include "shell/boxes.h"
 #include "shell/ids.h"
 
 namespace {
@@ -34,19 +36,19 @@ std::string Refusal(const char *mail, const char *out, const char *folder) {
 }
 
 void OnOk(HWND hDlg) {
-    char mail[80], out[80], folder[120];
+    char mail[80], out[80], folder[kLineRead];
     GetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail, sizeof mail);
     GetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out, sizeof out);
     GetDlgItemText(hDlg, IDC_SETUP_FOLDERPATH, folder, sizeof folder);
     if (std::string why = Refusal(mail, out, folder); !why.empty()) {
-        MessageBox(hDlg, why.c_str(), "Alert", MB_OK | MB_ICONEXCLAMATION);
+        AlertBox(hDlg, why.c_str());
         return;
     }
     int written = WriteSetupLines(mail, out, folder);
     if (written == 0)
-        MessageBox(hDlg, "Can not open  quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
+        NoFileBox(hDlg, "Can not open  quill.sup file");
     else if (written < 0)
-        MessageBox(hDlg, kSetupNotWritten, "No File", MB_OK | MB_ICONEXCLAMATION);
+        NoFileBox(hDlg, kSetupNotWritten);
     EndDialog(hDlg, 0);
 }
 
@@ -55,7 +57,7 @@ void OnOk(HWND hDlg) {
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG: {
-            char mail[120], out[120], folder[120];
+            char mail[kLineRead], out[kLineRead], folder[kLineRead];
             ReadSetupFields(mail, sizeof mail, out, sizeof out, folder, sizeof folder);
             SetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail);
             SetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out);

@@ -10,14 +10,13 @@
 #include <string>
 
 #include "config/config.h"
+#include "config/sizes.h"
 #include "config/wholefile.h"
 
 namespace {
 
-// Read sizes (buffer sizes: one more than the characters a read takes).
-constexpr int kShortRead = 80;   // 79 characters
-constexpr int kLongRead = 120;   // 119 characters
-constexpr int kCopyPiece = 120;  // pieces in which whole lines are copied
+// Whole lines are copied in pieces of one line read.
+constexpr int kCopyPiece = kLineRead;
 
 constexpr const char *kFirstRunLines[] = {"MAILFILE: none OUTPATH: none\n", "FOLDER PATH: none\n",
                                           "SORT: 0\n"};
@@ -105,7 +104,7 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
         crt::fclose(fp);
         return -1;
     }
-    CopyCut(mailfile121, 121, word, len);
+    CopyCut(mailfile121, kPathBuf, word, len);
 
     if (!FindPiece(fp, "SORT:", piece)) {
         crt::fclose(fp);
@@ -124,7 +123,7 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
 int ReadOutputDir(char *dir, int size) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
-    char line[kLongRead];
+    char line[kLineRead];
     bool found = false;
     if (crt::fgets(line, sizeof line, fp)) {
         DropLineFeed(line);
@@ -147,7 +146,7 @@ int ReadFolderDir(char *dir, int size) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
     char line1[kShortRead];
-    char line2[kLongRead];
+    char line2[kLineRead];
     CopyCut(dir, size, "", 0);
     if (crt::fgets(line1, sizeof line1, fp) && crt::fgets(line2, sizeof line2, fp)) {
         DropLineFeed(line2);
@@ -166,8 +165,8 @@ BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *fol
     CopyCut(folder, folderSize, "", 0);
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return FALSE;
-    char line[kLongRead];
-    char w[4][kLongRead];
+    char line[kLineRead];
+    char w[4][kLineRead];
     if (crt::fgets(line, sizeof line, fp)) {
         int got = std::sscanf(line, "%119s %119s %119s %119s", w[0], w[1], w[2], w[3]);
         if (got >= 2) CopyCut(mail, mailSize, w[1], std::strlen(w[1]));
@@ -204,7 +203,7 @@ int WriteEnvelopeChoice(BOOL envelopes) {
     // Lines as 119-character reads count them, as FlipSortDigit finds the
     // third; the third must be a whole order line.
     std::string head;
-    char line[kLongRead];
+    char line[kLineRead];
     bool ok = false;
     for (int k = 0; k < 3 && crt::fgets(line, sizeof line, in); ++k) {
         if (k == 2) {
@@ -236,7 +235,7 @@ int WriteEnvelopeChoice(BOOL envelopes) {
 int FlipSortDigit(int16_t *sort) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
-    char line[kLongRead];
+    char line[kLineRead];
     long line3 = -1;
     if (crt::fgets(line, sizeof line, fp) && crt::fgets(line, sizeof line, fp)) {
         line3 = crt::ftell(fp);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/sizes.h"
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -39,8 +40,8 @@ struct mailmeta {
 };
 
 // Written by FillList (the scanner).
-extern int32_t MaxItems;    // messages plus one after a successful scan
-extern char mailfile[121];  // the mail file's path from the setup file
+extern int32_t MaxItems;         // messages plus one after a successful scan
+extern char mailfile[kPathBuf];  // the mail file's path from the setup file
 extern std::vector<mailmeta> msgmeta;
 
 // The scanner. Returns the number of messages, -1 when the setup file is

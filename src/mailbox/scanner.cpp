@@ -19,10 +19,11 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
+#include "shell/boxes.h"
 #include "shell/shell.h"
 
 int32_t MaxItems = 0;
-char mailfile[121] = {};
+char mailfile[kPathBuf] = {};
 std::vector<mailmeta> msgmeta;
 
 namespace {
@@ -196,10 +197,6 @@ private:
 };
 
 TextStore g_metaText;
-
-void Alert(const char *text) {
-    MessageBox(hWnd, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
-}
 
 // The scan of one open mail file.
 class Scan {
@@ -562,6 +559,6 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
         SendMessage(lhLst, LB_INSERTSTRING, static_cast<WPARAM>(-1),
                     reinterpret_cast<LPARAM>(line));
     }
-    if (scan.Stopped()) Alert(scan.Stopped());
+    if (scan.Stopped()) AlertBox(hWnd, scan.Stopped());
     return static_cast<int16_t>(end - 1);
 }

@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "script/script.h"
 #include "script/scriptform.h"
+#include "shell/boxes.h"
 #include "shell/shell.h"
 
 HWND hSend = 0, hSndEdit = 0, hSndTo = 0, hSndCC = 0, hSndSub = 0, hSndButtn = 0, hSndQuit = 0;
@@ -23,10 +24,6 @@ enum : int {
     kQuitId = 1005,
     kSubjectId = 1006,
 };
-
-void AlertBox(HWND owner, const std::string &text) {
-    MessageBox(owner, text.c_str(), "Alert", MB_OK | MB_ICONEXCLAMATION);
-}
 
 HWND Control(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id) {
     HWND child = CreateWindow(cls, text, style, x, y, w, h, hSend, static_cast<HMENU>(id),
@@ -56,8 +53,7 @@ void CloseSendWindow() {
 // its text.
 void Send(HWND hwnd) {
     if (ofp == nullptr) {
-        MessageBox(hwnd, "There is no output file. Use the setup menu to redefine the file path",
-                   "No File", MB_OK | MB_ICONEXCLAMATION);
+        NoFileBox(hwnd, "There is no output file. Use the setup menu to redefine the file path");
         return;
     }
     const char mode = keyword[0];

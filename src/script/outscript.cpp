@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "config/config.h"
+#include "config/sizes.h"
 #include "config/wholefile.h"
 #include "mailbox/mailbox.h"
 #include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
+#include "shell/boxes.h"
 #include "shell/shell.h"
 
 namespace {
@@ -28,8 +30,8 @@ namespace {
 // last made), and its folder. StripM reads its bytes back through it,
 // untranslated, so that a Ctrl-Z in a mail cannot end the copy early, and
 // replaces it there.
-char scriptPath[121];
-char scriptDir[121];
+char scriptPath[kPathBuf];
+char scriptDir[kPathBuf];
 // The raw length of the open script's preamble: what it holds beyond that
 // is mail sent in this run.
 long preambleEnd = 0;
@@ -38,7 +40,7 @@ long preambleEnd = 0;
 constexpr int kKeptScripts = 9;
 
 void NoSetupFileBox() {
-    MessageBox(hWnd, "Can not open the quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
+    NoFileBox(hWnd, "Can not open the quill.sup file");
 }
 
 // The script's path from the setup file, and its folder into dir when
@@ -46,7 +48,7 @@ void NoSetupFileBox() {
 // unless quiet), -1 when it names no output directory or the path does not
 // fit.
 int BuildScriptPath(char *path, std::size_t size, char *dir = nullptr, bool quiet = false) {
-    char own[121];
+    char own[kPathBuf];
     if (dir == nullptr) dir = own;
     int found = ReadOutputDir(dir, sizeof own);
     if (found == 0) {
@@ -169,12 +171,11 @@ std::string ScriptId(const std::string &finished) {
 }  // namespace
 
 void ScriptWriteFailedBox(HWND owner) {
-    MessageBox(owner, "Can not write the output file, it is not complete", "No File",
-               MB_OK | MB_ICONEXCLAMATION);
+    NoFileBox(owner, "Can not write the output file, it is not complete");
 }
 
 crt::FILE *OpenOutPutFile() {
-    char path[121], dir[121];
+    char path[kPathBuf], dir[kPathBuf];
     if (BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string preamble;
     for (const char *line : kPreamble) preamble += std::string(line) + '\n';
@@ -184,7 +185,7 @@ crt::FILE *OpenOutPutFile() {
 }
 
 int KeepEarlierScript(KeptScript &kept) {
-    char path[121];
+    char path[kPathBuf];
     if (BuildScriptPath(path, sizeof path, nullptr, true) != 1) return 0;
     std::string bytes;
     if (!ReadRaw(path, bytes)) return 0;
@@ -203,13 +204,13 @@ int KeepEarlierScript(KeptScript &kept) {
 }
 
 bool OutputStaysInPlace() {
-    char path[121], dir[121];
+    char path[kPathBuf], dir[kPathBuf];
     if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir, true) != 1) return false;
     return SameFolder(dir, scriptDir);
 }
 
 crt::FILE *MoveOutPutFile() {
-    char path[121], dir[121];
+    char path[kPathBuf], dir[kPathBuf];
     if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string written;
     if (crt::fflush(ofp) != 0 || !ReadRaw(scriptPath, written)) return nullptr;
@@ -231,7 +232,7 @@ bool ScriptHoldsMail() {
 }
 
 BOOL CloseOutPutFile() {
-    char folderDir[121];
+    char folderDir[kPathBuf];
     if (ReadFolderDir(folderDir, sizeof folderDir) == 0) {
         NoSetupFileBox();
         return FALSE;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/sizes.h"
+
 namespace {
 
 constexpr const char *kWordBase = "@@@@";
-
-constexpr int kFolderSlot = 80;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

@@ -16,10 +16,6 @@
 
 namespace {
 
-void AlertBox(HWND owner, LPCSTR text) {
-    MessageBox(owner, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
-}
-
 // The whole text of the reader window is replaced by the reader text block.
 void ReaderRefresh() {
     if (!hReadMem) return;
@@ -358,10 +354,6 @@ bool StatusesChangedSinceScan() {
         if (minfo[i].status != ScanStatus(i)) return true;
     }
     return false;
-}
-
-void NoFileBox(HWND owner, LPCSTR text) {
-    MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {

@@ -4,16 +4,12 @@
 
 #include <string>
 
+#include "config/sizes.h"
+#include "shell/boxes.h"
 #include "win/crt.h"
 #include "win/windows.h"
 
-// One slot of the folder-name table.
-constexpr DWORD kFolderSlot = 80;
-
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);
-
-// A box about a file that cannot be opened: caption "No File", OK, exclamation.
-void NoFileBox(HWND owner, LPCSTR text);
 
 // Scans the mail file again: a setup file that lacks what the scan needs
 // runs the Setup command, a mail file that cannot be opened shows

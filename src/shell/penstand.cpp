@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
+#include "shell/boxes.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 #include "win/frontend.h"
@@ -77,8 +78,7 @@ LRESULT OnCreate(HWND hWnd) {
     hMemInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
     if (!minfo || !folders) {
-        MessageBox(hWnd, "There is not enough memory to start", "Alert",
-                   MB_OK | MB_ICONEXCLAMATION);
+        AlertBox(hWnd, "There is not enough memory to start");
         return -1;
     }
 
