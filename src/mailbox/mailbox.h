@@ -68,6 +68,14 @@ std::string_view ListTextOf(int32_t n);
 // Rewrites every line of the list for the Envelopes setting now in force,
 // keeping the lines' order, marks and selection.
 void ReshowMailList(HWND lb);
+// Marks the list's selected line: its status mark becomes statc and its
+// message's entry the status statn (1 read, 2 deleted, as in mailinfo). A
+// read (statn 1) leaves a deleted message or one marked for a folder as it
+// is. statn -2 is Undelete's read: status 1 even for a deleted message. A
+// deleted line (statn 2) is put back at the end of the list. Returns the
+// number of the message the selected line then shows, or, for a read that
+// left the message as it was, that message's number; 0 when no line is
+// selected or the line names no listed message.
 int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
 void RedisplayMailList(HWND lb);
 

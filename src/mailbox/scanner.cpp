@@ -115,7 +115,7 @@ bool HasFromDate(const std::string &line) {
 }
 
 // Whether a whole "From " line has a sender and at least one word after it.
-bool HasSenderAndDate(const std::string &line) {
+bool HasSenderAndWord(const std::string &line) {
     size_t i = 5, n = line.size();
     while (i < n && line[i] == ' ') ++i;
     if (i == n) return false;
@@ -475,7 +475,7 @@ int32_t Scan::Run() {
             // the other two.
             long afterFrom = crt::ftell(fp_);
             held = Read();
-            if (HasSenderAndDate(candidate_) &&
+            if (HasSenderAndWord(candidate_) &&
                 ((held && IsHeaderLine(piece_, got_)) || HasFromDate(candidate_))) {
                 Finish();
                 if (!Begin(fromOffset, afterFrom)) {

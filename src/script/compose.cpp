@@ -159,16 +159,3 @@ LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(hWnd, iMessage, wParam, lParam);
     }
 }
-
-void write_object(HWND hWnd, LPCSTR input) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 40);
-    if (block == 0) return;
-    auto *text = static_cast<char *>(GlobalLock(block));
-    if (text != nullptr) {
-        std::strncpy(text, input, 39);
-        text[39] = '\0';
-        SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        GlobalUnlock(block);
-    }
-    GlobalFree(block);
-}

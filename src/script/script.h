@@ -48,6 +48,14 @@ BOOL CloseOutPutFile();
 // goes out on the host, and no message is acted on. FALSE as for
 // CloseOutPutFile.
 BOOL FinishOutPutFileWithoutActions();
+// The end of Done and of a close without it: flushes of (the open output
+// script), reads the script back, adds tail (its line feeds written as CR
+// LF), finishes it with the host block and puts the finished script in its
+// place whole, through a temporary file (the unfinished text is kept in
+// the scratch copy quill.tmp first). Returns 1, with of closed, when the
+// finished script stands; 0, after the box that says the script is not
+// complete, with of still open, when any step failed: the script in its
+// place is then left as it was.
 int16_t StripM(crt::FILE *of, std::string_view tail);
 // The box that tells the user a write to the output script failed and the
 // script is not complete.
@@ -57,4 +65,3 @@ void ScriptWriteFailedBox(HWND owner);
 extern HWND hSend, hSndEdit, hSndTo, hSndCC, hSndSub, hSndButtn, hSndQuit;
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass);
 LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);
-void write_object(HWND hWnd, LPCSTR input);

@@ -29,7 +29,8 @@ void KeepFailedBox(HWND owner);
 // Whether any message's status differs from the one the last scan gave it.
 bool StatusesChangedSinceScan();
 
-// Sets the main window's caption to the program's name and the mail file's.
+// Sets the main window's caption to the program's name and the mail file's
+// (penstand.cpp, beside WndProc).
 void ShowMailFileCaption(HWND hwnd);
 
 // What a forward or a reply takes from a message of the mail file: its

@@ -96,6 +96,9 @@ void ResetInputForTests();
 // stand on the screen: top to bottom, then left to right. Buttons count
 // unless fieldsOnly; other controls need WS_TABSTOP.
 std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly);
+// Moves or sizes a window with the arrow keys until Enter (or Escape, which
+// puts it back), as the system menu's Move and Size do.
+void KeyboardTrack(HWND h, bool size);
 
 // Menus (menu.cpp).
 HMENU MenuFromResource(const res::Menu &m);
@@ -106,9 +109,6 @@ bool MenuKey(const InputEvent &ev);
 bool MenuMouse(const InputEvent &ev);
 void MenuStart(HWND owner, int barIndex, bool openPopup);
 void SysMenuStart(HWND owner);
-// Moves or sizes a window with the arrow keys until Enter (or Escape, which
-// puts it back), as the system menu's Move and Size do.
-void KeyboardTrack(HWND h, bool size);
 bool MenuMnemonic(HWND owner, char letter);
 void PaintMenuBar(Painter &p, HWND h);
 void PaintMenuPopup(Painter &p);
@@ -120,6 +120,5 @@ void RegisterDialogClasses();
 bool DialogKey(HWND dlg, const MSG &m);
 // WM_COMMAND with BN_CLICKED to the button's parent, as a click gives.
 void PressButton(HWND button);
-std::string StripAmpersand(const std::string &s);
 
 }  // namespace win

@@ -98,10 +98,7 @@ std::vector<std::string> BoxLines(const std::string &text) {
 // EndDialog, or otherwise when the loop had to end (no more input will come).
 int FinishModal(HWND dlg, HWND owner, int otherwise) {
     bool reenabled = false;
-    if (W(dlg) && !W(dlg)->dlgEnded)
-        reenabled = RunModal(dlg, owner);
-    else if (W(owner) && !IsWindowEnabled(owner))
-        reenabled = false;
+    if (W(dlg) && !W(dlg)->dlgEnded) reenabled = RunModal(dlg, owner);
     int result = otherwise;
     if (W(dlg)) {
         if (W(dlg)->dlgEnded) result = W(dlg)->dlgResult;
@@ -124,7 +121,7 @@ int DialogUnitX4(const res::Dialog &t) {
         for (char &c : cls) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         bool label = cls == "STATIC" || (cls == "EDIT" && (it.style & ES_READONLY));
         if (!label && cls != "BUTTON") continue;
-        std::string text = StripAmpersand(it.text);
+        std::string text = WithoutMnemonics(it.text);
         int width = fe ? fe->LabelWidth(text) + fe->LabelPadding(!label)
                        : CellsWidth(text) + (label ? kCharWidth : 3 * kCharWidth);
         need = std::max(need, (4 * width + it.cx - 1) / it.cx);
@@ -266,7 +263,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     AdjustWindowRect(&r, style, FALSE);
     KeepOnScreen(r, style);
     HWND ownerTop = TopLevelOf(owner);
-    HWND box = CreateWindow("#32770", caption ? caption : "", style, r.left, r.top,
+    HWND box = CreateWindow(kDialogClass, caption ? caption : "", style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, ownerTop, 0, 0, nullptr);
     if (!box) return 0;
     Wnd *w = W(box);

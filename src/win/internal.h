@@ -73,6 +73,10 @@ bool HasFocus(HWND hwnd);
 using SystemClassRegistrar = void (*)();
 void AddSystemClasses(SystemClassRegistrar registrar);
 
+// The text of a menu item, button or label with its "&" mnemonic markers
+// taken out: "&&" stands for one "&", and a "&" at the very end stays.
+std::string WithoutMnemonics(std::string_view text);
+
 // Forgets every window, class, block and message: a fresh layer for a test.
 void ResetForTests();
 // Frees every global memory block and forgets its handle.

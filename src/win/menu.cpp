@@ -54,7 +54,7 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
 // Menu texts are set in the screen's labels' font, measured as its front
 // end measures them, so that painting and hit-testing agree.
 int TextWidth(const std::string &text) {
-    std::string shown = StripAmpersand(text);
+    std::string shown = WithoutMnemonics(text);
     FrontEnd *fe = GetFrontEnd();
     return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
@@ -140,14 +140,11 @@ void SelectBar(int i, bool open) {
 
 }  // namespace
 
-std::string StripAmpersand(const std::string &s) {
+std::string WithoutMnemonics(std::string_view text) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&') {
-            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
-            continue;
-        }
-        out += s[i];
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
     }
     return out;
 }
@@ -389,12 +386,12 @@ bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
     const res::Menu *m = MenuData(menu);
     if (!m) return false;
     for (const auto &b : m->items) {
-        if (!b.popup && StripAmpersand(b.text) == name) {
+        if (!b.popup && WithoutMnemonics(b.text) == name) {
             id = b.id;
             return true;
         }
         for (const auto &it : b.items)
-            if (StripAmpersand(it.text) == name) {
+            if (WithoutMnemonics(it.text) == name) {
                 id = it.id;
                 return true;
             }
@@ -415,7 +412,7 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Label(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
+        p.Label(r.left + kCharWidth, r.top, WithoutMnemonics((*items)[static_cast<size_t>(i)].text),
                 fg, fg, r, r);
     }
 }
@@ -437,7 +434,7 @@ void PaintMenuPopup(Painter &p) {
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
         if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
-        p.Label(ir.left + kCharWidth, ir.top, StripAmpersand(it.text), fg, bg, r, r);
+        p.Label(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text), fg, bg, r, r);
     }
 }
 

@@ -43,9 +43,7 @@ bool IsActiveFrame(HWND h) {
     if (top != ActiveWindow()) return false;
     if (top == h) return true;
     // A child with its own caption shows it active while it holds the focus.
-    HWND f = GetFocus();
-    while (f && f != h) f = W(f) ? W(f)->parent : 0;
-    return f == h;
+    return IsAncestor(h, GetFocus());
 }
 
 void PaintWindow(Painter &p, HWND h, const RECT &clip) {
@@ -69,9 +67,7 @@ void PaintWindow(Painter &p, HWND h, const RECT &clip) {
         return;
     }
     int f = FrameWidth(w->style);
-    if (w->style & WS_THICKFRAME)
-        p.ThickFrame(r, f, active);
-    else if (f == kDlgFrame)
+    if ((w->style & WS_THICKFRAME) || f == kDlgFrame)
         p.ThickFrame(r, f, active);
     else if (f == kBorder)
         p.FlatFrame(r, Color::Frame);

@@ -100,8 +100,4 @@ struct ThumbDrag {
 // Lines a wheel turn scrolls, negative towards the top: three per notch.
 long WheelLines(WPARAM wParam);
 
-// The text of a button or label with its "&" mnemonic markers taken out
-// ("&&" stands for one "&").
-std::string WithoutMnemonics(std::string_view text);
-
 }  // namespace win

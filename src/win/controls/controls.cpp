@@ -194,13 +194,4 @@ long WheelLines(WPARAM wParam) {
     return -static_cast<long>(delta) * 3 / 120;
 }
 
-std::string WithoutMnemonics(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 }  // namespace win
