@@ -1,5 +1,9 @@
 // Windows: the class registry, window records, z-order, visibility,
 // focus and activation, geometry, DefWindowProc and the system metrics.
+//
+// Sections: the records; geometry; classes; windows (the API, with
+// DefWindowProc and the system metrics); activation and the layer's
+// helpers.
 
 #include "core.h"
 
@@ -52,6 +56,8 @@ void AddSystemClasses(SystemClassRegistrar registrar) {
 }
 
 namespace {
+
+// ------------------------------------------------------------- the records
 
 HWND NewHandle() {
     if (!g_freeHandles.empty()) {
@@ -143,6 +149,8 @@ Wnd *W(HWND h) {
 std::vector<HWND> &TopLevel() {
     return g_top;
 }
+
+// ---------------------------------------------------------------- geometry
 
 HWND TopLevelOf(HWND h) {
     Wnd *w = W(h);
@@ -701,6 +709,8 @@ HMENU GetMenu(HWND h) {
 }
 
 namespace win {
+
+// -------------------------------------- activation and the layer's helpers
 
 void ActivateWindow(HWND h) {
     Wnd *w = W(h);

@@ -2,6 +2,9 @@
 // top-level windows of the dialog class, run by a nested message loop that
 // keeps the program's other windows working and disables the owner until
 // the dialog or box has closed.
+//
+// Sections: the dialog class; the modal loop's end and the dialogs' size;
+// the API (DialogBox, dialog items, MessageBox); the dialog's keys.
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +20,8 @@ namespace {
 constexpr const char *kDialogClass = "#32770";
 constexpr int kBoxTextId = 0xFFFF;
 constexpr int kIconSize = 32;
+
+// -------------------------------------------------------- the dialog class
 
 LRESULT DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Wnd *w = W(h);
@@ -94,6 +99,8 @@ std::vector<std::string> BoxLines(const std::string &text) {
     return lines;
 }
 
+// ------------------------------ the modal loop's end and the dialogs' size
+
 // Runs the modal loop of a dialog or box and takes it down: the result of
 // EndDialog, or otherwise when the loop had to end (no more input will come).
 int FinishModal(HWND dlg, HWND owner, int otherwise) {
@@ -168,6 +175,8 @@ void RegisterDialogClasses() {
 }  // namespace win
 
 using namespace win;
+
+// ----------------------------------------------------------------- the API
 
 int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
     const res::Dialog *t = res::FindDialog(name ? name : "");

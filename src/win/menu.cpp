@@ -2,6 +2,9 @@
 // handling (Alt with a mnemonic, F10, arrows, Enter, Escape, clicks), and
 // their painting. A chosen item reaches its window as WM_COMMAND with the
 // item's id, posted, as the platform does once the menu has closed.
+//
+// Sections: the menu's state and geometry; menus from resources; the
+// keyboard; the mouse; painting; the API (check marks).
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +53,8 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
     const res::Menu *m = MenuData(w->menu);
     return m ? &m->items : nullptr;
 }
+
+// ------------------------------------------- the menu's state and geometry
 
 // Menu texts are set in the screen's labels' font, measured as its front
 // end measures them, so that painting and hit-testing agree.
@@ -149,6 +154,8 @@ std::string WithoutMnemonics(std::string_view text) {
     return out;
 }
 
+// ---------------------------------------------------- menus from resources
+
 HMENU MenuFromResource(const res::Menu &m) {
     g_menus.push_back(m);
     return static_cast<HMENU>(g_menus.size());
@@ -181,6 +188,8 @@ void FreeMenus() {
 bool MenuActive() {
     return g_state.owner != 0 && W(g_state.owner) != nullptr;
 }
+
+// ------------------------------------------------------------ the keyboard
 
 void SysMenuStart(HWND owner) {
     End();
@@ -318,6 +327,8 @@ bool MenuKey(const InputEvent &ev) {
     return true;
 }
 
+// --------------------------------------------------------------- the mouse
+
 bool MenuMouse(const InputEvent &ev) {
     if (ev.type != EventType::MouseDown && ev.type != EventType::MouseUp &&
         ev.type != EventType::MouseMove)
@@ -399,6 +410,8 @@ bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
     return false;
 }
 
+// ---------------------------------------------------------------- painting
+
 void PaintMenuBar(Painter &p, HWND h) {
     RECT bar = MenuBarRect(h);
     const auto *items = Bar(h);
@@ -439,6 +452,8 @@ void PaintMenuPopup(Painter &p) {
 }
 
 }  // namespace win
+
+// ----------------------------------------------------------------- the API
 
 DWORD CheckMenuItem(HMENU hmenu, UINT id, UINT check) {
     win::res::MenuItem *it = win::ItemById(hmenu, id);

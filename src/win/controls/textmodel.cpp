@@ -1,3 +1,8 @@
+// The text model of edit controls and labels (textmodel.h): the text,
+// its wrapped lines, the caret and the selection.
+//
+// Sections: characters and columns; lines and wrapping; positions;
+// editing.
 #include "textmodel.h"
 
 #include <algorithm>
@@ -37,6 +42,8 @@ void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
 }
 
 }  // namespace
+
+// -------------------------------------------------- characters and columns
 
 size_t CharLength(std::string_view s, size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -93,6 +100,8 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
     if (pieces.empty()) pieces.emplace_back(0, 0);
     return pieces;
 }
+
+// ------------------------------------------------------ lines and wrapping
 
 void TextModel::SetText(std::string_view text) {
     text_.assign(text);
@@ -175,6 +184,8 @@ size_t TextModel::LineLength(size_t line) const {
 std::string_view TextModel::LineText(size_t line) const {
     return std::string_view(text_).substr(LineStart(line), LineLength(line));
 }
+
+// --------------------------------------------------------------- positions
 
 size_t TextModel::LineOf(size_t offset) const {
     if (wrap_columns_ == 0) return HardLineOf(offset);
@@ -282,6 +293,8 @@ size_t TextModel::Next(size_t offset) const {
         return offset + 2;
     return offset + CharLength(text_, offset);
 }
+
+// ----------------------------------------------------------------- editing
 
 void TextModel::Replace(size_t from, size_t to, std::string_view text) {
     assert(from <= to && "reversed range");
