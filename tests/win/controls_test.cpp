@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,12 @@ LRESULT ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
-// Keeps the primitives the controls paint with, in a form the tests read.
-struct Recorder : win::Painter {
+// What the controls painted, read from the recording painter's lines.
+struct Painted {
     struct TextCall {
         int x, y;
         std::string text;
-        win::Color fg;
+        std::string fg;  // the colour's name
     };
     std::vector<TextCall> texts;
     std::vector<RECT> highlights;
@@ -44,27 +45,63 @@ struct Recorder : win::Painter {
     int carets = 0;
     int scrollbars = 0;
     long scroll_pos = -1, scroll_total = -1;
-
-    void PushClip(const RECT &) override {}
-    void PopClip() override {}
-    void Fill(const RECT &, win::Color) override {}
-    void FlatFrame(const RECT &, win::Color) override { ++flat_frames; }
-    void Bevel(const RECT &, bool raised) override { bevels.push_back(raised); }
-    void ThickFrame(const RECT &, int, bool) override {}
-    void CaptionBar(const RECT &, std::string_view, bool, bool, bool, bool) override {}
-    void Text(int x, int y, std::string_view bytes, win::Color fg, win::Color,
-              const RECT &) override {
-        texts.push_back({x, y, std::string(bytes), fg});
-    }
-    void Caret(int, int, int) override { ++carets; }
-    void ScrollBar(const RECT &, bool, long pos, long, long total) override {
-        ++scrollbars;
-        scroll_pos = pos;
-        scroll_total = total;
-    }
-    void DrawIcon(int, int, win::Icon) override {}
-    void HighlightBar(const RECT &r) override { highlights.push_back(r); }
 };
+
+// The bytes of a recorded text: "..." with \" \\ \n \r \t and \xNN.
+std::string Unquoted(const std::string &q, size_t &i) {
+    std::string out;
+    for (++i; i < q.size() && q[i] != '"'; ++i) {
+        if (q[i] != '\\') {
+            out += q[i];
+            continue;
+        }
+        char e = q[++i];
+        if (e == 'x') {
+            out += static_cast<char>(std::stoi(q.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        }
+    }
+    ++i;
+    return out;
+}
+
+Painted Read(const win::RecordingPainter &rec) {
+    Painted p;
+    for (const std::string &c : rec.calls) {
+        std::istringstream in(c);
+        std::string kind;
+        in >> kind;
+        if (kind == "text") {
+            Painted::TextCall t{};
+            char comma;
+            in >> t.x >> comma >> t.y;
+            size_t at = c.find('"');
+            t.text = Unquoted(c, at);
+            t.fg = c.substr(at + 1, c.find('/', at) - at - 1);
+            p.texts.push_back(t);
+        } else if (kind == "highlight") {
+            RECT r;
+            char comma;
+            in >> r.left >> comma >> r.top >> comma >> r.right >> comma >> r.bottom;
+            p.highlights.push_back(r);
+        } else if (kind == "bevel") {
+            p.bevels.push_back(c.find(" raised") != std::string::npos);
+        } else if (kind == "frame") {
+            ++p.flat_frames;
+        } else if (kind == "caret") {
+            ++p.carets;
+        } else if (kind == "scrollbar") {
+            std::string rect, direction;
+            long page;
+            char slash;
+            in >> rect >> direction >> p.scroll_pos >> slash >> page >> slash >> p.scroll_total;
+            ++p.scrollbars;
+        }
+    }
+    return p;
+}
 
 class Controls : public ::testing::Test {
 protected:
@@ -125,10 +162,10 @@ protected:
             DispatchMessage(&m);
         }
     }
-    Recorder Paint() {
-        Recorder r;
+    Painted Paint() {
+        win::RecordingPainter r;
         win::PaintScreen(r, RECT{0, 0, 640, 480});
-        return r;
+        return Read(r);
     }
     front::Headless fe_{640, 480};
     HWND parent_ = 0;
@@ -271,13 +308,13 @@ TEST_F(Controls, ListBoxPaintsOnlyTheLinesInViewAndHighlightsTheSelection) {
     for (int i = 0; i < 32767; ++i)
         Send(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1), std::to_string(i).c_str());
     Send(lb, LB_SETCURSEL, 20000);
-    Recorder r = Paint();
+    Painted r = Paint();
     ASSERT_EQ(r.highlights.size(), 1u);
     std::vector<std::string> shown;
     for (const auto &t : r.texts) shown.push_back(t.text);
     ASSERT_EQ(shown.size(), 10u);
     EXPECT_EQ(shown.back(), "20000");
-    EXPECT_EQ(r.texts.back().fg, win::Color::HighlightText);
+    EXPECT_EQ(r.texts.back().fg, "HighlightText");
     RECT c = win::ClientRectOnScreen(lb);
     EXPECT_EQ(r.highlights[0].top, c.top + 9 * 16);
     EXPECT_EQ(r.highlights[0].right, c.right - win::kScrollBar);
@@ -450,7 +487,7 @@ TEST_F(Controls, TwentyMegabyteText) {
     SendMessage(e, WM_CHAR, 'Z', 0);
     EXPECT_EQ(Send(e, EM_LINEINDEX, 17), static_cast<LRESULT>(17 * line.size() + 1));
     // Only the lines in view are painted: 300 - 6 - 16 pixels hold 17 lines.
-    Recorder r = Paint();
+    Painted r = Paint();
     EXPECT_LE(r.texts.size(), 18u);
     EXPECT_GE(r.texts.size(), 17u);
 }
@@ -460,10 +497,10 @@ TEST_F(Controls, EditPaintsTheCaretWhenFocusedAndTheSelection) {
     EXPECT_EQ(Paint().carets, 0);
     SetFocus(e);
     SendMessage(e, EM_SETSEL, 1, 3);
-    Recorder r = Paint();
+    Painted r = Paint();
     EXPECT_EQ(r.carets, 1);
     bool selected = false;
-    for (const auto &t : r.texts) selected |= t.text == "el" && t.fg == win::Color::HighlightText;
+    for (const auto &t : r.texts) selected |= t.text == "el" && t.fg == "HighlightText";
     EXPECT_TRUE(selected);
     // Typing past the right edge scrolls the field so that the caret stays in view.
     SendMessage(e, EM_SETSEL, 5, 5);
@@ -494,7 +531,7 @@ TEST_F(Controls, ButtonClicks) {
     // Raised, sunken while held down; the default button has a heavier frame.
     EXPECT_EQ(Paint().bevels, (std::vector<bool>{true, true}));
     SendMessage(quit, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
-    Recorder r = Paint();
+    Painted r = Paint();
     EXPECT_EQ(r.bevels.size(), 2u);
     EXPECT_EQ(std::count(r.bevels.begin(), r.bevels.end(), false), 1);
     DestroyWindow(quit);
@@ -575,7 +612,7 @@ TEST_F(Controls, DropDownComboBoxShowsItsListOnDemand) {
 TEST_F(Controls, StaticWrapsAndAlignsItsText) {
     Make("STATIC", SS_LEFT, 10 * 8, 32, 0, "Path for your output file:");
     HWND right = Make("STATIC", SS_RIGHT, 10 * 8, 20, 0, "To:");
-    Recorder r = Paint();
+    Painted r = Paint();
     std::vector<std::string> shown;
     for (const auto &t : r.texts) shown.push_back(t.text);
     std::sort(shown.begin(), shown.end());
