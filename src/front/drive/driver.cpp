@@ -173,81 +173,106 @@ bool IsNumber(const std::string &s) {
     return true;
 }
 
+bool IsSize(const std::vector<Word> &w) {
+    int width = 0, height = 0;
+    char extra = 0;
+    return sscanf(w[1].text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 && width >= 64 &&
+           height >= 64 && width <= 8192 && height <= 8192;
+}
+
+// The steps of the language, one entry a verb ("expect" with the word after
+// it). args gives the words after the name: w any word, t a TEXT, n a
+// number, * any number of TEXTs; check, where there is one, must also hold
+// (with args null it alone decides). An action gives the running program
+// input: it waits for the program to wait, and needs it running.
+struct Verb {
+    const char *name;
+    bool action;
+    const char *args;
+    bool (*check)(const std::vector<Word> &w);
+    const char *usage;
+};
+
+const Verb kVerbs[] = {
+    {"start", false, "", nullptr, "start takes nothing"},
+    {"write", false, "wt", nullptr, "write takes a PATH and a TEXT"},
+    {"remove", false, "w", nullptr, "remove takes a PATH"},
+    {"shot", false, "w", nullptr, "shot takes a FILE"},
+    {"cells", false, "w", nullptr, "cells takes a FILE"},
+    {"show", false, nullptr,
+     [](const std::vector<Word> &w) {
+         return (w.size() == 2 && (w[1].text == "list" || w[1].text == "windows")) ||
+                (w.size() == 3 && w[1].text == "file");
+     },
+     "show takes list, windows or file PATH"},
+    {"menu", true, "w", nullptr, "menu takes a NAME"},
+    {"select", true, "n", nullptr, "select takes a line number"},
+    {"key", true, "w", nullptr, "key takes a NAME"},
+    {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
+    {"click", true, "n", nullptr, "click takes an ID"},
+    {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
+    {"answer", true, "w",
+     [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
+     "answer takes OK or Cancel"},
+    {"resize", true, "w", IsSize, "resize takes WIDTHxHEIGHT"},
+    {"signal", true, "w",
+     [](const std::vector<Word> &w) { return w[1].text == "TERM" || w[1].text == "HUP"; },
+     "signal takes TERM or HUP"},
+    {"expect box", false, "tt", nullptr, "expect box takes a CAPTION and a TEXT"},
+    {"expect nobox", false, "", nullptr, "expect nobox takes nothing"},
+    {"expect ended", false, "", nullptr, "expect ended takes nothing"},
+    {"expect window", false, "t", nullptr, "expect window takes a CAPTION"},
+    {"expect nowindow", false, "t", nullptr, "expect nowindow takes a CAPTION"},
+    {"expect list", false, "*", nullptr, "expect list takes TEXTs"},
+    {"expect selected", false, "n", nullptr, "expect selected takes a number"},
+    {"expect focus", false, "n", nullptr, "expect focus takes an ID"},
+    {"expect active", false, "t", nullptr, "expect active takes a CAPTION"},
+    {"expect topline", false, "nn", nullptr, "expect topline takes an ID and a number"},
+    {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
+    {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
+    {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
+    {"expect text", false, "nt", nullptr, "expect text takes an ID and a TEXT"},
+    {"expect file", false, "wt", nullptr, "expect file takes a PATH and a TEXT"},
+    {"expect nofile", false, "w", nullptr, "expect nofile takes a PATH"},
+    {"expect heredoc", false, "wt", nullptr, "expect heredoc takes a PATH and a TEXT"},
+};
+
+// The verb of a step, or null for none the language has.
+const Verb *VerbOf(const std::vector<Word> &w) {
+    std::string name = w[0].text;
+    if (name == "expect" && w.size() >= 2) name += " " + w[1].text;
+    for (const Verb &v : kVerbs)
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
+// Whether the words after a verb's name fit its args.
+bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
+    size_t i = from;
+    for (const char *a = args; *a; ++a) {
+        if (*a == '*') {
+            for (; i < w.size(); ++i)
+                if (!w[i].quoted) return false;
+            return true;
+        }
+        if (i >= w.size()) return false;
+        if ((*a == 't' && !w[i].quoted) || (*a == 'n' && !IsNumber(w[i].text))) return false;
+        ++i;
+    }
+    return i == w.size();
+}
+
 // Checks a step's shape; returns an empty string when it is well formed.
 std::string CheckStep(const Step &s) {
     const auto &w = s.words;
-    const std::string &v = w[0].text;
-    auto n = w.size();
-    auto quoted = [&](size_t i) { return i < n && w[i].quoted; };
-    if (v == "start") return n == 1 ? "" : "start takes nothing";
-    if (v == "write") return (n == 3 && quoted(2)) ? "" : "write takes a PATH and a TEXT";
-    if (v == "remove") return n == 2 ? "" : "remove takes a PATH";
-    if (v == "menu") return n == 2 ? "" : "menu takes a NAME";
-    if (v == "select") return (n == 2 && IsNumber(w[1].text)) ? "" : "select takes a line number";
-    if (v == "key") return n == 2 ? "" : "key takes a NAME";
-    if (v == "type")
-        return (n == 3 && IsNumber(w[1].text) && quoted(2)) ? "" : "type takes an ID and a TEXT";
-    if (v == "click") return (n == 2 && IsNumber(w[1].text)) ? "" : "click takes an ID";
-    if (v == "pick")
-        return (n == 3 && IsNumber(w[1].text) && quoted(2)) ? "" : "pick takes an ID and a TEXT";
-    if (v == "answer")
-        return (n == 2 && (w[1].text == "OK" || w[1].text == "Cancel"))
-                   ? ""
-                   : "answer takes OK or Cancel";
-    if (v == "shot") return n == 2 ? "" : "shot takes a FILE";
-    if (v == "cells") return n == 2 ? "" : "cells takes a FILE";
-    if (v == "resize") {
-        int width = 0, height = 0;
-        char extra = 0;
-        return n == 2 && sscanf(w[1].text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
-                       width >= 64 && height >= 64 && width <= 8192 && height <= 8192
-                   ? ""
-                   : "resize takes WIDTHxHEIGHT";
-    }
-    if (v == "signal")
-        return (n == 2 && (w[1].text == "TERM" || w[1].text == "HUP")) ? ""
-                                                                       : "signal takes TERM or HUP";
-    if (v == "show") {
-        if (n == 2 && (w[1].text == "list" || w[1].text == "windows")) return "";
-        if (n == 3 && w[1].text == "file") return "";
-        return "show takes list, windows or file PATH";
-    }
-    if (v == "expect") {
-        if (n < 2) return "expect takes what to expect";
-        const std::string &k = w[1].text;
-        if (k == "box")
-            return (n == 4 && quoted(2) && quoted(3)) ? ""
-                                                      : "expect box takes a CAPTION and a TEXT";
-        if (k == "nobox" || k == "ended") return n == 2 ? "" : "expect " + k + " takes nothing";
-        if (k == "window" || k == "nowindow")
-            return (n == 3 && quoted(2)) ? "" : "expect " + k + " takes a CAPTION";
-        if (k == "list") {
-            for (size_t i = 2; i < n; ++i)
-                if (!w[i].quoted) return "expect list takes TEXTs";
-            return "";
-        }
-        if (k == "selected")
-            return (n == 3 && IsNumber(w[2].text)) ? "" : "expect selected takes a number";
-        if (k == "focus") return (n == 3 && IsNumber(w[2].text)) ? "" : "expect focus takes an ID";
-        if (k == "active") return (n == 3 && quoted(2)) ? "" : "expect active takes a CAPTION";
-        if (k == "topline")
-            return (n == 4 && IsNumber(w[2].text) && IsNumber(w[3].text))
-                       ? ""
-                       : "expect topline takes an ID and a number";
-        if (k == "shows" || k == "hides")
-            return (n == 3 && quoted(2)) ? "" : "expect " + k + " takes a TEXT";
-        if (k == "onscreen") return (n == 3 && quoted(2)) ? "" : "expect onscreen takes a CAPTION";
-        if (k == "text")
-            return (n == 4 && IsNumber(w[2].text) && quoted(3))
-                       ? ""
-                       : "expect text takes an ID and a TEXT";
-        if (k == "file") return (n == 4 && quoted(3)) ? "" : "expect file takes a PATH and a TEXT";
-        if (k == "nofile") return n == 3 ? "" : "expect nofile takes a PATH";
-        if (k == "heredoc")
-            return (n == 4 && quoted(3)) ? "" : "expect heredoc takes a PATH and a TEXT";
-        return "unknown expectation " + k;
-    }
-    return "unknown step " + v;
+    if (w[0].text == "expect" && w.size() < 2) return "expect takes what to expect";
+    const Verb *v = VerbOf(w);
+    if (!v)
+        return w[0].text == "expect" ? "unknown expectation " + w[1].text
+                                     : "unknown step " + w[0].text;
+    const size_t from = w[0].text == "expect" ? 2 : 1;
+    bool fits = v->args ? ArgsFit(v->args, w, from) && (!v->check || v->check(w)) : v->check(w);
+    return fits ? "" : v->usage;
 }
 
 // ------------------------------------------------------------ finding windows
@@ -380,9 +405,9 @@ const char *IconName(UINT flags) {
 // ------------------------------------------------------------ the run
 
 // The steps that give the running program input.
-bool IsAction(const std::string &v) {
-    return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-           v == "pick" || v == "answer" || v == "resize" || v == "signal";
+bool IsAction(const Step &s) {
+    const Verb *v = VerbOf(s.words);
+    return v && v->action;
 }
 
 class Run {
@@ -426,7 +451,7 @@ bool Run::Advance() {
         const Step &s = steps_[next_++];
         bool gaveInput = false;
         const std::string &v = s.Arg(0);
-        if (IsAction(v)) {
+        if (IsAction(s)) {
             if (!running_)
                 return Fail(s, ended_ ? "the program has ended" : "the program has not started");
             if (!Action(s)) return false;
@@ -493,7 +518,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        if (IsAction(s.Arg(0)) && !(s.Arg(0) == "resize" && !ended_)) {
+        if (IsAction(s) && !(s.Arg(0) == "resize" && !ended_)) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }
