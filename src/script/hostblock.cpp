@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char *kStartLine = "echo executing mail......";
-constexpr const char *kPlainStart = "mail > mail_log <<";
 constexpr const char *kDoneLine = "echo Done";
 constexpr int kHeadLines = 6;  // the preamble up to its "endif"
 
@@ -155,13 +154,6 @@ std::vector<std::string> IdentityData(const std::vector<int> &numbers,
     return data;
 }
 
-std::string HelperWord(std::string_view base, const std::vector<std::string_view> &lines) {
-    for (int n = 0;; ++n) {
-        std::string word = "'" + std::string(base) + (n > 0 ? std::to_string(n) : "") + "'";
-        if (std::find(lines.begin(), lines.end(), word) == lines.end()) return word;
-    }
-}
-
 std::optional<std::string> AddHostBlock(std::string_view finished,
                                         const std::vector<mailmeta> &meta, std::string_view id,
                                         const std::function<std::string(int)> &headersOf) {
@@ -176,12 +168,12 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     for (int i = 1; i < kHeadLines; ++i) {
         if (lines[i] != kPreamble[i + kStopLines]) return std::nullopt;
     }
-    if (lines[kHeadLines] != kStartLine || !lines[kHeadLines + 1].starts_with(kPlainStart) ||
+    if (lines[kHeadLines] != kStartLine || !lines[kHeadLines + 1].starts_with(kMailInvocation) ||
         lines[n - 1] != kDoneLine) {
         return std::nullopt;
     }
     const std::string_view mailWord =
-        lines[kHeadLines + 1].substr(std::string_view(kPlainStart).size());
+        lines[kHeadLines + 1].substr(std::string_view(kMailInvocation).size());
     if (mailWord.empty() || lines[n - 2] != mailWord) return std::nullopt;
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;

@@ -64,11 +64,6 @@ std::vector<std::string> IdentityData(const std::vector<int> &numbers,
                                       const std::vector<mailmeta> &meta,
                                       const std::function<std::string(int)> &headersOf);
 
-// The closing line of a quoted here-document whose lines are `lines`: the
-// quoted base word, or the base with 1, 2, ... appended, the first that no
-// line equals.
-std::string HelperWord(std::string_view base, const std::vector<std::string_view> &lines);
-
 // The script to run on the host, made from the finished script (LF line
 // ends, the mail here-document's closing word settled): the host block with
 // the script's here-document lines, the identity data and `id` (letters,

@@ -1,5 +1,6 @@
 #include "script/scriptform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -177,7 +178,7 @@ bool PlainStart(std::string_view dir) {
 }
 
 std::string Invocation(std::string_view closing) {
-    return "mail > mail_log <<" + std::string(closing);
+    return kMailInvocation + std::string(closing);
 }
 
 }  // namespace
@@ -353,18 +354,15 @@ std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t 
     return lines;
 }
 
-std::string ClosingWord(const std::vector<std::string_view> &hereDoc) {
+std::string HelperWord(std::string_view base, const std::vector<std::string_view> &lines) {
     for (int n = 0;; ++n) {
-        std::string word = "'" + std::string(kWordBase) + (n > 0 ? std::to_string(n) : "") + "'";
-        bool taken = false;
-        for (std::string_view line : hereDoc) {
-            if (line == word) {
-                taken = true;
-                break;
-            }
-        }
-        if (!taken) return word;
+        std::string word = "'" + std::string(base) + (n > 0 ? std::to_string(n) : "") + "'";
+        if (std::find(lines.begin(), lines.end(), word) == lines.end()) return word;
     }
+}
+
+std::string ClosingWord(const std::vector<std::string_view> &hereDoc) {
+    return HelperWord(kWordBase, hereDoc);
 }
 
 std::optional<std::string> FinishScript(std::string_view written) {

@@ -110,6 +110,15 @@ int ReplyNumber(const char *reference);
 std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
                         std::string_view folderDir);
 
+// The start of the line that feeds the here-document to the host's mail
+// program; the quoted closing word follows it.
+inline constexpr char kMailInvocation[] = "mail > mail_log <<";
+
+// The closing line of a quoted here-document whose lines are `lines`: the
+// quoted base word, or the base with 1, 2, ... appended, the first that no
+// line equals.
+std::string HelperWord(std::string_view base, const std::vector<std::string_view> &lines);
+
 // The closing line that no line of the here-document equals: "'@@@@'",
 // then "'@@@@1'", "'@@@@2'" and so on. The invocation line takes the same
 // text after "<<".
