@@ -59,6 +59,14 @@ constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line 
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
 // The columns of a line's frame for message number n.
 size_t FrameWidth(int32_t n);
+// Fetches line `at` of the list into buf; false when there is no such line
+// or it is longer than a list line can be.
+bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]);
+// The number at the start of a list line and the column of its status mark,
+// the column after the number's blank; false for a line without a number, a
+// blank after it and a mark.
+bool ParseListLine(const char *line, long &number, size_t &markAt);
+
 // Writes the list line of message n into buf (kListLineBuf bytes) and
 // returns its length.
 size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text);

@@ -4,6 +4,7 @@
 // link to the message's index entry.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,16 +15,6 @@ namespace {
 
 constexpr int kLineBuf = static_cast<int>(kListLineBuf);
 constexpr size_t kEnvelopeSender = 73;  // what the envelope form shows of a "From " line
-
-// Fetches line `at` into buf; false when there is no such line or it is
-// longer than a list line can be.
-bool FetchLine(HWND lb, LRESULT at, char (&buf)[kLineBuf]) {
-    buf[0] = '\0';
-    if (at < 0) return false;
-    LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
-    if (len < 0 || len >= kLineBuf) return false;
-    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >= 0;
-}
 
 // The message number at the start of a line, or 0 when it has none.
 int32_t LineNumber(const char *text) {
@@ -42,6 +33,25 @@ size_t MarkColumn(const char *text) {
 }  // namespace
 
 int16_t Envelopes = 0;
+
+bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]) {
+    buf[0] = '\0';
+    if (at < 0) return false;
+    LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
+    if (len < 0 || len >= kLineBuf) return false;
+    return SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf)) >= 0;
+}
+
+bool ParseListLine(const char *line, long &number, size_t &markAt) {
+    size_t i = 0;
+    while (line[i] == ' ') ++i;
+    size_t digits = i;
+    while (line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits) return false;
+    number = std::strtol(line + digits, nullptr, 10);
+    markAt = i + 1;
+    return line[i] == ' ' && line[markAt] != 0;
+}
 
 size_t FrameWidth(int32_t n) {
     return n >= 10000 ? 8 : 7;
@@ -80,7 +90,7 @@ void ReshowMailList(HWND lb) {
     lines.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
     char text[kLineBuf];
     for (LRESULT i = 0; i < count; ++i) {
-        if (!FetchLine(lb, i, text)) {
+        if (!FetchListLine(lb, i, text)) {
             lines.emplace_back();
             continue;
         }
@@ -104,7 +114,7 @@ void ReshowMailList(HWND lb) {
 int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo) {
     char seltxt[kLineBuf];
     LRESULT posLB = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
-    if (!FetchLine(hListBox, posLB, seltxt)) return 0;
+    if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
     int32_t n = LineNumber(seltxt);
     // Only the numbers of listed messages lead to an entry: 0 and the end
     // marker do not.
@@ -122,7 +132,7 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     SendMessage(hListBox, LB_INSERTSTRING, static_cast<WPARAM>(where),
                 reinterpret_cast<LPARAM>(seltxt));
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(posLB), 0);
-    if (!FetchLine(hListBox, posLB, seltxt)) return 0;
+    if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
     return static_cast<int16_t>(LineNumber(seltxt));
 }
 

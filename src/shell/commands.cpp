@@ -37,27 +37,12 @@ int16_t Scan() {
     return result;
 }
 
-// The number at the start of a list line and the column of its status mark,
-// the column after the number's blank.
-bool ParseListLine(const char *line, long &number, size_t &markAt) {
-    size_t i = 0;
-    while (line[i] == ' ') ++i;
-    size_t digits = i;
-    while (line[i] >= '0' && line[i] <= '9') ++i;
-    if (i == digits) return false;
-    number = strtol(line + digits, nullptr, 10);
-    markAt = i + 1;
-    return line[i] == ' ' && line[markAt] != 0;
-}
-
 // The number of the message on the selected line of the list, or -1.
 long SelectedNumber() {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (sel < 0) return -1;
-    char line[kListLineBuf] = {};
-    LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return -1;
-    SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    char line[kListLineBuf];
+    if (!FetchListLine(hListBox, sel, line)) return -1;
     long number = 0;
     size_t markAt = 0;
     return ParseListLine(line, number, markAt) ? number : -1;
@@ -259,10 +244,8 @@ void EnvelopesCommand(HWND hWnd) {
 void Save(HWND hWnd) {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
-    char line[kListLineBuf] = {};
-    LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return;
-    SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    char line[kListLineBuf];
+    if (!FetchListLine(hListBox, sel, line)) return;
     long number = 0;
     size_t markAt = 0;
     if (!ParseListLine(line, number, markAt) || number < 1 || number >= MaxItems) return;
