@@ -616,6 +616,13 @@ std::string_view Rest(std::string_view line, size_t after) {
     return line;
 }
 
+// The line of s that starts at at, without the blanks around it; end is
+// where it ends (its line feed, or the end of s).
+std::string_view LineAt(std::string_view s, size_t at, size_t &end) {
+    end = std::min(s.find('\n', at), s.size());
+    return Rest(s.substr(at, end - at), 0);
+}
+
 // "#define NAME NUMBER": adds NAME; false with what is wrong.
 bool Define(std::string_view rest, Defines &defines, std::string &what) {
     std::vector<Token> tokens;
@@ -646,9 +653,8 @@ bool Directives(std::string &text, const FileReader &readFile, Defines &defines,
     int line = 0;
     for (size_t at = 0; at < text.size();) {
         ++line;
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view l = Rest(std::string_view(text).substr(at, end - at), 0);
+        size_t end;
+        std::string_view l = LineAt(text, at, end);
         std::string what;
         if (l.substr(0, 8) == "#define ") {
             if (!Define(Rest(l, 8), defines, what)) {
@@ -670,9 +676,8 @@ bool Directives(std::string &text, const FileReader &readFile, Defines &defines,
             int inner = 0;
             for (size_t i = 0; i < bytes.size();) {
                 ++inner;
-                size_t e = bytes.find('\n', i);
-                if (e == std::string::npos) e = bytes.size();
-                std::string_view d = Rest(std::string_view(bytes).substr(i, e - i), 0);
+                size_t e;
+                std::string_view d = LineAt(bytes, i, e);
                 i = e + 1;
                 if (d.substr(0, 8) == "#define " && !Define(Rest(d, 8), defines, what)) {
                     error = LineError(line, file + " line " + std::to_string(inner) + ": " + what);
