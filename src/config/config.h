@@ -64,15 +64,30 @@ extern int16_t SE_left, SE_top, SE_right, SE_bottom;
 extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
+// Sets every window's rectangle above to the default layout for the
+// screen's size (ScrWth and ScrHgt too).
 void OrigConfig();
+// The default layout, then the rectangles of the setup file's layout
+// sections ("^Main:", "^Read:", "^Send:", after its first three lines)
+// where it has them.
 void GetWinConfigs();
 
 // ---- layout saving and reset (the SaveConfig and OrigConfig commands)
+// Moves the main window, the list and the open reader and compose windows
+// to the rectangles above.
 void ReConfig(HWND hwnd, HWND hList);
+// The layout blocks of the setup file's rewrite: each reads past its block
+// of in and writes to out the rectangles of its windows as they stand, or,
+// for a reader or compose window that is not open, copies the block as it
+// was (main: 3 lines, compose: 6, reader: 3).
 void GetMainWndRec(HWND hwnd, HWND hList, crt::FILE *in, crt::FILE *out);
 void GetSendWndRec(crt::FILE *in, crt::FILE *out);
 void GetReadWndRec(crt::FILE *in, crt::FILE *out);
+// SaveConfig: rewrites the setup file whole with the layout of the windows
+// as they stand, then reads it back; a box says when it cannot.
 void SaveConfigCommand(HWND hwnd);
+// OrigConfig: the default layout, applied to the open windows, and a box
+// that says it lasts only until SaveConfig stores it.
 void OrigConfigCommand(HWND hwnd);
 
 // ---- dialogs
