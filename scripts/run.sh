@@ -22,4 +22,4 @@ if [ ! -f "$demo/quill.sup" ]; then
 fi
 cd "$demo"
 echo "Penstand runs in $demo; the output script goes to $demo/out/quill.out"
-exec "$build/src/front/penstand" "$@"
+exec "$build/src/programs/penstand" "$@"

@@ -17,6 +17,6 @@ printf '^Main:\r\nMain 0 0 800 600\r\nList 3 37 795 213\r\n' >> "$dir/quill.sup"
 printf '^Send:\r\nMain 402 222 798 598\r\nEdit 410 358 790 590\r\nTo 520 253 790 283\r\n' >> "$dir/quill.sup"
 printf 'CC 520 323 790 353\r\nSubject 560 288 790 318\r\n' >> "$dir/quill.sup"
 printf '^Read:\r\nMain 2 222 398 598\r\nEdit 2 270 392 592\r\n' >> "$dir/quill.sup"
-(cd "$dir" && "$build/penstand-drive" --screen 800x600 "$top/docs/screenshot.drive" >/dev/null)
+(cd "$dir" && "$build/src/programs/penstand-drive" --screen 800x600 "$top/docs/screenshot.drive" >/dev/null)
 cp "$dir/screenshot.png" "$top/docs/screenshot.png"
 echo "wrote $top/docs/screenshot.png"
