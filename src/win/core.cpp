@@ -570,6 +570,68 @@ HWND GetTopWindow(HWND h) {
     return GetWindow(h, GW_CHILD);
 }
 
+namespace {
+
+// The system menu's commands (WM_SYSCOMMAND) as DefWindowProc carries them
+// out: close, minimise to an icon at the screen's foot, maximise to the
+// screen (or the parent's client area), move or size by keys, restore.
+void SystemCommand(HWND h, Wnd &w, WPARAM wp) {
+    switch (wp & 0xFFF0) {
+        case SC_CLOSE:
+            if (w.style & WS_SYSMENU) SendMessage(h, WM_CLOSE, 0, 0);
+            return;
+        case SC_MINIMIZE:
+            if (!w.minimized && (w.style & WS_MINIMIZEBOX)) {
+                InvalidateRectScreen(ScreenRect(h));
+                if (!w.maximized) w.normal = w.rc;
+                w.minimized = true;
+                w.maximized = false;
+                int sh = GetSystemMetrics(SM_CYSCREEN);
+                int n = 0;
+                for (HWND t : g_top)
+                    if (t != h && W(t)->minimized) ++n;
+                int x = 8 + n * 80;
+                w.rc = RECT{x, sh - 56, x + 72, sh - 8};
+                InvalidateRectScreen(ScreenRect(h));
+            }
+            return;
+        case SC_MAXIMIZE:
+            if (!(w.style & WS_MAXIMIZEBOX)) return;
+            InvalidateRectScreen(ScreenRect(h));
+            if (!w.minimized && !w.maximized) w.normal = w.rc;
+            w.minimized = false;
+            w.maximized = true;
+            {
+                int f = FrameWidth(w.style);
+                RECT r{-f, -f, GetSystemMetrics(SM_CXSCREEN) + f,
+                       GetSystemMetrics(SM_CYSCREEN) + f};
+                if (w.parent) {
+                    RECT pc = ClientScreen(w.parent);
+                    r = RECT{-f, -f, pc.right - pc.left + f, pc.bottom - pc.top + f};
+                }
+                MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+            }
+            return;
+        case SC_MOVE:
+            if (!w.maximized) KeyboardTrack(h, false);
+            return;
+        case SC_SIZE:
+            if (!w.maximized && !w.minimized && (w.style & WS_THICKFRAME)) KeyboardTrack(h, true);
+            return;
+        case SC_RESTORE:
+            if (w.minimized || w.maximized) {
+                InvalidateRectScreen(ScreenRect(h));
+                w.minimized = false;
+                w.maximized = false;
+                MoveWindow(h, w.normal.left, w.normal.top, w.normal.right - w.normal.left,
+                           w.normal.bottom - w.normal.top, TRUE);
+            }
+            return;
+    }
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Wnd *w = W(h);
     if (!w) return 0;
@@ -600,63 +662,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
-        case WM_SYSCOMMAND: {
-            switch (wp & 0xFFF0) {
-                case SC_CLOSE:
-                    if (w->style & WS_SYSMENU) SendMessage(h, WM_CLOSE, 0, 0);
-                    return 0;
-                case SC_MINIMIZE:
-                    if (!w->minimized && (w->style & WS_MINIMIZEBOX)) {
-                        InvalidateRectScreen(ScreenRect(h));
-                        if (!w->maximized) w->normal = w->rc;
-                        w->minimized = true;
-                        w->maximized = false;
-                        int sh = GetSystemMetrics(SM_CYSCREEN);
-                        int n = 0;
-                        for (HWND t : g_top)
-                            if (t != h && W(t)->minimized) ++n;
-                        int x = 8 + n * 80;
-                        w->rc = RECT{x, sh - 56, x + 72, sh - 8};
-                        InvalidateRectScreen(ScreenRect(h));
-                    }
-                    return 0;
-                case SC_MAXIMIZE:
-                    if (!(w->style & WS_MAXIMIZEBOX)) return 0;
-                    InvalidateRectScreen(ScreenRect(h));
-                    if (!w->minimized && !w->maximized) w->normal = w->rc;
-                    w->minimized = false;
-                    w->maximized = true;
-                    {
-                        int f = FrameWidth(w->style);
-                        RECT r{-f, -f, GetSystemMetrics(SM_CXSCREEN) + f,
-                               GetSystemMetrics(SM_CYSCREEN) + f};
-                        if (w->parent) {
-                            RECT pc = ClientScreen(w->parent);
-                            r = RECT{-f, -f, pc.right - pc.left + f, pc.bottom - pc.top + f};
-                        }
-                        MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-                    }
-                    return 0;
-                case SC_MOVE:
-                    if (!w->maximized) KeyboardTrack(h, false);
-                    return 0;
-                case SC_SIZE:
-                    if (!w->maximized && !w->minimized && (w->style & WS_THICKFRAME))
-                        KeyboardTrack(h, true);
-                    return 0;
-                case SC_RESTORE:
-                    if (w->minimized || w->maximized) {
-                        InvalidateRectScreen(ScreenRect(h));
-                        w->minimized = false;
-                        w->maximized = false;
-                        MoveWindow(h, w->normal.left, w->normal.top,
-                                   w->normal.right - w->normal.left,
-                                   w->normal.bottom - w->normal.top, TRUE);
-                    }
-                    return 0;
-            }
+        case WM_SYSCOMMAND:
+            SystemCommand(h, *w, wp);
             return 0;
-        }
     }
     return 0;
 }
