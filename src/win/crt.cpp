@@ -907,10 +907,11 @@ int fseek(FILE *fp, long offset, int whence) {
         if (at < 0) return -1;
         target = at + offset;
     } else if (whence == kSeekEnd) {
-        if (!Settle(fp)) return -1;
-        target = ::lseek(fp->fd, 0, SEEK_END);
-        if (target < 0) return -1;
-        target += offset;
+        // The size comes from the file, not from a seek: a target before the
+        // file's start then leaves the stream where it was.
+        struct stat st;
+        if (!Settle(fp) || ::fstat(fp->fd, &st) != 0) return -1;
+        target = static_cast<long long>(st.st_size) + offset;
     } else {
         errno = EINVAL;
         return -1;

@@ -266,7 +266,17 @@ TEST_F(CrtTest, SeekToTheEndGivesTheRawSize) {
     EXPECT_EQ(crt::ftell(fp), 4);
     ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
     EXPECT_STREQ(buf, "cd\n");
-    EXPECT_NE(crt::fseek(fp, -1, crt::kSeekSet), 0);
+    // A seek that fails leaves the stream where it was.
+    crt::rewind(fp);
+    ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
+    for (auto [offset, whence] : {std::pair{-1L, crt::kSeekSet}, std::pair{-10L, crt::kSeekEnd},
+                                  std::pair{-5L, crt::kSeekCur}}) {
+        SCOPED_TRACE(testing::Message() << "fseek(" << offset << ", " << whence << ")");
+        EXPECT_NE(crt::fseek(fp, offset, whence), 0);
+        EXPECT_EQ(crt::ftell(fp), 4);
+    }
+    ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
+    EXPECT_STREQ(buf, "cd\n");
     crt::fclose(fp);
 }
 
