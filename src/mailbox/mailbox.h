@@ -52,6 +52,13 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
 void RedisplayMailList(HWND lb);
 
 // The reader window.
+// The most of a message's text that the reader holds, and that Forward and
+// the replies take: a message of gigabytes is shown, and answered, by its
+// first 32 MB, so that selecting it stays quick and memory stays bounded.
+constexpr size_t kShownTextMax = size_t{32} << 20;
+// The line that ends a text cut at kShownTextMax, saying how many bytes of
+// the mail file were left out; with its CR LF.
+std::string NotShownNote(long long bytes);
 extern HWND hRd, hRdEdit, hRdQuit;
 void create_open_readwin(WNDCLASS *wndclass);
 int16_t display_mail(DWORD indx);

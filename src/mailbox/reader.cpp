@@ -2,6 +2,8 @@
 // start of the next message, in a multi-line edit control with a Quit
 // button.
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
@@ -39,13 +41,17 @@ void TextSpan(DWORD indx, long *from, long *to) {
 
 }  // namespace
 
+std::string NotShownNote(long long bytes) {
+    return "[The rest of this message, " + std::to_string(bytes) + " bytes, is not shown]\r\n";
+}
+
 int16_t display_mail(DWORD indx) {
     crt::FILE *fp = crt::fopen(mailfile, "r");
     if (!fp) return 0;
     long p1, p2;
     TextSpan(indx, &p1, &p2);
     DWORD d = static_cast<DWORD>(p2 - p1);
-    DWORD size = std::max<DWORD>(d + 2 * (d / 30), kRoom);
+    DWORD size = std::max<DWORD>(std::min<DWORD>(d + 2 * (d / 30), kShownTextMax), kRoom);
     HGLOBAL block = GlobalAlloc(GHND, size);
     char *text = block ? static_cast<char *>(GlobalLock(block)) : nullptr;
     if (!text) {
@@ -58,7 +64,15 @@ int16_t display_mail(DWORD indx) {
     crt::fseek(fp, p1, crt::kSeekSet);
     // Each read is limited to the raw bytes left before p2, so the text
     // ends at the next message's "From " line and never reads into it.
-    for (long at = p1; at < p2; at = crt::ftell(fp)) {
+    // Past kShownTextMax bytes of text, the rest is left out and the note
+    // that says so takes its place.
+    long at = p1;
+    std::string note;
+    for (; at < p2; at = crt::ftell(fp)) {
+        if (j + kRoom > kShownTextMax) {
+            note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
+            break;
+        }
         while (size - j < kRoom) {
             if (!GlobalReAlloc(block, size + kGrowStep, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
                 GlobalUnlock(block);
@@ -76,6 +90,18 @@ int16_t display_mail(DWORD indx) {
             text[j - 1] = '\r';
             text[j++] = '\n';
         }
+    }
+    if (!note.empty()) {
+        DWORD want = j + static_cast<DWORD>(note.size()) + 1;
+        if (size < want && !GlobalReAlloc(block, want, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
+            GlobalUnlock(block);
+            GlobalFree(block);
+            crt::fclose(fp);
+            NoMemory();
+            return 0;
+        }
+        std::memcpy(text + j, note.data(), note.size());
+        j += static_cast<DWORD>(note.size());
     }
     text[j] = '\0';
     crt::fclose(fp);

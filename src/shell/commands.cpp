@@ -2,6 +2,7 @@
 
 #include "shell/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,12 @@ void ForwardOrReply(HWND hWnd, char mode) {
         if (hReadMem) GlobalUnlock(hReadMem);
         return;
     }
+    // Sized at once: the text of a huge message is tens of megabytes, and a
+    // string that doubles on its way holds half as much again.
+    std::string note = parts.notShown > 0 ? NotShownNote(parts.notShown) : "";
+    size_t lines = static_cast<size_t>(std::count(parts.body.begin(), parts.body.end(), '\n'));
     std::string quoted;
+    quoted.reserve(parts.body.size() + 4 * (lines + 1) + note.size());
     size_t start = 0;
     while (start < parts.body.size()) {
         size_t end = parts.body.find("\r\n", start);
@@ -105,6 +111,8 @@ void ForwardOrReply(HWND hWnd, char mode) {
         quoted += "\r\n";
         start = end + 2;
     }
+    quoted += note;
+    std::string().swap(parts.body);
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
@@ -288,15 +296,37 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     std::string line;
     char piece[4096];
     bool first = true, inHeader = true, inSubject = false, haveSubject = false;
+    // Reading stops once kShownTextMax bytes of the file or of the body
+    // have been taken, whichever comes first.
+    const long start = msgmeta[number].fromOffset;
+    if (end > start) parts.body.reserve(std::min(static_cast<size_t>(end - start), kShownTextMax));
+    bool cut = false;
     for (;;) {
-        if (end >= 0 && crt::ftell(fp) >= end) break;
+        long at = crt::ftell(fp);
+        if (end >= 0 && at >= end) break;
         line.clear();
         long n;
         bool got = false;
-        while ((n = crt::fgetsn(piece, sizeof piece, fp)) > 0) {
+        for (;;) {
+            // The 2 keep room for the CR LF that ends the line in the body.
+            size_t used =
+                std::max(static_cast<size_t>(at - start), parts.body.size() + line.size() + 2);
+            if (used >= kShownTextMax) {
+                cut = true;
+                break;
+            }
+            int room = static_cast<int>(std::min(sizeof piece, kShownTextMax - used + 1));
+            if ((n = crt::fgetsn(piece, room, fp)) <= 0) break;
             got = true;
             line.append(piece, static_cast<size_t>(n));
+            at = crt::ftell(fp);
             if (line.back() == '\n') break;
+        }
+        if (cut) {
+            // What was read of the line is kept as its own line.
+            if (!inHeader && !line.empty()) parts.body += line + "\r\n";
+            if (end >= 0) parts.notShown = end - crt::ftell(fp);
+            break;
         }
         if (!got) break;
         if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -330,6 +360,7 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     // The empty line before the next message's "From " line belongs to the
     // mailbox, not to the message.
     const std::string &body = parts.body;
+    if (cut) return true;
     if (body == "\r\n" || (body.size() >= 4 && body.compare(body.size() - 4, 4, "\r\n\r\n") == 0))
         parts.body.resize(body.size() - 2);
     return true;
