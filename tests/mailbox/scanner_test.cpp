@@ -322,7 +322,11 @@ TEST_F(Scanner, HugeLinesAndOddBytes) {
 // after it, the message after the Ctrl-Z is not listed (and the stream does
 // not read past its buffer); without one, both messages are listed. Each is
 // scanned with the 32-byte and the 16-byte searches.
-TEST_F(Scanner, EmptyLineAtTheEndOfASearchBlock) {
+// Its own suite: the host programs, which the mailboxes of the Scanner
+// tests are also given to, know nothing of Ctrl-Z.
+using ScannerSearch = Scanner;
+
+TEST_F(ScannerSearch, EmptyLineAtTheEndOfASearchBlock) {
     struct Case {
         char after;
         std::vector<std::string> senders;
