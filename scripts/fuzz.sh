@@ -9,6 +9,7 @@
 #                                  corpus in build-fuzz/corpus/NAME
 # A finding is kept as build-fuzz/findings/NAME-crash-* (or leak-, timeout-)
 # and makes the script fail; each target's log is build-fuzz/logs/NAME.log.
+# The smoke keeps its own in smoke-findings and smoke-logs.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
@@ -44,7 +45,14 @@ build_targets=""
 for t in $targets; do build_targets="$build_targets --target fuzz_$t"; done
 cmake --build "$build" -j 6 $build_targets >/dev/null
 
-mkdir -p "$build/findings" "$build/logs"
+# The smoke keeps its logs apart, so that it can run beside a long run.
+logs=$build/logs
+findings=$build/findings
+if [ $mode = smoke ]; then
+    logs=$build/smoke-logs
+    findings=$build/smoke-findings
+fi
+mkdir -p "$findings" "$logs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -52,20 +60,20 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_one() {
     t=$1
     exe="$build/tests/fuzz/fuzz_$t"
-    log="$build/logs/$t.log"
+    log="$logs/$t.log"
     if [ $mode = smoke ]; then
         # Every seed, then mutations of them; the same runs each time.
         nice -n 10 "$exe" -runs=3000 -seed=1 -max_len=4096 -rss_limit_mb=4096 \
-            -artifact_prefix="$build/findings/$t-" "$seeds/$t" >"$log" 2>&1
+            -artifact_prefix="$findings/$t-" "$seeds/$t" >"$log" 2>&1
     else
         mkdir -p "$build/corpus/$t"
         nice -n 10 "$exe" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=4096 \
-            -timeout=20 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
+            -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
             "$build/corpus/$t" "$seeds/$t" >"$log" 2>&1
     fi
 }
 
-for t in $targets; do rm -f "$build/findings/$t-"*; done
+for t in $targets; do rm -f "$findings/$t-"*; done
 running=0
 for t in $targets; do
     run_one "$t" || true &
@@ -79,10 +87,10 @@ wait
 
 status=0
 for t in $targets; do
-    log="$build/logs/$t.log"
+    log="$logs/$t.log"
     done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)
     execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-    if [ -n "$done_line" ] && ! ls "$build/findings/$t-"* >/dev/null 2>&1; then
+    if [ -n "$done_line" ] && ! ls "$findings/$t-"* >/dev/null 2>&1; then
         echo "fuzz $t: ok: $done_line${execs:+ (executed units $execs)}"
     else
         echo "fuzz $t: FAILED, see $log"
