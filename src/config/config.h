@@ -2,6 +2,8 @@
 // reset, the Setup dialog, the folder list and the folder dialogs.
 #pragma once
 
+#include <string>
+
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -9,9 +11,14 @@ constexpr const char *kSetupFile = "quill.sup";
 constexpr const char *kTempFile = "quill.tmp";
 constexpr const char *kFolderFile = "folders.dat";
 constexpr const char *kFolderBackup = "folders.bak";
+// The temp file through which folders.dat and folders.bak are rewritten.
+constexpr const char *kFolderTemp = "folders.tmp";
 
 // ---- the setup file: every reader and writer
+// The box text when a rewrite of the setup file could not be written.
+constexpr const char *kSetupNotWritten = "Can not write the quill.sup file, it is left as it was";
 // Creates the setup file with its 15 first-run lines; FALSE when it cannot.
+// The setup file's rewrites are whole: a failure leaves the old content.
 BOOL CreateDefaultSetupFile();
 // The mail file path (second word of the "MAILFILE:" line) and the SORT
 // value as the scanner reads them. Returns 1, or 0 when the file cannot be
@@ -28,14 +35,16 @@ int ReadFolderDir(char *dir, int size);
 // setup file cannot be opened (the fields are then empty).
 BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *folder,
                      int folderSize);
-// The Setup dialog's rewrite of lines 1 and 2; FALSE when the setup file or
-// the temp file cannot be opened (the file is then unchanged).
-BOOL WriteSetupLines(const char *mail, const char *out, const char *folder);
-// The ReverseSort change of the order digit in place. FALSE when the setup
-// file cannot be opened, or when its third line (as 119-character reads
-// count lines) is no "SORT: " line with a digit; the file and Sort are then
+// The Setup dialog's rewrite of lines 1 and 2: 1, or 0 when the setup file
+// or the temp file cannot be opened, -1 when writing the new file failed
+// (the file is unchanged in both cases).
+int WriteSetupLines(const char *mail, const char *out, const char *folder);
+// The ReverseSort change of the order digit, the rest of the file byte for
+// byte as it was: 1, or 0 when the setup file cannot be opened or its third
+// line (as 119-character reads count lines) is no "SORT: " line with a
+// digit, -1 when writing the new file failed; the file and Sort are then
 // unchanged.
-BOOL FlipSortDigit(int16_t *sort);
+int FlipSortDigit(int16_t *sort);
 
 // ---- the window layout
 extern int16_t ScrWth, ScrHgt, WinOffset;
@@ -60,6 +69,18 @@ void SaveConfigCommand(HWND hwnd);
 void OrigConfigCommand(HWND hwnd);
 
 // ---- dialogs
+// A folder name or the folder path ends up in a save line of the output
+// script ("s N PATH/NAME"), which every host mail program reads as a
+// command line. The text of the box that refuses such a text, `lead` and
+// the first byte in quotes that bsd-mailx, s-nail or GNU mail would not
+// take literally there (measured: ";" ends the command in s-nail; quotes
+// and a backslash are parsed by all three; "$", "`", "{", "*", "?", "["
+// and "~" are expanded by s-nail's globbing or make bsd-mailx hand the
+// whole name to a shell, which then also reads "&", "|", "<", ">", "(" and
+// ")"; Ctrl-Z ends the program's own text files; a byte that is not UTF-8
+// stalls s-nail), or empty when every byte is taken literally. Blanks are
+// refused apart.
+std::string UnliteralFolderText(const char *text, const char *lead);
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

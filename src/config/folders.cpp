@@ -1,10 +1,12 @@
 // The folder list file and its two dialogs: Folder Files edits the list,
 // Choose Folder puts the name the user accepts into the folder-name table.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "config/config.h"
+#include "config/wholefile.h"
 #include "shell/shell.h"
 
 namespace {
@@ -42,6 +44,9 @@ void AddItem(HWND hDlg, int id, const char *name) {
     SendDlgItemMessage(hDlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
+// Fills the list from folders.dat and rewrites folders.bak with the names
+// as they were read; a backup that cannot be written whole ends the dialog
+// before anything can change.
 void FilesInit(HWND hDlg) {
     crt::FILE *in = crt::fopen(kFolderFile, "r");
     if (!in) {
@@ -49,7 +54,8 @@ void FilesInit(HWND hDlg) {
         EndDialog(hDlg, 0);
         return;
     }
-    crt::FILE *bak = crt::fopen(kFolderBackup, "w");
+    WholeFileRewrite backup(kFolderBackup, kFolderTemp, "w");
+    crt::FILE *bak = backup.out();
     if (!bak) {
         Box(hDlg, "Can not open a backup file for folders.dat", "No File");
         EndDialog(hDlg, 0);
@@ -61,13 +67,19 @@ void FilesInit(HWND hDlg) {
         crt::fprintf(bak, "%s\n", name);
         AddItem(hDlg, kFilesCombo, name);
     }
+    bool read = crt::ferror(in) == 0;
     crt::fclose(in);
-    crt::fclose(bak);
+    if (!read || !backup.Commit()) {
+        Box(hDlg, "Can not write a backup file for folders.dat", "No File");
+        EndDialog(hDlg, 0);
+    }
 }
 
-// Writes the list back, in the list's sorted order.
+// Writes the list back, in the list's sorted order. The file is replaced
+// whole or, when that fails, left as it was.
 void FilesDone(HWND hDlg) {
-    crt::FILE *out = crt::fopen(kFolderFile, "w");
+    WholeFileRewrite rewrite(kFolderFile, kFolderTemp, "w");
+    crt::FILE *out = rewrite.out();
     if (!out) {
         Box(hDlg, "Can not open folders.dat file", "No File");
         EndDialog(hDlg, 0);
@@ -82,17 +94,36 @@ void FilesDone(HWND hDlg) {
                            reinterpret_cast<LPARAM>(name.data()));
         crt::fprintf(out, "%s\n", name.c_str());
     }
-    crt::fclose(out);
+    if (!rewrite.Commit())
+        Box(hDlg, "Can not write folders.dat file, it is left as it was", "No File");
     EndDialog(hDlg, 0);
 }
 
-// Why a name typed or picked in Choose Folder cannot be a folder, or null.
-const char *FolderNameRefusal(const char *name) {
-    if (!*name) return "Enter a folder name";
+constexpr const char *kNameLead = "A folder name may not contain ";
+
+bool HasSpace(const char *name) {
     for (const char *p = name; *p; ++p)
-        if (std::isspace(static_cast<unsigned char>(*p)))
-            return "A folder name may not contain a blank";
-    return nullptr;
+        if (std::isspace(static_cast<unsigned char>(*p))) return true;
+    return false;
+}
+
+// Why a name typed or picked in Choose Folder cannot be a folder, or empty.
+std::string FolderNameRefusal(const char *name) {
+    if (!*name) return "Enter a folder name";
+    if (HasSpace(name)) return "A folder name may not contain a blank";
+    return UnliteralFolderText(name, kNameLead);
+}
+
+// The length of the UTF-8 sequence at p, or 0 when p does not start one.
+int Utf8Length(const unsigned char *p) {
+    int n = p[0] < 0x80                    ? 1
+            : p[0] >= 0xc2 && p[0] <= 0xdf ? 2
+            : p[0] >= 0xe0 && p[0] <= 0xef ? 3
+            : p[0] >= 0xf0 && p[0] <= 0xf4 ? 4
+                                           : 0;
+    for (int i = 1; i < n; ++i)
+        if ((p[i] & 0xc0) != 0x80) return 0;
+    return n;
 }
 
 // Puts the accepted name into slot foldrptr of the folder-name table, when
@@ -109,6 +140,25 @@ void StoreFolder(const char *name) {
 
 }  // namespace
 
+std::string UnliteralFolderText(const char *text, const char *lead) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        int n = Utf8Length(p);
+        bool refused = n == 0 || *p == 0x1a;
+        if (n == 1 && std::strchr(";\\'\"`${*?[~", *p) != nullptr) refused = true;
+        if (refused) {
+            char shown[8];
+            if (*p >= 0x20 && *p < 0x7f)
+                std::snprintf(shown, sizeof shown, "\"%c\"", *p);
+            else
+                std::snprintf(shown, sizeof shown, "\"\\x%02X\"", *p);
+            return std::string(lead) + shown;
+        }
+        p += n;
+    }
+    return {};
+}
+
 BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
@@ -121,6 +171,16 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     // name added is read back whole.
                     char name[kFolderRead - 1];
                     GetDlgItemText(hDlg, kFilesCombo, name, sizeof name);
+                    // An empty name is listed as typed; one the host's mail
+                    // would not take literally is refused here, where it is
+                    // typed, and not first at Choose Folder.
+                    std::string why = *name && HasSpace(name)
+                                          ? "A folder name may not contain a blank"
+                                          : UnliteralFolderText(name, kNameLead);
+                    if (!why.empty()) {
+                        Box(hDlg, why.c_str(), "Alert");
+                        break;
+                    }
                     AddItem(hDlg, kFilesCombo, name);
                     break;
                 }
@@ -164,8 +224,8 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     // The name ends the save line of the output script: an
                     // empty one names the folder directory itself, and a
                     // blank would split it into more words for the host.
-                    if (const char *why = FolderNameRefusal(name)) {
-                        Box(hDlg, why, "Alert");
+                    if (std::string why = FolderNameRefusal(name); !why.empty()) {
+                        Box(hDlg, why.c_str(), "Alert");
                         break;
                     }
                     StoreFolder(name);

@@ -1,6 +1,7 @@
 // Saving the window layout into the setup file (the SaveConfig command) and
 // resetting it to the screen defaults (the OrigConfig command).
 #include "config/config.h"
+#include "config/wholefile.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
 #include "shell/shell.h"
@@ -114,9 +115,11 @@ void SaveConfigCommand(HWND hwnd) {
         NoFileBox(hwnd, "Can not open the setup file");
         return;
     }
-    crt::FILE *out = crt::fopen(kTempFile, "w");
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "w");
+    crt::FILE *out = rewrite.out();
     if (!out) {
-        NoFileBox(hwnd, "Can not open the temp file");
+        NoFileBox(hwnd,
+                  rewrite.Refused() ? "Can not open the setup file" : "Can not open the temp file");
         crt::fclose(in);
         return;
     }
@@ -124,29 +127,12 @@ void SaveConfigCommand(HWND hwnd) {
     GetMainWndRec(hwnd, hListBox, in, out);
     GetSendWndRec(in, out);
     GetReadWndRec(in, out);
+    bool read = crt::ferror(in) == 0;
     crt::fclose(in);
-    crt::fclose(out);
-
-    // Back from the temp file. Should either file fail to open now, the
-    // setup file has not been touched yet and the layout stays as it was.
-    in = crt::fopen(kTempFile, "r");
-    if (!in) {
-        NoFileBox(hwnd, "Can not open the temp file");
+    if (!read || !rewrite.Commit()) {
+        NoFileBox(hwnd, kSetupNotWritten);
         return;
     }
-    out = crt::fopen(kSetupFile, "w");
-    if (!out) {
-        NoFileBox(hwnd, "Can not open the setup file");
-        crt::fclose(in);
-        return;
-    }
-    char buf[kLineRead];
-    long n;
-    while ((n = crt::fgetsn(buf, sizeof buf, in)) >= 0)
-        crt::fwrite(buf, 1, static_cast<size_t>(n), out);
-    crt::fclose(in);
-    crt::fclose(out);
-
     GetWinConfigs();
 }
 

@@ -26,17 +26,17 @@ bool HasBlank(const char *s) {
     return false;
 }
 
-// Why the values cannot be stored, or null when they can: the words of
-// lines 1 and 2 are found by splitting at white space, and each line has
-// to fit one read.
-const char *Refusal(const char *mail, const char *out, const char *folder) {
+// Why the values cannot be stored, or empty when they can: the words of
+// lines 1 and 2 are found by splitting at white space, each line has to
+// fit one read, and the folder path begins every save line of the script.
+std::string Refusal(const char *mail, const char *out, const char *folder) {
     if (!*mail || !*out) return "Enter a mail file name and an output path";
     if (HasBlank(mail) || HasBlank(out) || HasBlank(folder))
         return "A path may not contain a blank";
     if (std::strlen(mail) + std::strlen(out) > kPathsTogether)
         return "The mail file name and the output path may have 58 characters together";
     if (std::strlen(folder) > kFolderPath) return "The folder path may have 105 characters";
-    return nullptr;
+    return UnliteralFolderText(folder, "A path may not contain ");
 }
 
 void OnOk(HWND hDlg) {
@@ -44,12 +44,15 @@ void OnOk(HWND hDlg) {
     GetDlgItemText(hDlg, kMailField, mail, sizeof mail);
     GetDlgItemText(hDlg, kOutField, out, sizeof out);
     GetDlgItemText(hDlg, kFolderField, folder, sizeof folder);
-    if (const char *why = Refusal(mail, out, folder)) {
-        MessageBox(hDlg, why, "Alert", MB_OK | MB_ICONEXCLAMATION);
+    if (std::string why = Refusal(mail, out, folder); !why.empty()) {
+        MessageBox(hDlg, why.c_str(), "Alert", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!WriteSetupLines(mail, out, folder))
+    int written = WriteSetupLines(mail, out, folder);
+    if (written == 0)
         MessageBox(hDlg, "Can not open  quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
+    else if (written < 0)
+        MessageBox(hDlg, kSetupNotWritten, "No File", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 0);
 }
 

@@ -1,12 +1,16 @@
 // The setup file "quill.sup": its first-run content and every reader and
 // writer of its lines. Each function opens the file in text mode, does its
-// work and closes it again. The read sizes are part of the format: a line is
-// read in pieces of 79 or 119 characters, so a longer line is seen as
-// several lines by the readers that count lines.
+// work and closes it again; every rewrite goes whole through the temp file
+// (wholefile.h), so the file holds its old content or its new one, never a
+// part. The read sizes are part of the format: a line is read in pieces of
+// 79 or 119 characters, so a longer line is seen as several lines by the
+// readers that count lines.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/config.h"
+#include "config/wholefile.h"
 
 namespace {
 
@@ -66,12 +70,11 @@ bool FindPiece(crt::FILE *fp, const char *prefix, char (&piece)[kShortRead]) {
 }  // namespace
 
 BOOL CreateDefaultSetupFile() {
-    crt::FILE *fp = crt::fopen(kSetupFile, "w");
-    if (!fp) return FALSE;
-    for (const char *line : kFirstRunLines) crt::fputs(line, fp);
-    for (int i = 0; i < kPlaceholderLines; ++i) crt::fputs("^X\n", fp);
-    crt::fclose(fp);
-    return TRUE;
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "w");
+    if (!rewrite.out()) return FALSE;
+    for (const char *line : kFirstRunLines) crt::fputs(line, rewrite.out());
+    for (int i = 0; i < kPlaceholderLines; ++i) crt::fputs("^X\n", rewrite.out());
+    return rewrite.Commit() ? TRUE : FALSE;
 }
 
 int ReadMailFileSetting(char *mailfile121, int16_t *sort) {
@@ -175,51 +178,53 @@ BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *fol
     return TRUE;
 }
 
-BOOL WriteSetupLines(const char *mail, const char *out, const char *folder) {
+int WriteSetupLines(const char *mail, const char *out, const char *folder) {
     crt::FILE *in = crt::fopen(kSetupFile, "r");
-    if (!in) return FALSE;
-    crt::FILE *tmp = crt::fopen(kTempFile, "w");
-    if (!tmp) {
-        crt::fclose(in);
-        return FALSE;
-    }
-    CopyRest(in, tmp);
-    crt::fclose(in);
-    crt::fclose(tmp);
-
-    tmp = crt::fopen(kTempFile, "r");
-    if (!tmp) return FALSE;
-    crt::FILE *setup = crt::fopen(kSetupFile, "w");
+    if (!in) return 0;
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "w");
+    crt::FILE *setup = rewrite.out();
     if (!setup) {
-        crt::fclose(tmp);
-        return FALSE;
+        crt::fclose(in);
+        return 0;
     }
     crt::fprintf(setup, "MAILFILE: %s OUTPATH: %s\n", mail, out);
     crt::fprintf(setup, "FOLDER PATH: %s\n", folder);
-    if (SkipLine(tmp) && SkipLine(tmp)) CopyRest(tmp, setup);
-    crt::fclose(tmp);
-    crt::fclose(setup);
-    return TRUE;
+    if (SkipLine(in) && SkipLine(in)) CopyRest(in, setup);
+    bool read = crt::ferror(in) == 0;
+    crt::fclose(in);
+    return read && rewrite.Commit() ? 1 : -1;
 }
 
-BOOL FlipSortDigit(int16_t *sort) {
-    crt::FILE *fp = crt::fopen(kSetupFile, "r+");
-    if (!fp) return FALSE;
+int FlipSortDigit(int16_t *sort) {
+    crt::FILE *fp = crt::fopen(kSetupFile, "r");
+    if (!fp) return 0;
     char line[kLongRead];
     long line3 = -1;
     if (crt::fgets(line, sizeof line, fp) && crt::fgets(line, sizeof line, fp)) {
         line3 = crt::ftell(fp);
         if (!crt::fgets(line, sizeof line, fp)) line3 = -1;
     }
+    crt::fclose(fp);
     // Only an order line is changed: on a file whose third read is anything
     // else the digit's place would fall inside another line.
-    if (line3 < 0 || std::strncmp(line, "SORT: ", 6) != 0 || line[6] < '0' || line[6] > '9') {
-        crt::fclose(fp);
-        return FALSE;
-    }
-    crt::fseek(fp, line3 + 6, crt::kSeekSet);
-    crt::fputc(*sort ? '0' : '1', fp);
-    *sort = *sort ? 0 : 1;
+    if (line3 < 0 || std::strncmp(line, "SORT: ", 6) != 0 || line[6] < '0' || line[6] > '9')
+        return 0;
+    // The whole file, untranslated, with the one digit changed.
+    std::string bytes;
+    fp = crt::fopen(kSetupFile, "rb");
+    if (!fp) return 0;
+    char piece[4096];
+    std::size_t got;
+    while ((got = crt::fread(piece, 1, sizeof piece, fp)) > 0) bytes.append(piece, got);
+    bool read = crt::ferror(fp) == 0;
     crt::fclose(fp);
-    return TRUE;
+    if (!read || bytes.size() <= static_cast<std::size_t>(line3 + 6)) return 0;
+    bytes[static_cast<std::size_t>(line3 + 6)] = *sort ? '0' : '1';
+
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "wb");
+    if (!rewrite.out()) return 0;
+    crt::fwrite(bytes.data(), 1, bytes.size(), rewrite.out());
+    if (!rewrite.Commit()) return -1;
+    *sort = *sort ? 0 : 1;
+    return 1;
 }

@@ -80,6 +80,10 @@ void Send(HWND hwnd) {
             AlertBox(hwnd, "This address can not be used: " + refused);
             return;
         }
+        if (AddressList(fields.to).empty()) {
+            AlertBox(hwnd, "Enter at least one address in To");
+            return;
+        }
     }
     std::string block = ComposeBlock(mode, number, fields);
     if (LongestLine(block) > kMaxScriptLine) {
@@ -97,7 +101,7 @@ void Send(HWND hwnd) {
 }
 
 void Quit(HWND hwnd) {
-    if (MessageBox(hwnd, "Are you sure you what to quit and lose your work?", "Alert",
+    if (MessageBox(hwnd, "Are you sure you want to quit and lose your work?", "Alert",
                    MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return;
     CloseSendWindow();

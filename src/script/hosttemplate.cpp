@@ -31,11 +31,28 @@ function header(s) {
     id[n] = substr(s, 12); inid = 1
   }
 }
-function addrs(s,   k, w, i, out) {
-  gsub(/,/, " ", s); k = split(s, w, " ")
-  for (i = 1; i <= k; i++) out = out (out == "" ? "" : ", ") w[i]
+function addrs(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
+function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
+  for (i = 1; i <= length(s) + 1; i++) {
+    c = i <= length(s) ? substr(s, i, 1) : ","
+    if (q || d) {
+      if (c == "\\") i++
+      else if (q && c == "\"") q = 0
+      else if (d && c == "(") d++
+      else if (d && c == ")") d--
+    } else if (a) {
+      if (c == ">") { a = 0; got = 1 } else ang = ang c
+    } else if (c == "\"") q = 1
+    else if (c == "(") d = 1
+    else if (c == "<") { a = 1; ang = "" }
+    else if (c == ",") {
+      w = addrs(got ? ang : cur); if (w != "") out = out (out == "" ? "" : " ") w
+      cur = ""; ang = ""; got = 0
+    } else cur = cur c
+  }
   return out
 }
+function oddslash(s) { return s ~ /(^|[^\\])(\\\\)*\\$/ }
 function flush(   i) {
   print "set editheaders"; print "mail"; print "To: " to
   if (cc != "") print "Cc: " cc
@@ -74,7 +91,8 @@ task == "guard" {
 task == "filter" && st == 0 {
   if ($0 ~ /^mail( |$)/) {
     st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""
-    if (prog != "gnu") print
+    if (prog == "bsd") print "mail " bare(to)
+    else if (prog != "gnu") print
     next
   }
   if ($0 ~ /^[rR] /) { st = drop ? 3 : 2; if (!drop) print; next }
@@ -89,6 +107,13 @@ task == "filter" && $0 == "~." {
   st = 0; next
 }
 task == "filter" && st == 3 { next }
+task == "filter" && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
+task == "filter" && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { print $0 " "; next }
+task == "filter" && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
+  s = $0
+  if (substr(s, 1, 2) == "~~") s = substr(s, 2)
+  print "~r - 'QUILL_LINE'"; print s; print "QUILL_LINE"; next
+}
 task == "filter" && prog != "gnu" { print; next }
 task == "filter" && st == 1 && nb == 0 && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
 task == "filter" && st == 1 && nb == 0 && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }

@@ -3,11 +3,16 @@
 //
 // Every write is checked. A write that fails is shown in the program's own
 // words; nothing reports success that failed.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
+#include "config/wholefile.h"
 #include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
@@ -15,23 +20,33 @@
 
 namespace {
 
-// The path of the script that OpenOutPutFile last created. StripM reads
-// its bytes back through it, untranslated, so that a Ctrl-Z in a mail
-// cannot end the copy early.
+// The path of the open script (the one OpenOutPutFile or MoveOutPutFile
+// last made), and its folder. StripM reads its bytes back through it,
+// untranslated, so that a Ctrl-Z in a mail cannot end the copy early, and
+// replaces it there.
 char scriptPath[121];
+char scriptDir[121];
+// The raw length of the open script's preamble: what it holds beyond that
+// is mail sent in this run.
+long preambleEnd = 0;
+// How many earlier scripts are kept beside the script: quill.out.1 (the
+// latest) to quill.out.9.
+constexpr int kKeptScripts = 9;
 
 void NoSetupFileBox() {
     MessageBox(hWnd, "Can not open the quill.sup file", "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The script's path from the setup file: 1, 0 when the setup file cannot be
-// read (after its message box), -1 when it names no output directory or
-// the path does not fit.
-int BuildScriptPath(char *path, std::size_t size) {
-    char dir[121];
-    int found = ReadOutputDir(dir, sizeof dir);
+// The script's path from the setup file, and its folder into dir when
+// given: 1, 0 when the setup file cannot be read (after its message box
+// unless quiet), -1 when it names no output directory or the path does not
+// fit.
+int BuildScriptPath(char *path, std::size_t size, char *dir = nullptr, bool quiet = false) {
+    char own[121];
+    if (dir == nullptr) dir = own;
+    int found = ReadOutputDir(dir, sizeof own);
     if (found == 0) {
-        NoSetupFileBox();
+        if (!quiet) NoSetupFileBox();
         return 0;
     }
     if (found < 0 || dir[0] == '\0') return -1;
@@ -64,6 +79,59 @@ bool WriteRaw(const char *path, const std::string &bytes) {
     return crt::fclose(fp) == 0 && ok;
 }
 
+// The preamble as a text-mode stream puts it on disk, CR LF line ends.
+std::string PreambleOnDisk() {
+    std::string bytes;
+    for (const char *line : kPreamble) bytes += std::string(line) + "\r\n";
+    return bytes;
+}
+
+// LF line ends for CR LF, the form a text-mode stream reads back.
+std::string TextOf(std::string_view disk) {
+    std::string text;
+    text.reserve(disk.size());
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+        if (disk[i] == '\r' && i + 1 < disk.size() && disk[i + 1] == '\n') continue;
+        text += disk[i];
+    }
+    return text;
+}
+
+// A script as written during a run has CR LF line ends; the finishing
+// rewrite gives it LF line ends. So its first line end tells which it is.
+bool LooksFinished(std::string_view bytes) {
+    std::size_t lf = bytes.find('\n');
+    return lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r');
+}
+
+bool SameFolder(const char *a, const char *b) {
+    struct stat sa, sb;
+    if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return std::strcmp(a, b) == 0;
+}
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Creates the script at path anew ("w+", text mode) holding `text` (the
+// preamble, or a script carried from elsewhere); null, leaving no part of
+// it, when it cannot.
+crt::FILE *CreateScript(const char *path, const char *dir, const std::string &text) {
+    crt::FILE *fp = crt::fopen(path, "w+");
+    if (fp == nullptr) return nullptr;
+    if (!WriteAll(fp, text)) {
+        crt::fclose(fp);
+        ::unlink(path);
+        return nullptr;
+    }
+    std::strcpy(scriptPath, path);
+    std::strcpy(scriptDir, dir);
+    return fp;
+}
+
 }  // namespace
 
 void ScriptWriteFailedBox(HWND owner) {
@@ -72,18 +140,60 @@ void ScriptWriteFailedBox(HWND owner) {
 }
 
 crt::FILE *OpenOutPutFile() {
-    char path[121];
-    if (BuildScriptPath(path, sizeof path) != 1) return nullptr;
-    crt::FILE *fp = crt::fopen(path, "w+");
-    if (fp == nullptr) return nullptr;
+    char path[121], dir[121];
+    if (BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string preamble;
     for (const char *line : kPreamble) preamble += std::string(line) + '\n';
-    if (!WriteAll(fp, preamble)) {
-        crt::fclose(fp);
+    crt::FILE *fp = CreateScript(path, dir, preamble);
+    if (fp != nullptr) preambleEnd = crt::ftell(fp);
+    return fp;
+}
+
+int KeepEarlierScript(KeptScript &kept) {
+    char path[121];
+    if (BuildScriptPath(path, sizeof path, nullptr, true) != 1) return 0;
+    std::string bytes;
+    if (!ReadRaw(path, bytes)) return 0;
+    // A preamble, whole or cut short, holds no work.
+    if (PreambleOnDisk().starts_with(bytes)) return 0;
+    const std::string base = path;
+    for (int k = kKeptScripts - 1; k >= 1; --k) {
+        std::string from = base + "." + std::to_string(k);
+        if (Exists(from) &&
+            std::rename(from.c_str(), (base + "." + std::to_string(k + 1)).c_str()) != 0)
+            return -1;
+    }
+    kept.name = base + ".1";
+    kept.finished = LooksFinished(bytes);
+    return std::rename(path, kept.name.c_str()) == 0 ? 1 : -1;
+}
+
+bool OutputStaysInPlace() {
+    char path[121], dir[121];
+    if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir, true) != 1) return false;
+    return SameFolder(dir, scriptDir);
+}
+
+crt::FILE *MoveOutPutFile() {
+    char path[121], dir[121];
+    if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
+    std::string written;
+    if (crt::fflush(ofp) != 0 || !ReadRaw(scriptPath, written)) return nullptr;
+    const std::string oldPath = scriptPath, oldDir = scriptDir;
+    crt::FILE *moved = CreateScript(path, dir, TextOf(written));
+    if (moved == nullptr) {
+        std::strcpy(scriptPath, oldPath.c_str());
+        std::strcpy(scriptDir, oldDir.c_str());
         return nullptr;
     }
-    std::strcpy(scriptPath, path);
-    return fp;
+    // Everything it held is in the new script now.
+    crt::fclose(ofp);
+    ::unlink(oldPath.c_str());
+    return moved;
+}
+
+bool ScriptHoldsMail() {
+    return ofp != nullptr && crt::ftell(ofp) > preambleEnd;
 }
 
 BOOL CloseOutPutFile() {
@@ -92,68 +202,75 @@ BOOL CloseOutPutFile() {
         NoSetupFileBox();
         return FALSE;
     }
+    // The index as Done acts on it: a message the copy already had as read
+    // gets no number line, so that the host leaves its status as it is.
+    std::vector<mailinfo> index;
+    auto *locked = static_cast<mailinfo *>(GlobalLock(hMemInfo));
+    if (locked != nullptr) {
+        for (int i = 0;; ++i) {
+            index.push_back(locked[i]);
+            if (i > 0 && locked[i].pos == 0) break;
+        }
+        GlobalUnlock(hMemInfo);
+        for (std::size_t i = 1; i < index.size(); ++i) {
+            if (index[i].status == 1 && ScanStatus(static_cast<int>(i)) != 0) index[i].status = 0;
+        }
+    }
     std::string tail;
-    auto *index = static_cast<mailinfo *>(GlobalLock(hMemInfo));
     auto *table = static_cast<char *>(GlobalLock(hMemFoldr));
-    if (index != nullptr) {
+    if (!index.empty()) {
         std::size_t tableBytes = table != nullptr ? GlobalSize(hMemFoldr) : 0;
-        tail = ActionLines(index, table, tableBytes, folderDir);
+        tail = ActionLines(index.data(), table, tableBytes, folderDir);
     }
     if (table != nullptr) GlobalUnlock(hMemFoldr);
-    if (index != nullptr) GlobalUnlock(hMemInfo);
     for (const char *line : kClosing) tail += std::string(line) + '\n';
-
-    if (!WriteAll(ofp, tail)) {
-        ScriptWriteFailedBox(hWnd);
-        crt::fclose(ofp);
-    } else {
-        StripM(ofp);
-    }
+    if (StripM(ofp, tail) != 1) return FALSE;
     ofp = nullptr;
     return TRUE;
 }
 
-// Rewrites the script with LF line ends and its closing word settled. The
-// temp file keeps the script as it was written (CR LF). Returns 1, or 0
-// after the write-failure box; the script then keeps what it held unless
-// the rewrite itself failed part way. `of` is closed on return.
-int16_t StripM(crt::FILE *of) {
+BOOL FinishOutPutFileWithoutActions() {
+    std::string tail;
+    for (const char *line : kClosing) tail += std::string(line) + '\n';
+    if (StripM(ofp, tail) != 1) return FALSE;
+    ofp = nullptr;
+    return TRUE;
+}
+
+// The finishing rewrite: the script as written so far with `tail` (the
+// action and closing lines) after it, with LF line ends, its closing word
+// settled and the host block in place, replaces the script whole. The temp
+// file "quill.tmp" keeps the script as it was written (CR LF). Returns 1
+// and closes `of`; or 0 after the write-failure box, with `of` open and the
+// script on disk as it was, so that the finishing can be tried again.
+int16_t StripM(crt::FILE *of, std::string_view tail) {
     std::string written;
-    bool ok = crt::fflush(of) == 0 && crt::ferror(of) == 0 && ReadRaw(scriptPath, written);
-    ok = crt::fclose(of) == 0 && ok;
-    std::optional<std::string> finished;
-    if (ok) finished = FinishScript(written);
+    if (of == nullptr || crt::fflush(of) != 0 || crt::ferror(of) != 0 ||
+        !ReadRaw(scriptPath, written)) {
+        ScriptWriteFailedBox(hWnd);
+        return 0;
+    }
+    for (char c : tail) {
+        if (c == '\n') written += '\r';
+        written += c;
+    }
+    std::optional<std::string> finished = FinishScript(written);
     if (finished) finished = AddHostBlock(*finished, msgmeta);
     if (!finished || !WriteRaw(kTempFile, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }
-    int fd = Open_OF_Bin();
-    if (fd <= 0) {
+    const std::string temp = std::string(scriptDir) + "/" + kOutputName + ".tmp";
+    WholeFileRewrite rewrite(scriptPath, temp.c_str(), "wb");
+    if (rewrite.out() == nullptr) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }
-    const char *p = finished->data();
-    std::size_t left = finished->size();
-    while (left > 0) {
-        unsigned chunk = left > 65536 ? 65536u : static_cast<unsigned>(left);
-        int put = crt::_write(fd, p, chunk);
-        if (put <= 0) break;
-        p += put;
-        left -= static_cast<std::size_t>(put);
-    }
-    if (crt::_close(fd) != 0 || left > 0) {
+    crt::fwrite(finished->data(), 1, finished->size(), rewrite.out());
+    if (!rewrite.Commit()) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }
+    crt::fclose(of);
     return 1;
-}
-
-int16_t Open_OF_Bin() {
-    char path[121];
-    int found = BuildScriptPath(path, sizeof path);
-    if (found == 0) return 0;
-    if (found < 0) return -1;
-    return static_cast<int16_t>(
-        crt::_open(path, crt::_O_RDWR | crt::_O_CREAT | crt::_O_TRUNC | crt::_O_BINARY));
 }

@@ -1,6 +1,9 @@
 // The output script and the compose window.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -11,12 +14,41 @@ constexpr const char *kOutputName = "quill.out";
 // preamble written; null when it cannot (after its own message box when the
 // setup file cannot be read).
 crt::FILE *OpenOutPutFile();
-// Writes the action and closing lines, converts the script to LF line ends
-// and closes it, leaving ofp null. Returns FALSE, changing nothing, when the
-// setup file cannot be read.
+
+// An earlier script that was moved out of the way: its new name and whether
+// it had been finished.
+struct KeptScript {
+    std::string name;
+    bool finished = false;
+};
+// Before a script is made at the configured place: an earlier one there
+// that holds more than the preamble is kept as quill.out.1, the ones kept
+// before moving up by one (quill.out.9 is the oldest kept). Returns 1 with
+// `kept` filled, 0 when there is nothing to keep, -1 when it could not be
+// moved (it is then still there, and no script must be made over it).
+int KeepEarlierScript(KeptScript &kept);
+// Whether the setup file names the folder that holds the open script.
+bool OutputStaysInPlace();
+// Carries everything the open script holds into a new script at the
+// configured place and removes the old one; returns the new stream, or
+// null, leaving the open script as it was, when it cannot. The caller has
+// kept an earlier script there first.
+crt::FILE *MoveOutPutFile();
+// Whether the open script holds anything beyond its preamble: mail sent in
+// this run.
+bool ScriptHoldsMail();
+
+// Done: writes the action and closing lines, converts the script to LF line
+// ends and closes it, leaving ofp null. A message the copy had as read
+// gets no number line. Returns FALSE, with ofp open and the script as it
+// was, when the setup file cannot be read or the script cannot be written
+// whole (after a box saying so).
 BOOL CloseOutPutFile();
-int16_t StripM(crt::FILE *of);
-int16_t Open_OF_Bin();
+// Finishes the script as Done does but with no action lines: what was sent
+// goes out on the host, and no message is acted on. FALSE as for
+// CloseOutPutFile.
+BOOL FinishOutPutFileWithoutActions();
+int16_t StripM(crt::FILE *of, std::string_view tail);
 // The box that tells the user a write to the output script failed and the
 // script is not complete.
 void ScriptWriteFailedBox(HWND owner);

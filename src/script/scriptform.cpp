@@ -9,8 +9,171 @@ constexpr const char *kWordBase = "@@@@";
 
 constexpr int kFolderSlot = 80;
 
-bool IsAddressSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The length of the quoted string or comment that starts at `at` (its
+// opening '"' or '('), or 0 when it does not end. A backslash takes the
+// next character as it is; comments nest.
+std::size_t Enclosed(std::string_view s, std::size_t at) {
+    const bool quote = s[at] == '"';
+    int depth = 0;
+    for (std::size_t i = at; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\') {
+            ++i;
+        } else if (quote) {
+            if (c == '"' && i > at) return i + 1 - at;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return i + 1 - at;
+        }
+    }
+    return 0;
+}
+
+// An addr-spec that every host program takes as one address.
+bool WholeSpec(std::string_view spec) {
+    if (spec.empty()) return false;
+    for (char c : spec) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+        switch (c) {
+            case ' ':
+            case '"':
+            case '(':
+            case ')':
+            case '<':
+            case '>':
+            case ',':
+            case '\\':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// The text on one line: each line end (CR LF, LF or CR) inside a quoted
+// display name or a comment becomes a blank, so that the address stays on
+// its script line.
+std::string OneLine(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        out += s[i] == '\r' || s[i] == '\n' ? ' ' : s[i];
+    }
+    return out;
+}
+
+// A display name as written: as typed, except that one with 8-bit text
+// and neither quotes nor comments is put in quotes (GNU mail refuses such
+// a name unquoted as a malformed address, and drops the mail).
+std::string Phrase(std::string_view display) {
+    bool eight = false;
+    for (char c : display) {
+        if (c == '"' || c == '(') return std::string(display);
+        if (static_cast<unsigned char>(c) >= 0x80) eight = true;
+    }
+    if (!eight) return std::string(display);
+    std::string quoted = "\"";
+    for (char c : display) {
+        if (c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// One part of an address list (no top-level comma or line end in it).
+bool ParsePart(std::string_view part, std::vector<MailAddress> &out) {
+    part = Trim(part);
+    if (part.empty()) return true;
+    // An angle address: the display name before it, comments after it.
+    std::size_t i = 0;
+    while (i < part.size()) {
+        char c = part[i];
+        if (c == '"' || c == '(') {
+            std::size_t n = Enclosed(part, i);
+            if (n == 0) return false;
+            i += n;
+        } else if (c == '<') {
+            break;
+        } else {
+            ++i;
+        }
+    }
+    if (i < part.size()) {
+        std::size_t close = part.find('>', i);
+        if (close == std::string_view::npos) return false;
+        std::string_view spec = Trim(part.substr(i + 1, close - i - 1));
+        std::string_view display = Trim(part.substr(0, i));
+        std::string_view rest = Trim(part.substr(close + 1));
+        for (std::size_t j = 0; j < rest.size();) {
+            if (IsBlank(rest[j])) {
+                ++j;
+                continue;
+            }
+            std::size_t n = rest[j] == '(' ? Enclosed(rest, j) : 0;
+            if (n == 0) return false;
+            j += n;
+        }
+        if (!WholeSpec(spec)) return false;
+        std::string written(spec);
+        if (!display.empty()) written = Phrase(display) + " <" + written + ">";
+        if (!rest.empty()) written += " " + std::string(rest);
+        out.push_back({OneLine(written), std::string(spec)});
+        return true;
+    }
+    // Bare addresses, each with the comments that follow it.
+    for (std::size_t j = 0; j < part.size();) {
+        if (IsBlank(part[j])) {
+            ++j;
+        } else if (part[j] == '(') {
+            std::size_t n = Enclosed(part, j);
+            if (n == 0 || out.empty()) return false;
+            out.back().written += " " + OneLine(part.substr(j, n));
+            j += n;
+        } else {
+            std::size_t start = j;
+            while (j < part.size() && !IsBlank(part[j]) && part[j] != '(') ++j;
+            std::string_view spec = part.substr(start, j - start);
+            if (!WholeSpec(spec)) return false;
+            out.push_back({std::string(spec), std::string(spec)});
+        }
+    }
+    return true;
+}
+
+bool StartsAsCommand(std::string_view spec) {
+    switch (spec[0]) {
+        case '|':
+        case '/':
+        case '.':
+        case '+':
+        case '-':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a folder directory can begin a save line's file name as it is:
+// the programs read "+", "%", "#", "|", "~", "=", ":" and others specially
+// there, but none of them in the middle of a name.
+bool PlainStart(std::string_view dir) {
+    if (dir.empty()) return true;
+    auto c = static_cast<unsigned char>(dir[0]);
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z') || c == '/' || c == '.' || c == '_' || c == '-';
 }
 
 std::string Invocation(std::string_view closing) {
@@ -52,28 +215,55 @@ std::string BodyLine(std::string_view line) {
     return std::string(line);
 }
 
+bool ParseAddresses(std::string_view field, std::vector<MailAddress> &addresses, std::string &bad) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= field.size(); ++i) {
+        if (i < field.size()) {
+            char c = field[i];
+            if (c == '"' || c == '(') {
+                std::size_t n = Enclosed(field, i);
+                if (n > 0) i += n - 1;
+                continue;
+            }
+            if (c == '<') {
+                std::size_t close = field.find_first_of(">\r\n", i);
+                if (close != std::string_view::npos && field[close] == '>') i = close;
+                continue;
+            }
+            if (c != ',' && c != '\r' && c != '\n') continue;
+        }
+        std::string_view part = field.substr(start, i - start);
+        if (!ParsePart(part, addresses)) {
+            bad = std::string(Trim(part));
+            return false;
+        }
+        start = i + 1;
+    }
+    return true;
+}
+
 std::string RefusedAddress(std::string_view to, std::string_view cc) {
     for (std::string_view field : {to, cc}) {
-        std::size_t i = 0;
-        while (i < field.size()) {
-            while (i < field.size() && IsAddressSeparator(field[i])) ++i;
-            std::size_t start = i;
-            while (i < field.size() && !IsAddressSeparator(field[i])) ++i;
-            if (start == i) continue;
-            std::string_view word = field.substr(start, i - start);
-            switch (word[0]) {
-                case '|':
-                case '/':
-                case '.':
-                case '+':
-                case '-':
-                    return std::string(word);
-                default:
-                    break;
-            }
+        std::vector<MailAddress> addresses;
+        std::string bad;
+        if (!ParseAddresses(field, addresses, bad)) return bad;
+        for (const MailAddress &a : addresses) {
+            if (StartsAsCommand(a.spec)) return a.written;
         }
     }
     return {};
+}
+
+std::string AddressList(std::string_view field) {
+    std::vector<MailAddress> addresses;
+    std::string bad;
+    ParseAddresses(field, addresses, bad);
+    std::string list;
+    for (const MailAddress &a : addresses) {
+        if (!list.empty()) list += ", ";
+        list += a.written;
+    }
+    return list;
 }
 
 std::string ComposeBlock(char mode, int reply, const ComposeFields &fields) {
@@ -83,9 +273,7 @@ std::string ComposeBlock(char mode, int reply, const ComposeFields &fields) {
         block += std::to_string(reply);
         block += '\n';
     } else {
-        block += "mail ";
-        for (const std::string &line : SplitFieldLines(fields.to)) block += line + ' ';
-        block += '\n';
+        block += "mail " + AddressList(fields.to) + '\n';
         std::vector<std::string> subject = SplitFieldLines(fields.subject);
         block += "~s ";
         for (std::size_t i = 0; i < subject.size(); ++i) {
@@ -93,9 +281,8 @@ std::string ComposeBlock(char mode, int reply, const ComposeFields &fields) {
             block += subject[i];
         }
         block += '\n';
-        for (const std::string &line : SplitFieldLines(fields.cc)) {
-            if (!line.empty()) block += "~c " + line + '\n';
-        }
+        std::string cc = AddressList(fields.cc);
+        if (!cc.empty()) block += "~c " + cc + '\n';
     }
     for (const std::string &line : SplitFieldLines(fields.body)) block += BodyLine(line) + '\n';
     block += "~.\n";
@@ -150,6 +337,7 @@ std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t 
                 while (len < kFolderSlot && slot[len] != '\0') ++len;
                 std::snprintf(buf, sizeof buf, "s %d ", m.num);
                 lines += buf;
+                if (!PlainStart(folderDir)) lines += "./";
                 lines += folderDir;
                 lines += '/';
                 lines.append(slot, len);

@@ -50,16 +50,41 @@ struct ComposeFields {
     std::string body;
 };
 
-// The first word of the To or CC text (words are separated by blanks, tabs,
-// commas and line ends) that the host's mail would take as a pipe or a file
-// name: one that begins with "|", "/", ".", "+" or "-". Empty when there is
-// none.
+// One address of a To or CC field.
+struct MailAddress {
+    // As the script writes it: "Name <spec>" with the display name as
+    // typed, "spec (comment)", or the bare spec.
+    std::string written;
+    // The address proper (addr-spec): what the mail is delivered to.
+    std::string spec;
+};
+
+// The addresses of a To or CC field, split as a mail header's address
+// list is split: at commas and line ends outside quoted strings, comments
+// and angle brackets. A part without angle brackets may hold several bare
+// addresses separated by blanks, each with an optional comment after it.
+// False when a part is not such an address, or its addr-spec holds a
+// character that one of the host's programs would split it at (blanks,
+// quotes, parentheses, angle brackets, commas, a backslash, control
+// bytes); `bad` then holds that part as typed.
+bool ParseAddresses(std::string_view field, std::vector<MailAddress> &addresses, std::string &bad);
+
+// The first address of the To or CC text that cannot be sent as typed: one
+// that does not parse, or whose addr-spec the host's mail would take as a
+// pipe, a file or an option (it begins with "|", "/", ".", "+" or "-").
+// Empty when there is none.
 std::string RefusedAddress(std::string_view to, std::string_view cc);
+
+// The addresses of a field as the script writes them: each address's
+// written form, separated by ", ". Parts that do not parse are left out.
+std::string AddressList(std::string_view field);
 
 // The compose block for the mode letter ('C' and 'F' new mail, 'R' the
 // reply "r N", 'A' the reply "R N"; any other letter is taken as 'C'), with
-// every line ending in "\n". The replies use neither To, CC nor Subject. The
-// Subject is one line: line ends in it become blanks.
+// every line ending in "\n". A new mail's "mail" line holds its To list
+// and one "~c" line its CC list (none when CC is empty), as AddressList
+// writes them. The replies use neither To, CC nor Subject. The Subject is
+// one line: line ends in it become blanks.
 std::string ComposeBlock(char mode, int reply, const ComposeFields &fields);
 
 // The length in bytes of the longest line of a text made of lines that end
@@ -73,7 +98,10 @@ int ReplyNumber(const char *reference);
 // The action lines for the message index from entry 1 to the end marker,
 // in message-number order: "%d" for read, "d %d" for deleted, "s %d
 // DIR/NAME" for saved. A saved entry whose folder slot lies outside the
-// table (folderBytes long, 80 bytes a slot) gives no line.
+// table (folderBytes long, 80 bytes a slot) gives no line. A relative DIR
+// that begins with a character the host's programs read specially at the
+// start of a file name ("+", "%", "#", "|", "~", "=", ":" and the like) is
+// written after "./", so that it names the same folder literally.
 std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
                         std::string_view folderDir);
 

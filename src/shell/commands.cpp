@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mailcheck.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -25,14 +28,97 @@ void ReaderRefresh() {
     GlobalUnlock(hReadMem);
 }
 
-// Closes the output script and starts it anew; a failure leaves this run
-// without one.
+// The statuses of the last scan that worked, entry i for message i.
+std::vector<int8_t> scanStatuses;
+
+int16_t Scan() {
+    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    if (result >= 0) {
+        NoteMailFileScanned();
+        scanStatuses.assign(1, 0);
+        for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
+    }
+    return result;
+}
+
+// The number at the start of a list line and the column of its status mark,
+// the column after the number's blank.
+bool ParseListLine(const char *line, long &number, size_t &markAt) {
+    size_t i = 0;
+    while (line[i] == ' ') ++i;
+    size_t digits = i;
+    while (line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits) return false;
+    number = strtol(line + digits, nullptr, 10);
+    markAt = i + 1;
+    return line[i] == ' ' && line[markAt] != 0;
+}
+
+// The number of the message on the selected line of the list, or -1.
+long SelectedNumber() {
+    LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
+    if (sel < 0) return -1;
+    char line[128] = {};
+    LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return -1;
+    SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(line, number, markAt) ? number : -1;
+}
+
+// Before a message's text is taken from the mail file: when the file is no
+// longer what the scan read, its text there would be another's. The reader
+// is emptied instead, no text counts as loaded, and the box says what to
+// do. True when that happened.
+bool MailFileChangedFor(HWND hWnd, long number) {
+    if (number < 0 || !MailFileChanged(static_cast<DWORD>(number))) return false;
+    if (IsRead) SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    Mpos = 0xFFFFFFFFu;
+    NoFileBox(hWnd, "The mail file has changed since it was read: choose ReadMailFile");
+    return true;
+}
+
+// Closes the output script and starts it anew (ReadMailFile: the work of
+// the run is given up, as the user confirmed); a failure leaves this run
+// without one. Only a script somewhere else, of an earlier run, is kept.
 void ReopenOutput(HWND hWnd) {
+    bool own = OutputStaysInPlace();
     if (ofp) crt::fclose(ofp);
-    ofp = OpenOutPutFile();
+    ofp = nullptr;
+    ofp = own ? OpenOutPutFile() : StartOutput(hWnd);
+    if (!ofp) NoFileBox(hWnd, "Can not open the output file");
+    NoFile = ofp ? 0 : 1;
+}
+
+// After the Setup dialog the output script follows the setup file: it
+// stays as it is where the output folder is the same, and moves, with
+// everything written so far, where the folder changed. A run that had no
+// script gets one now.
+void PlaceOutput(HWND hWnd) {
+    if (ofp && OutputStaysInPlace()) {
+        NoFile = 0;
+        return;
+    }
     if (!ofp) {
+        ofp = StartOutput(hWnd);
+        if (!ofp) NoFileBox(hWnd, "Can not open the output file");
+        NoFile = ofp ? 0 : 1;
+        return;
+    }
+    KeptScript kept;
+    int keep = KeepEarlierScript(kept);
+    if (keep < 0) {
+        KeepFailedBox(hWnd);
+        return;
+    }
+    if (keep > 0) KeptBox(hWnd, kept);
+    if (crt::FILE *moved = MoveOutPutFile()) {
+        ofp = moved;
+        NoFile = 0;
+    } else {
+        // The script stays where it was, with all it holds.
         NoFileBox(hWnd, "Can not open the output file");
-        NoFile = 1;
     }
 }
 
@@ -48,13 +134,12 @@ void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
     DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    int16_t result = Scan();
     if (result == -2)
         NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
     else if (result >= 0)
         ShowMailFileCaption(hWnd);
-    // A run without an output script does not get one here.
-    if (ofp) ReopenOutput(hWnd);
+    PlaceOutput(hWnd);
 }
 
 void SetComposeFieldsReadOnly(BOOL readOnly) {
@@ -116,22 +201,29 @@ void ForwardOrReply(HWND hWnd, char mode) {
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
-void Delete() {
+void Delete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
+    if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     if (IsRead) ReaderRefresh();
     update_LBstatus(hListBox, 'R', 1, minfo);
 }
 
-void Undelete() {
+void Undelete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
+    if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     if (IsRead) ReaderRefresh();
 }
 
-void ListSelection(LPARAM lParam) {
+void ListSelection(HWND hWnd, LPARAM lParam) {
     if (HIWORD(lParam) != LBN_SELCHANGE) return;
     create_open_readwin(&Rwndclass);
+    // The message keeps its mark while its text cannot be shown.
+    if (MailFileChangedFor(hWnd, SelectedNumber())) {
+        SetFocus(hListBox);
+        return;
+    }
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
     display_mail(Mpos);
     ReaderRefresh();
@@ -146,24 +238,12 @@ void FolderFile(HWND hWnd) {
 }
 
 void ReverseSort(HWND hWnd) {
-    if (!FlipSortDigit(&Sort)) {
-        NoFileBox(hWnd, "Can not open the quill.sup file");
+    int flipped = FlipSortDigit(&Sort);
+    if (flipped <= 0) {
+        NoFileBox(hWnd, flipped == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
         return;
     }
     RedisplayMailList(hListBox);
-}
-
-// The number at the start of a list line and the column of its status mark,
-// the column after the number's blank.
-bool ParseListLine(const char *line, long &number, size_t &markAt) {
-    size_t i = 0;
-    while (line[i] == ' ') ++i;
-    size_t digits = i;
-    while (line[i] >= '0' && line[i] <= '9') ++i;
-    if (i == digits) return false;
-    number = strtol(line + digits, nullptr, 10);
-    markAt = i + 1;
-    return line[i] == ' ' && line[markAt] != 0;
 }
 
 void Save(HWND hWnd) {
@@ -202,13 +282,22 @@ void Save(HWND hWnd) {
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
 }
 
+bool SetupFileReadable() {
+    crt::FILE *fp = crt::fopen(kSetupFile, "r");
+    if (!fp) return false;
+    crt::fclose(fp);
+    return true;
+}
+
 void Done(HWND hWnd) {
     DoneHit = 1;
     if (NoFile == 0 && !CloseOutPutFile()) {
-        // Without the setup file the script cannot be finished: keep
-        // everything, so that Done can be chosen again once it is back.
+        // The script could not be finished (its box said why): everything
+        // stays as it was, so that Done can be chosen again.
         DoneHit = 0;
-        AlertBox(hWnd, "The output file is not complete. Choose Done again when quill.sup is back");
+        if (!SetupFileReadable())
+            AlertBox(hWnd,
+                     "The output file is not complete. Choose Done again when quill.sup is back");
         return;
     }
     GlobalFree(hMemInfo);
@@ -223,12 +312,46 @@ void Done(HWND hWnd) {
 
 }  // namespace
 
+void KeptBox(HWND owner, const KeptScript &kept) {
+    std::string text = "The earlier output file was kept as " + kept.name +
+                       (kept.finished ? "; it is finished" : "; it is not finished");
+    MessageBox(owner, text.c_str(), "Alert", MB_OK | MB_ICONASTERISK);
+}
+
+void KeepFailedBox(HWND owner) {
+    NoFileBox(owner, "Can not keep the earlier output file, it is left as it was");
+}
+
+crt::FILE *StartOutput(HWND hWnd) {
+    KeptScript kept;
+    int keep = KeepEarlierScript(kept);
+    if (keep < 0) {
+        KeepFailedBox(hWnd);
+        return nullptr;
+    }
+    if (keep > 0) KeptBox(hWnd, kept);
+    return OpenOutPutFile();
+}
+
+int8_t ScanStatus(int number) {
+    if (number < 0 || static_cast<std::size_t>(number) >= scanStatuses.size()) return 0;
+    return scanStatuses[static_cast<std::size_t>(number)];
+}
+
+bool StatusesChangedSinceScan() {
+    if (!minfo) return false;
+    for (int i = 1; minfo[i].pos != 0; ++i) {
+        if (minfo[i].status != ScanStatus(i)) return true;
+    }
+    return false;
+}
+
 void NoFileBox(HWND owner, LPCSTR text) {
     MessageBox(owner, text, "No File", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    int16_t result = Scan();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
@@ -240,16 +363,16 @@ void Rescan(HWND hWnd, LPCSTR cannotOpen) {
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
         case kListBoxId:
-            ListSelection(lParam);
+            ListSelection(hWnd, lParam);
             break;
         case IDM_READMAILFILE:
             ReadMailFile(hWnd);
             break;
         case IDM_DELETE:
-            Delete();
+            Delete(hWnd);
             break;
         case IDM_UNDELETE:
-            Undelete();
+            Undelete(hWnd);
             break;
         case IDM_FORWARD:
             ForwardOrReply(hWnd, 'F');

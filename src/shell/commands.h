@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "win/crt.h"
 #include "win/windows.h"
 
 // One slot of the folder-name table.
@@ -18,6 +19,19 @@ void NoFileBox(HWND owner, LPCSTR text);
 // runs the Setup command, a mail file that cannot be opened shows
 // cannotOpen, a scan that worked names the mail file in the caption.
 void Rescan(HWND hWnd, LPCSTR cannotOpen);
+
+// Makes this run's output script at the configured place, keeping an
+// earlier one there first (and saying so); null when no script can be made
+// (the caller says so; a script that could not be kept has its own box).
+crt::FILE *StartOutput(HWND hWnd);
+struct KeptScript;
+// The box that names a kept earlier script and says whether it is finished.
+void KeptBox(HWND owner, const KeptScript &kept);
+// The box for an earlier script that could not be moved out of the way.
+void KeepFailedBox(HWND owner);
+
+// Whether any message's status differs from the one the last scan gave it.
+bool StatusesChangedSinceScan();
 
 // Sets the main window's caption to the program's name and the mail file's.
 void ShowMailFileCaption(HWND hwnd);

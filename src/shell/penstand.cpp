@@ -1,6 +1,7 @@
 // The program's entry point and the main window: start-up in WM_CREATE,
 // teardown in WM_DESTROY; the menu commands are in commands.cpp.
 
+#include <csignal>
 #include <cstdio>
 
 #include "config/config.h"
@@ -8,8 +9,27 @@
 #include "script/script.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "win/frontend.h"
 
 namespace {
+
+void OnEndSignal(int) {
+    win::RequestEnd();
+}
+
+// SIGTERM and SIGHUP (the terminal went away) end the program as closing
+// does, without a question: the handler only tells the message loop, which
+// ends and takes the main window down. Writes beyond a file-size limit fail
+// with an error the program reports instead of killing it.
+void CatchEndSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait for input returns at once
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    signal(SIGXFSZ, SIG_IGN);
+}
 
 LRESULT OnCreate(HWND hWnd) {
     SetWindowText(hWnd, gszAppName);
@@ -46,12 +66,13 @@ LRESULT OnCreate(HWND hWnd) {
     folders = static_cast<char *>(GlobalLock(hMemFoldr));
     foldrptr = 0;
 
-    ofp = OpenOutPutFile();
-    if (!ofp) {
+    // A run records its work whenever it has a script, also the first run
+    // once a script could be made.
+    ofp = StartOutput(hWnd);
+    if (!ofp)
         NoFileBox(hWnd,
-                  "Can not open the output file. Use the setup memu to redefine the file path");
-        NoFile = 1;
-    }
+                  "Can not open the output file. Use the setup menu to redefine the file path");
+    NoFile = ofp ? 0 : 1;
 
     hMemInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
@@ -67,7 +88,25 @@ LRESULT OnCreate(HWND hWnd) {
     return 0;
 }
 
+// Closing the main window without Done. Marks not yet written would be
+// lost, so the user is asked first; the mail already sent stays in the
+// script, which is finished with it and no action lines, so that the host
+// sends that mail and acts on no message. When the script cannot be
+// finished the program keeps running (the box said so).
+void OnClose(HWND hWnd) {
+    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan()) &&
+        MessageBox(hWnd,
+                   "Quit without Done? Your marks will be lost; the mail you sent stays in the "
+                   "output file",
+                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    if (ScriptHoldsMail() && !FinishOutPutFileWithoutActions()) return;
+    DestroyWindow(hWnd);
+}
+
 void OnDestroy() {
+    // A script that could not be finished is left as written: it does
+    // nothing on the host.
     if (ofp) {
         crt::fclose(ofp);
         ofp = nullptr;
@@ -95,6 +134,9 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_CREATE:
             return OnCreate(hWnd);
+        case WM_CLOSE:
+            OnClose(hWnd);
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             return 0;
@@ -107,6 +149,7 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
 
 int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCmdShow) {
     ghInstance = hInstance;
+    CatchEndSignals();
     if (!hPrevInstance) {
         WNDCLASS wndclass{};
         wndclass.style = CS_HREDRAW | CS_VREDRAW;
@@ -132,6 +175,14 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCm
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+    }
+    // The loop also ends when no more input will come: the terminal went
+    // away, or the program was told to end (SIGTERM, SIGHUP). The main
+    // window then still stands; it goes as when it is closed, without a
+    // question, the mail sent finished in the script.
+    if (IsWindow(hWnd)) {
+        if (ScriptHoldsMail()) FinishOutPutFileWithoutActions();
+        DestroyWindow(hWnd);
     }
     return static_cast<int16_t>(msg.wParam);
 }

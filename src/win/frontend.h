@@ -72,6 +72,13 @@ void InvalidateScreen();
 // True once the front end has said that no more input will come.
 bool Ending();
 
+// Asks for the program to end as when no more input will come. Safe in a
+// signal handler: it only sets a flag, which the message loop looks at
+// before it waits, and which every front end's wait for input looks at
+// often enough to end within a fraction of a second.
+void RequestEnd();
+bool EndRequested();
+
 // Tells the layer the screen's new size; windows keep their places.
 void ScreenResized(int width, int height);
 

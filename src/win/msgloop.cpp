@@ -4,6 +4,7 @@
 // dialog manager's keys.
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "core.h"
@@ -18,6 +19,7 @@ bool g_quit = false;
 int g_quitCode = 0;
 FrontEnd *g_fe = nullptr;
 bool g_ending = false;
+volatile std::sig_atomic_t g_endRequested = 0;
 bool g_shift = false, g_ctrl = false, g_alt = false;
 
 enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
@@ -490,6 +492,12 @@ FrontEnd *GetFrontEnd() {
 bool Ending() {
     return g_ending;
 }
+void RequestEnd() {
+    g_endRequested = 1;
+}
+bool EndRequested() {
+    return g_endRequested != 0;
+}
 
 void ScreenResized(int, int) {
     InvalidateScreen();
@@ -508,6 +516,10 @@ bool NextMessage(MSG &m, bool modal) {
             m.message = WM_QUIT;
             m.wParam = static_cast<WPARAM>(g_quitCode);
             return false;
+        }
+        if (g_endRequested) {
+            g_ending = true;
+            continue;
         }
         InputEvent ev;
         if (!g_fe || !g_fe->NextEvent(ev)) {
@@ -589,6 +601,7 @@ void ResetMessagesForTests() {
     g_quit = false;
     g_quitCode = 0;
     g_ending = false;
+    g_endRequested = 0;
     g_drag = Drag{};
     g_track = Track{};
     g_shift = g_ctrl = g_alt = false;

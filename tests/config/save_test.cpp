@@ -1,5 +1,6 @@
 // Saving the window layout into the setup file through the temp file, and
 // the reset to the screen defaults.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ TEST_F(SaveConfig_, ClosedWindowsKeepTheirSectionsAndTheLayoutIsReadBack) {
         Write(kSetupFile, Crlf(kHead + Placeholders(3) + c.layout));
         SaveConfigCommand(hWnd);
         EXPECT_EQ(Read(kSetupFile), Crlf(kHead + MainSection() + c.layout));
-        EXPECT_EQ(Read(kTempFile), Read(kSetupFile));
+        // The new content was written to the temp file and renamed over the old.
+        EXPECT_FALSE(std::filesystem::exists(kTempFile));
         EXPECT_TRUE(boxes.empty());
         // The main window comes back where it stands, with its size.
         EXPECT_EQ(MN_left, 30);

@@ -135,7 +135,7 @@ done
 echo "$screen" | grep -qF "   2 D bob@example.org" || fail "the list line lost its D mark"
 
 out=$(tr -d '\r' < "$dir/out/quill.out")
-for want in "mail eve@example.org " "~s Lunch" "Noon at the usual place?" "Ann" "~." "d 2" "q" "echo Done"; do
+for want in "mail eve@example.org" "~s Lunch" "Noon at the usual place?" "Ann" "~." "d 2" "q" "echo Done"; do
     printf '%s\n' "$out" | grep -qxF -- "$want" || fail "the output script lacks the line \"$want\""
 done
 echo "terminal test passed"

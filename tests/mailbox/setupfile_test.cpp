@@ -105,8 +105,8 @@ TEST_F(SetupFile, RewriteOfLinesOneAndTwo) {
     Write("quill.sup", "MAILFILE: " + std::string(200, 'x') + "\r\nFOLDER PATH: f\r\n" + rest);
     ASSERT_TRUE(WriteSetupLines("new.box", "out", "/u/f"));
     EXPECT_EQ(Read("quill.sup"), "MAILFILE: new.box OUTPATH: out\r\nFOLDER PATH: /u/f\r\n" + rest);
-    // The temp file keeps the previous content.
-    EXPECT_NE(Read("quill.tmp").find(std::string(200, 'x')), std::string::npos);
+    // The new content was written to the temp file and renamed over the old.
+    EXPECT_FALSE(std::filesystem::exists("quill.tmp"));
 
     Write("quill.sup", "one line\n");
     ASSERT_TRUE(WriteSetupLines("m", "o", "f"));

@@ -140,19 +140,55 @@ TEST(ScriptFields, RefusedAddresses) {
         {"bob", "ann +folder", "+folder"},
         {"bob", "\t-oQ/tmp", "-oQ/tmp"},
         {"", "", ""},
+        // The address itself counts, not its display name.
+        {"\"-x, |y\" <j@x.org>", "", ""},
+        {"John <|cmd>", "", "John <|cmd>"},
+        {"j@x.org (/etc)", "", ""},
+        // Text that is no address, or that a host program would split.
+        {"\"Doe, John <j@x.org>", "", "\"Doe"},
+        {"John <j@x.org", "", "John <j@x.org"},
+        {"j@x.org (John", "", "j@x.org (John"},
+        {"\"quoted\" j@x.org", "", "\"quoted\" j@x.org"},
+        {"bob", "a\\b@x.org", "a\\b@x.org"},
+        {"<>", "", "<>"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RefusedAddress(c.to, c.cc), c.refused) << c.to << " / " << c.cc;
+}
+
+TEST(ScriptFields, AddressListsSplitAsMailHeaders) {
+    struct Case {
+        const char *field;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"\"Doe, John\" <j@x.org>", "\"Doe, John\" <j@x.org>"},
+        {"John Doe <k@x.org>", "John Doe <k@x.org>"},
+        {"j@x.org (John)", "j@x.org (John)"},
+        {"\"Doe, John\" <j@x.org>, John Doe <k@x.org>,j2@x.org (Smith, J)",
+         "\"Doe, John\" <j@x.org>, John Doe <k@x.org>, j2@x.org (Smith, J)"},
+        {"bob@example.org ann@example.org", "bob@example.org, ann@example.org"},
+        {"bob@example.org\r\n\r\n  ann@example.org ,, ", "bob@example.org, ann@example.org"},
+        {"<k@x.org>", "k@x.org"},
+        {"<k@x.org> (K)", "k@x.org (K)"},
+        {"\"a \\\" <b>\" <c@x.org>", "\"a \\\" <b>\" <c@x.org>"},
+        {"(nested (comment)) <d@x.org>", "(nested (comment)) <d@x.org>"},
+        {"Jos\xc3\xa9 M <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>",
+         "\"Jos\xc3\xa9 M\" <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>"},
+        {"\"Doe\r\nJohn\" <e@x.org>, f@x.org (a\nb)", "\"Doe John\" <e@x.org>, f@x.org (a b)"},
+        {"", ""},
+        {" \r\n ", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(AddressList(c.field), c.written) << c.field;
 }
 
 TEST(ScriptBlocks, NewMailAndForward) {
     ComposeFields f{"bob@example.org\r\nann@example.org", "carl@x\r\n\r\ndora@y", "Hello",
                     "line 1\r\n\r\n~!id\r\n."};
     const std::string want =
-        "mail bob@example.org ann@example.org \n"
+        "mail bob@example.org, ann@example.org\n"
         "~s Hello\n"
-        "~c carl@x\n"
-        "~c dora@y\n"
+        "~c carl@x, dora@y\n"
         "line 1\n"
         "\n"
         "~~!id\n"
@@ -163,12 +199,12 @@ TEST(ScriptBlocks, NewMailAndForward) {
 }
 
 TEST(ScriptBlocks, EmptyFields) {
-    EXPECT_EQ(ComposeBlock('C', 0, {}), "mail  \n~s \n\n~.\n");
+    EXPECT_EQ(ComposeBlock('C', 0, {}), "mail \n~s \n\n~.\n");
 }
 
 TEST(ScriptBlocks, SubjectStaysOneLine) {
     ComposeFields f{"bob", "", "one\r\n~!id", ""};
-    EXPECT_EQ(ComposeBlock('C', 0, f), "mail bob \n~s one ~!id\n\n~.\n");
+    EXPECT_EQ(ComposeBlock('C', 0, f), "mail bob\n~s one ~!id\n\n~.\n");
 }
 
 TEST(ScriptBlocks, RepliesUseOnlyTheBody) {
@@ -207,6 +243,25 @@ TEST(ScriptActions, LinesInNumberOrderByStatus) {
               "s 4 none/old mail\n"
               "s 5 none/work\n"
               "9\n");
+}
+
+TEST(ScriptActions, FolderPathsStartLiterally) {
+    char folders[80] = "inbox";
+    mailinfo index[] = {{0, 0, 0, 0}, {1, 100, 4, 0}, {0, 0, 0, 0}};
+    struct Case {
+        const char *dir;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"none", "s 1 none/inbox\n"},       {"/home/u/Mail", "s 1 /home/u/Mail/inbox\n"},
+        {"../Mail", "s 1 ../Mail/inbox\n"}, {"-x", "s 1 -x/inbox\n"},
+        {"+Mail", "s 1 ./+Mail/inbox\n"},   {"%x", "s 1 ./%x/inbox\n"},
+        {"#x", "s 1 ./#x/inbox\n"},         {"|x", "s 1 ./|x/inbox\n"},
+        {"~/Mail", "s 1 ./~/Mail/inbox\n"}, {"=x", "s 1 ./=x/inbox\n"},
+        {":x", "s 1 ./:x/inbox\n"},         {"&", "s 1 ./&/inbox\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ActionLines(index, folders, sizeof folders, c.dir), c.line) << c.dir;
 }
 
 TEST(ScriptActions, NoMessages) {

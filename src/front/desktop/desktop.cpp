@@ -173,8 +173,11 @@ void DesktopFrontEnd::Present() {
 bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
     for (;;) {
         Present();
+        // The wait is bounded, so that a request to end (SIGTERM, SIGHUP)
+        // is seen soon.
+        if (win::EndRequested()) return false;
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) return false;
+        if (!SDL_WaitEventTimeout(&e, 200)) continue;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) stale_ = true;
         if (!translator_.Translate(e, map_, ev)) continue;
         if (ev.type != win::EventType::Resize) return true;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +161,9 @@ std::string CheckStep(const Step &s) {
                    ? ""
                    : "answer takes OK or Cancel";
     if (v == "shot") return n == 2 ? "" : "shot takes a FILE";
+    if (v == "signal")
+        return (n == 2 && (w[1].text == "TERM" || w[1].text == "HUP")) ? ""
+                                                                       : "signal takes TERM or HUP";
     if (v == "show") {
         if (n == 2 && (w[1].text == "list" || w[1].text == "windows")) return "";
         if (n == 3 && w[1].text == "file") return "";
@@ -321,7 +325,7 @@ const char *IconName(UINT flags) {
 // The steps that give the running program input.
 bool IsAction(const std::string &v) {
     return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-           v == "pick" || v == "answer";
+           v == "pick" || v == "answer" || v == "signal";
 }
 
 class Run {
@@ -630,6 +634,13 @@ bool Run::Action(const Step &s) {
         RECT r = win::ClientRectOnScreen(lb);
         front::Click(fe_, lb, r.left + 4,
                      r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
+        return true;
+    }
+    if (v == "signal") {
+        // Delivered to the program's own thread: its handler has run when
+        // raise returns, and the program sees it when it next waits.
+        raise(s.W(1) == "TERM" ? SIGTERM : SIGHUP);
+        fe_.Push(idle);
         return true;
     }
     if (v == "answer") {

@@ -4,6 +4,7 @@ namespace front {
 
 bool Headless::NextEvent(win::InputEvent &ev) {
     for (;;) {
+        if (win::EndRequested()) return false;
         if (!queue_.empty()) {
             ev = queue_.front();
             queue_.pop_front();

@@ -16,6 +16,9 @@ using win::Color;
 
 namespace {
 
+// The longest wait for input before a request to end is looked at again.
+constexpr long kEndCheckMs = 200;
+
 // The terminal colour of a role. Terminals with 16 colours or more get
 // bright white for text areas and grey for shadows and disabled text.
 short TerminalColour(Color c, bool bright) {
@@ -152,6 +155,9 @@ void TerminalFrontEnd::ReadMouse(long now) {
 
 bool TerminalFrontEnd::NextEvent(win::InputEvent &ev) {
     for (;;) {
+        // Asked to end (SIGTERM, or SIGHUP when the terminal went away):
+        // no more input will come.
+        if (win::EndRequested()) return false;
         if (win::ScreenDirty()) Paint();
         if (keys_.Next(ev)) {
             if (ev.type == win::EventType::Resize) {
@@ -160,7 +166,10 @@ bool TerminalFrontEnd::NextEvent(win::InputEvent &ev) {
             }
             return true;
         }
+        // The wait is bounded, so that a request to end is seen soon also
+        // where the read goes on after the signal.
         long wait = keys_.WaitMs(NowMs());
+        if (wait < 0 || wait > kEndCheckMs) wait = kEndCheckMs;
         timeout(static_cast<int>(wait));
         wint_t ch;
         int got = get_wch(&ch);

@@ -55,7 +55,7 @@ expect box "No File" "Can not open the quill.sup file"
 answer OK
 expect box "No File" "Can not open the quill.sup file"
 answer OK
-expect box "No File" "Can not open the output file. Use the setup memu to redefine the file path"
+expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect window "Setup"
 expect text 102 ""
@@ -63,6 +63,10 @@ type 102 "in"
 type 107 "out"
 click 103
 expect box "No File" "Can not open  quill.sup file"
+answer OK
+expect box "No File" "Can not open the quill.sup file"
+answer OK
+expect box "No File" "Can not open the output file"
 answer OK
 expect nowindow "Setup"
 expect list
@@ -90,7 +94,7 @@ expect ended'
 
 case_run "the output folder cannot be written" "chmod 555 out" \
 'start
-expect box "No File" "Can not open the output file. Use the setup memu to redefine the file path"
+expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect list "   1   a@example.org Mon Jan  3 10:00:00 1994"
 select 0
@@ -151,6 +155,8 @@ answer OK
 menu Done
 expect box "No File" "Can not write the output file, it is not complete"
 answer OK
+expect window "Penstand - in"
+key Alt+F4
 expect ended'
 
 exit $failed

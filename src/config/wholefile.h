@@ -1,0 +1,36 @@
+// Files that are rewritten whole. The new content is written to a temp file
+// in the same folder, flushed to the disk and renamed over the old file, so
+// that at every moment the file holds either all of its old content or all
+// of its new content: a kill at any point, a full disk or any failed write
+// leaves the old file as it was.
+#pragma once
+
+#include "win/crt.h"
+
+class WholeFileRewrite {
+public:
+    // Starts a rewrite of `path` through `temp`, a name in the same folder,
+    // opened with the stream mode `mode` ("w" text, "wb" untranslated). An
+    // existing file that may not be written is not replaced: out() is then
+    // null and Refused() true. out() is also null when the temp file cannot
+    // be made.
+    WholeFileRewrite(const char *path, const char *temp, const char *mode);
+    // A rewrite that was not committed removes its temp file.
+    ~WholeFileRewrite();
+    WholeFileRewrite(const WholeFileRewrite &) = delete;
+    WholeFileRewrite &operator=(const WholeFileRewrite &) = delete;
+
+    crt::FILE *out() const { return out_; }
+    bool Refused() const { return refused_; }
+    // Puts the new content in place: true when every write, the flush to the
+    // disk and the rename worked; otherwise the old file is as it was.
+    bool Commit();
+
+private:
+    const char *path_;
+    const char *temp_;
+    crt::FILE *out_ = nullptr;
+    bool refused_ = false;
+    bool made_ = false;
+    bool done_ = false;
+};

@@ -1,0 +1,16 @@
+// Whether the mail file is still the one the last scan read. The scan's
+// view of the file is noted after each scan that worked; a message's text
+// is taken from the file only while the file still holds that message
+// where the scan found it.
+#pragma once
+
+#include "win/windows.h"
+
+// Notes the mail file as it is now; called right after a scan that worked.
+void NoteMailFileScanned();
+
+// True when the mail file is gone, shorter than the scan saw it, another
+// file, or no longer holds message `number` (0 for the text above the first
+// message) where the scan found it. False before any scan has worked: no
+// text has been read that could have changed.
+bool MailFileChanged(DWORD number);

@@ -1,0 +1,70 @@
+#!/bin/bash
+# The desktop front end ends when it is told to (SIGTERM): at once, with
+# no question although a message was read, and the output script keeps its
+# preamble only, since no mail was sent.
+#
+#   desktop_end.sh PENSTAND
+#
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -u
+penstand=$1
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
+        exit 77
+    fi
+done
+
+dir=$(mktemp -d)
+xvfb_pid=
+pen_pid=
+cleanup() {
+    [ -n "$pen_pid" ] && kill -KILL "$pen_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$dir/penstand.log" ] && { echo "penstand said:"; cat "$dir/penstand.log"; }
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=:$(head -n1 "$dir/display")
+
+cd "$dir" || exit 1
+printf 'MAILFILE: in.mbox OUTPATH: .\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n' >quill.sup
+printf '%s\n' 'From a@example.org Mon Jan  3 10:00:00 1994' 'Date: Mon, 3 Jan 1994' '' 'first' >in.mbox
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
+pen_pid=$!
+win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
+[ -n "$win" ] || fail "no penstand window appeared"
+sleep 0.5
+xdotool mousemove --window "$win" 120 66 click 1
+sleep 0.5
+
+kill -TERM "$pen_pid"
+for _ in $(seq 20); do
+    kill -0 "$pen_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pen_pid" 2>/dev/null && fail "penstand still runs two seconds after SIGTERM"
+wait "$pen_pid"
+code=$?
+pen_pid=
+[ "$code" = 0 ] || fail "penstand exited with $code"
+[ "$(head -n 1 quill.out | tr -d '\r')" = "# !/bin/csh" ] || fail "no output script"
+[ "$(grep -c . quill.out)" = 8 ] || { cat -A quill.out; fail "the script holds more than its preamble"; }
+echo "PASS: SIGTERM ended penstand at once without a question"
