@@ -62,9 +62,12 @@ run_one() {
     exe="$build/tests/fuzz/fuzz_$t"
     log="$logs/$t.log"
     if [ $mode = smoke ]; then
-        # Every seed, then mutations of them; the same runs each time.
+        # Every seed, then mutations of them; the same runs each time. What
+        # the run adds goes to a corpus of its own, not among the seeds.
+        rm -rf "$build/smoke-corpus/$t"
+        mkdir -p "$build/smoke-corpus/$t"
         nice -n 10 "$exe" -runs=3000 -seed=1 -max_len=4096 -rss_limit_mb=4096 \
-            -artifact_prefix="$findings/$t-" "$seeds/$t" >"$log" 2>&1
+            -artifact_prefix="$findings/$t-" "$build/smoke-corpus/$t" "$seeds/$t" >"$log" 2>&1
     else
         mkdir -p "$build/corpus/$t"
         nice -n 10 "$exe" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=4096 \

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         bool flips = line3 >= 0 && third.compare(0, 6, "SORT: ") == 0 && third.size() > 6 &&
                      third[6] >= '0' && third[6] <= '9';
         if (flips) want[static_cast<size_t>(line3) + 6] = before ? '0' : '1';
-        fuzz::Check(FlipSortDigit(&s) == (flips ? TRUE : FALSE), "FlipSortDigit's result");
+        fuzz::Check(FlipSortDigit(&s) == (flips ? 1 : 0), "FlipSortDigit's result");
         fuzz::Check(s == (flips ? !before : before), "FlipSortDigit's Sort");
         fuzz::Check(fuzz::ReadFile(kSetupFile) == want, "FlipSortDigit's bytes");
         raw = want;
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::string rest = second == std::string::npos ? "" : t.substr(second + 1);
         std::string want = CrLf("MAILFILE: " + mail + " OUTPATH: " + out +
                                 "\nFOLDER PATH: " + folder + "\n" + rest);
-        fuzz::Check(WriteSetupLines(mail.c_str(), out.c_str(), folder.c_str()), "WriteSetupLines");
+        fuzz::Check(WriteSetupLines(mail.c_str(), out.c_str(), folder.c_str()) == 1,
+                    "WriteSetupLines");
         fuzz::Check(fuzz::ReadFile(kSetupFile) == want, "WriteSetupLines' bytes");
     }
     return 0;
