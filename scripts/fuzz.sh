@@ -91,13 +91,13 @@ wait
 status=0
 for t in $targets; do
     log="$logs/$t.log"
-    done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)
-    execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
+    done_line=$(grep -a -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)
+    execs=$(grep -a -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
     if [ -n "$done_line" ] && ! ls "$findings/$t-"* >/dev/null 2>&1; then
         echo "fuzz $t: ok: $done_line${execs:+ (executed units $execs)}"
     else
         echo "fuzz $t: FAILED, see $log"
-        grep -E 'did not hold|ERROR|SUMMARY' "$log" | head -5 || true
+        grep -a -E 'did not hold|ERROR|SUMMARY' "$log" | head -5 || true
         status=1
     fi
 done
