@@ -10,8 +10,8 @@ set -eu
 what=${1:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 
-run_pkgs="cmake g++ make libsdl2-dev unifont zlib1g-dev libncurses-dev"
-test_pkgs="libgtest-dev libgmock-dev xvfb xdotool tmux python3 clang libclang-rt-14-dev"
+run_pkgs="cmake g++ make pkg-config libsdl2-dev unifont zlib1g-dev libncurses-dev libfreetype-dev fonts-liberation libgmime-3.0-dev"
+test_pkgs="libgtest-dev libgmock-dev xvfb xdotool x11-apps tmux python3 man-db fonts-dejavu-core clang libclang-rt-14-dev"
 pkgs=$run_pkgs
 [ "$what" = test ] && pkgs="$pkgs $test_pkgs"
 

@@ -33,7 +33,7 @@ sync inbox
 cat >list.drive <<'STEPS'
 write quill.sup "MAILFILE: inbox OUTPATH: .\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n"
 start
-expect list "   2   big@example.org Tue Jan  4 10:00:00 1994" "   1   small@example.org Mon Jan  3 10:00:00 1994"
+expect list "   2   big@example.org      1994-01-04 big" "   1   small@example.org    1994-01-03 small"
 STEPS
 # Each is done five times over, the compose window quit in between, so that
 # the difference to the first run is more than the scan's own spread.

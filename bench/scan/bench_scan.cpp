@@ -1,8 +1,10 @@
 // The scan of a large mailbox, timed as a whole process: penstand-drive on a
 // file holding "start" alone, in a folder whose setup file names a 170 MB
-// mailbox of 32,000 messages, against `grep -c '^From '` on the same file.
-// Best of three each, taken in turn; prints both times, their ratio and the
-// program's peak memory (the child's maximum resident set, its VmHWM).
+// mailbox of 32,000 messages, against `grep -c '^From '` on the same file;
+// once for plain mail and once for MIME-heavy mail, whose every list line
+// needs encoded words decoded. Five runs each, taken in turn; prints their
+// medians and best times, the ratios and the program's peak memory (the
+// child's maximum resident set, its VmHWM).
 //
 // usage: bench_scan [WORKDIR]   (default /tmp/penstand-bench-scan)
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,8 +36,10 @@ constexpr int kMessages = 32000;
 constexpr long long kTargetBytes = 170LL * 1000 * 1000;
 
 // Writes the mailbox: list mail of ordinary lines, some read, some with
-// unquoted "From " body lines after empty lines.
-void MakeMailbox(const std::string &path) {
+// unquoted "From " body lines after empty lines. With `mime`, every message
+// has an encoded name in its From: header and an encoded, folded subject,
+// in Q and B forms and several charsets, and a quoted-printable body.
+void MakeMailbox(const std::string &path, bool mime) {
     std::FILE *out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::perror(path.c_str());
@@ -53,14 +58,31 @@ void MakeMailbox(const std::string &path) {
         m += "Received: from mail.example.org by host.example.org; Mon, 3 Jan 1994 10:00 +0000\n";
         m += "Message-ID: <" + std::to_string(i) + "@example.org>\n";
         m += "Date: Mon, 3 Jan 1994 10:00:00 +0000\n";
-        m += "From: user" + std::to_string(i % 97) + "@example.org\n";
-        m += "Subject: message number " + std::to_string(i) + "\n";
+        if (!mime) {
+            m += "From: user" + std::to_string(i % 97) + "@example.org\n";
+            m += "Subject: message number " + std::to_string(i) + "\n";
+        } else {
+            static const char *const kNames[] = {
+                "=?utf-8?q?Ren=C3=A9e_Dupont?=", "=?iso-8859-1?q?J=FCrgen_M=FCller?=",
+                "=?utf-8?b?5bGx55Sw5aSq6YOO?=", "\"=?koi8-r?b?8NLJ18XU?=\""};
+            static const char *const kSubjects[] = {
+                "=?utf-8?q?R=C3=A9union_de_l=E2=80=99=C3=A9quipe?=",
+                "=?iso-8859-1?b?w5xiZXIgZGllIFN0cmHfZQ==?=", "=?utf-8?b?5pel5pys6Kqe44Gu5Lu25ZCN?="};
+            m += "From: " + std::string(kNames[i % 4]) + " <user" + std::to_string(i % 97) +
+                 "@example.org>\n";
+            m += "Subject: " + std::string(kSubjects[i % 3]) + "\n =?utf-8?q?number_" +
+                 std::to_string(i) + "?=\n";
+            m += "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+                 "Content-Transfer-Encoding: quoted-printable\n";
+        }
         if (i % 3 == 0) m += "Status: RO\n";
         m += "\n";
         int line = 0;
         while (static_cast<long long>(m.size()) < perMessage - 80) {
             if (++line % 20 == 0)
                 m += "\nFrom what I remember, this line is part of the body.\n";
+            else if (mime)
+                m += "Body text of a mail in quoted-printable, it=E2=80=99s a typical lin=\ne.\n";
             else
                 m += "Body text of an ordinary mail, long enough to be a typical line here.\n";
         }
@@ -113,19 +135,31 @@ Run Time(const std::vector<std::string> &argv, const std::string &dir) {
     return {s, ru.ru_maxrss};
 }
 
-// Best of three for each command, the two taken in turn, so that both see
-// the same moments of a machine whose speed wanders.
-std::pair<Run, Run> BestOfThree(const std::vector<std::string> &a,
-                                const std::vector<std::string> &b, const std::string &dir) {
-    Run bestA{1e9, 0}, bestB{1e9, 0};
-    for (int i = 0; i < 3; ++i) {
-        for (auto [argv, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+struct Timing {
+    double best = 1e9, median = 0;
+    long maxRssKb = 0;
+};
+
+// Five runs of each command, the two taken in turn, so that both see the
+// same moments of a machine whose speed wanders; the best and the median.
+std::pair<Timing, Timing> Compare(const std::vector<std::string> &a,
+                                  const std::vector<std::string> &b, const std::string &dir) {
+    constexpr int kRuns = 5;
+    Timing ta, tb;
+    std::vector<double> sa, sb;
+    for (int i = 0; i < kRuns; ++i) {
+        for (auto [argv, t, all] : {std::tuple{&a, &ta, &sa}, std::tuple{&b, &tb, &sb}}) {
             Run r = Time(*argv, dir);
-            best->seconds = std::min(best->seconds, r.seconds);
-            best->maxRssKb = std::max(best->maxRssKb, r.maxRssKb);
+            t->best = std::min(t->best, r.seconds);
+            t->maxRssKb = std::max(t->maxRssKb, r.maxRssKb);
+            all->push_back(r.seconds);
         }
     }
-    return {bestA, bestB};
+    for (auto [t, all] : {std::pair{&ta, &sa}, std::pair{&tb, &sb}}) {
+        std::sort(all->begin(), all->end());
+        t->median = (*all)[all->size() / 2];
+    }
+    return {ta, tb};
 }
 
 LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -170,19 +204,19 @@ void InProcess(const std::string &dir) {
         scan, n, read, pieces);
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-scan";
+// One mailbox: its scan through penstand-drive against grep, and in one
+// process.
+void RunCase(const std::string &dir, bool mime) {
     std::filesystem::create_directories(dir);
     std::string mbox = dir + "/mbox";
     if (!std::filesystem::exists(mbox)) {
         std::printf("making %s ...\n", mbox.c_str());
-        MakeMailbox(mbox);
+        MakeMailbox(mbox, mime);
     }
     std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
     std::ofstream(dir + "/scan.drive") << "start\n";
-    std::printf("mailbox: %llu bytes, %d messages\n",
+    std::printf("\n%s mailbox: %llu bytes, %d messages\n",
+                mime ? "MIME-heavy (encoded names and subjects on every message)" : "plain",
                 static_cast<unsigned long long>(std::filesystem::file_size(mbox)), kMessages);
 
     // Written out to the disk and paged in once, so that neither side pays
@@ -191,12 +225,21 @@ int main(int argc, char **argv) {
     WriteOut(mbox);
     Time({"cat", "mbox"}, dir);
     auto [grep, scan] =
-        BestOfThree({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
-    std::printf("grep -c '^From ': %.3f s\n", grep.seconds);
-    std::printf("penstand-drive start: %.3f s\n", scan.seconds);
-    std::printf("ratio: %.2f (target at most 0.50)\n", scan.seconds / grep.seconds);
+        Compare({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
+    std::printf("grep -c '^From ': median %.3f s, best %.3f s\n", grep.median, grep.best);
+    std::printf("penstand-drive start: median %.3f s, best %.3f s\n", scan.median, scan.best);
+    std::printf("ratio of the medians: %.2f, of the best: %.2f (target at most 0.50)\n",
+                scan.median / grep.median, scan.best / grep.best);
     std::printf("peak memory of penstand-drive (VmHWM): %.1f MB (target at most 32 MB)\n",
                 scan.maxRssKb / 1024.0);
     InProcess(dir);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-scan";
+    RunCase(dir, false);
+    RunCase(dir + "/mime", true);
     return 0;
 }

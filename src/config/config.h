@@ -23,8 +23,15 @@ BOOL CreateDefaultSetupFile();
 // The mail file path (second word of the "MAILFILE:" line) and the SORT
 // value as the scanner reads them. Returns 1, or 0 when the file cannot be
 // opened, -1 without a MAILFILE line or path (mailfile unchanged), -2
-// without a SORT line (mailfile set, sort unchanged).
-int ReadMailFileSetting(char *mailfile121, int16_t *sort);
+// without a SORT line (mailfile set, sort unchanged). With `envelopes`, it
+// is set to 1 when the SORT line's next word after the digit is "ENVELOPE",
+// to 0 otherwise.
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr);
+// Sets or clears the word "ENVELOPE" after the digit of the third line,
+// "SORT: 0 ENVELOPE", through the temp file: 1, or 0 when the setup file or
+// the temp file cannot be opened or its third line is no "SORT: " line with
+// a digit, -1 when writing the new file failed; the file is then unchanged.
+int WriteEnvelopeChoice(BOOL envelopes);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
 int ReadOutputDir(char *dir, int size);

@@ -1,6 +1,7 @@
 // The folder list file and its two dialogs: Folder Files edits the list,
 // Choose Folder puts the name the user accepts into the folder-name table.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +41,9 @@ bool ReadName(crt::FILE *fp, char (&buf)[kFolderRead]) {
     return true;
 }
 
+// Folder Files opened while there was no folders.dat: the first Add makes it.
+bool noFolderFile = false;
+
 void AddItem(HWND hDlg, int id, const char *name) {
     SendDlgItemMessage(hDlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
@@ -49,6 +53,8 @@ void AddItem(HWND hDlg, int id, const char *name) {
 // before anything can change.
 void FilesInit(HWND hDlg) {
     crt::FILE *in = crt::fopen(kFolderFile, "r");
+    noFolderFile = !in && errno == ENOENT;
+    if (noFolderFile) return;  // a first list: it starts empty, and there is nothing to back up
     if (!in) {
         Box(hDlg, "Can not open folders.dat", "No File");
         EndDialog(hDlg, 0);
@@ -182,6 +188,15 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                         break;
                     }
                     AddItem(hDlg, kFilesCombo, name);
+                    if (noFolderFile) {
+                        crt::FILE *made = crt::fopen(kFolderFile, "w");
+                        if (made) {
+                            crt::fclose(made);
+                            noFolderFile = false;
+                        } else {
+                            Box(hDlg, "Can not open folders.dat file", "No File");
+                        }
+                    }
                     break;
                 }
                 case kFilesRemove: {
@@ -207,6 +222,13 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG: {
             FFquit = 0;
             crt::FILE *in = crt::fopen(kFolderFile, "r");
+            if (!in && errno == ENOENT) {
+                Box(hDlg,
+                    "There is no folders.dat yet: use Folder Files in the Configure menu to make "
+                    "your folder list",
+                    "No File");
+                return FALSE;
+            }
             if (!in) {
                 Box(hDlg, "Can not open the folders.dat file. Did you create one?", "NoFile");
                 return FALSE;

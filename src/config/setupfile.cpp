@@ -77,7 +77,7 @@ BOOL CreateDefaultSetupFile() {
     return rewrite.Commit() ? TRUE : FALSE;
 }
 
-int ReadMailFileSetting(char *mailfile121, int16_t *sort) {
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
     char piece[kShortRead];
@@ -112,8 +112,11 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort) {
         return -2;
     }
     char label[kShortRead];
+    char after[kShortRead];
     int value;
-    if (std::sscanf(piece, "%79s %d", label, &value) == 2) *sort = static_cast<int16_t>(value);
+    int got = std::sscanf(piece, "%79s %d %79s", label, &value, after);
+    if (got >= 2) *sort = static_cast<int16_t>(value);
+    if (envelopes) *envelopes = got == 3 && std::strcmp(after, "ENVELOPE") == 0 ? 1 : 0;
     crt::fclose(fp);
     return 1;
 }
@@ -190,6 +193,41 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder) {
     crt::fprintf(setup, "MAILFILE: %s OUTPATH: %s\n", mail, out);
     crt::fprintf(setup, "FOLDER PATH: %s\n", folder);
     if (SkipLine(in) && SkipLine(in)) CopyRest(in, setup);
+    bool read = crt::ferror(in) == 0;
+    crt::fclose(in);
+    return read && rewrite.Commit() ? 1 : -1;
+}
+
+int WriteEnvelopeChoice(BOOL envelopes) {
+    crt::FILE *in = crt::fopen(kSetupFile, "r");
+    if (!in) return 0;
+    // Lines as 119-character reads count them, as FlipSortDigit finds the
+    // third; the third must be a whole order line.
+    std::string head;
+    char line[kLongRead];
+    bool ok = false;
+    for (int k = 0; k < 3 && crt::fgets(line, sizeof line, in); ++k) {
+        if (k == 2) {
+            ok = std::strncmp(line, "SORT: ", 6) == 0 && line[6] >= '0' && line[6] <= '9' &&
+                 std::strchr(line, '\n') != nullptr;
+            if (!ok) break;
+            head.append(line, 7);
+            head += envelopes ? " ENVELOPE\n" : "\n";
+        } else {
+            head += line;
+        }
+    }
+    if (!ok) {
+        crt::fclose(in);
+        return 0;
+    }
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "w");
+    if (!rewrite.out()) {
+        crt::fclose(in);
+        return 0;
+    }
+    crt::fputs(head.c_str(), rewrite.out());
+    CopyRest(in, rewrite.out());
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
     return read && rewrite.Commit() ? 1 : -1;

@@ -35,6 +35,7 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
+    std::string_view listText;   // the list line after its frame: sender, date, subject
 };
 
 // Written by FillList (the scanner).
@@ -47,11 +48,31 @@ extern std::vector<mailmeta> msgmeta;
 // opened.
 int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 
-// The message list.
+// The message list. A list line is its frame, the number in four columns
+// (more from 10,000), a blank, the status mark and a blank, and then the
+// message's text: the sender's name, a short date and the subject, or, with
+// Envelopes set, the sender text of its "From " line. It takes at most
+// kListColumns columns (UTF-8, so more bytes than that).
+constexpr size_t kListColumns = 80;
+constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
+extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
+// The columns of a line's frame for message number n.
+size_t FrameWidth(int32_t n);
+// Writes the list line of message n into buf (kListLineBuf bytes) and
+// returns its length.
+size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text);
+// The text after the frame that the list shows for message n, as Envelopes
+// chooses.
+std::string_view ListTextOf(int32_t n);
+// Rewrites every line of the list for the Envelopes setting now in force,
+// keeping the lines' order, marks and selection.
+void ReshowMailList(HWND lb);
 int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
 void RedisplayMailList(HWND lb);
 
-// The reader window.
+// The reader window. It shows a message decoded, or with RawView set its
+// raw text from the "Date:" line on; the view button, or the key F2, switches
+// (SwitchReaderView) and keeps the choice for the messages read next.
 // The most of a message's text that the reader holds, and that Forward and
 // the replies take: a message of gigabytes is shown, and answered, by its
 // first 32 MB, so that selecting it stays quick and memory stays bounded.
@@ -59,7 +80,12 @@ constexpr size_t kShownTextMax = size_t{32} << 20;
 // The line that ends a text cut at kShownTextMax, saying how many bytes of
 // the mail file were left out; with its CR LF.
 std::string NotShownNote(long long bytes);
-extern HWND hRd, hRdEdit, hRdQuit;
+extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
+extern int16_t RawView;
+void SwitchReaderView();
+// The decoded view of message indx, or the decoded text of its first text
+// part; false when it names no message or the mail file cannot be read.
+bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text);
 void create_open_readwin(WNDCLASS *wndclass);
 int16_t display_mail(DWORD indx);
 LRESULT ReadProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -1,15 +1,19 @@
-// The message list: the status marks and the place of its lines, and the
-// reversal of its order. A line is "%4d %c %s" (number, status mark,
-// sender); its number is the only link to the message's index entry.
+// The message list: the status marks and the place of its lines, the
+// reversal of its order, and the text of its lines. A line is the number,
+// its status mark and the message's text (mailbox.h); its number is the only
+// link to the message's index entry.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "mailbox/mailbox.h"
 
 namespace {
 
-constexpr int kLineBuf = 82;  // the longest list line, five-digit numbers included
+constexpr int kLineBuf = static_cast<int>(kListLineBuf);
+constexpr size_t kEnvelopeSender = 73;  // what the envelope form shows of a "From " line
 
 // Fetches line `at` into buf; false when there is no such line or it is
 // longer than a list line can be.
@@ -36,6 +40,66 @@ size_t MarkColumn(const char *text) {
 }
 
 }  // namespace
+
+int16_t Envelopes = 0;
+
+size_t FrameWidth(int32_t n) {
+    return n >= 10000 ? 8 : 7;
+}
+
+size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
+    // Written out by hand: the scanner writes one for every message.
+    char digits[8];
+    int nd = 0;
+    for (int32_t v = n; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
+    size_t k = 0;
+    for (int pad = nd; pad < 4; ++pad) buf[k++] = ' ';
+    while (nd > 0) buf[k++] = digits[--nd];
+    buf[k++] = ' ';
+    buf[k++] = mark;
+    buf[k++] = ' ';
+    size_t len = std::min(text.size(), kListLineBuf - 1 - k);
+    std::memcpy(buf + k, text.data(), len);
+    k += len;
+    buf[k] = '\0';
+    return k;
+}
+
+std::string_view ListTextOf(int32_t n) {
+    if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
+    const mailmeta &m = msgmeta[static_cast<size_t>(n)];
+    if (!Envelopes) return m.listText;
+    std::string_view from = m.fromLine.size() > 5 ? m.fromLine.substr(5) : std::string_view();
+    return from.substr(0, std::min(from.size(), kEnvelopeSender));
+}
+
+void ReshowMailList(HWND lb) {
+    LRESULT count = SendMessage(lb, LB_GETCOUNT, 0, 0);
+    LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
+    char text[kLineBuf];
+    for (LRESULT i = 0; i < count; ++i) {
+        if (!FetchLine(lb, i, text)) {
+            lines.emplace_back();
+            continue;
+        }
+        int32_t n = LineNumber(text);
+        size_t mark = MarkColumn(text);
+        if (n < 1 || n >= MaxItems || mark >= std::strlen(text)) {
+            lines.emplace_back(text);
+            continue;
+        }
+        char line[kListLineBuf];
+        size_t len = WriteListLine(line, n, text[mark], ListTextOf(n));
+        lines.emplace_back(line, len);
+    }
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    for (const std::string &line : lines)
+        SendMessage(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                    reinterpret_cast<LPARAM>(line.c_str()));
+    if (sel >= 0) SendMessage(lb, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+}
 
 int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo) {
     char seltxt[kLineBuf];

@@ -1,26 +1,57 @@
-// The reader window: one message's text, from its "Date:" line to the
-// start of the next message, in a multi-line edit control with a Quit
-// button.
+// The reader window: one message's text in a multi-line edit control with a
+// Quit button; decoded (mimetext.h) or, one key or click away, raw from its
+// "Date:" line to the start of the next message.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mimetext.h"
 #include "shell/shell.h"
 
-HWND hRd = 0, hRdEdit = 0, hRdQuit = 0;
+HWND hRd = 0, hRdEdit = 0, hRdQuit = 0, hRdView = 0, hRdShown = 0;
+int16_t RawView = 0;
 
 namespace {
 
 constexpr const char *kReadClass = "Read_Mail";
 constexpr int kEditId = 2000;
 constexpr int kQuitId = 2001;
+constexpr int kViewId = 2002;
+constexpr int kShownId = 2003;
 constexpr long kReadPiece = 100;  // a piece: at most 99 characters
 constexpr DWORD kGrowStep = 100;
 // Room a piece needs at the write position: its characters, the CR put
 // before its line feed and the closing zero byte.
 constexpr DWORD kRoom = static_cast<DWORD>(kReadPiece - 1) + 2;
+
+WNDPROC editProc = nullptr;
+
+// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
+// End and Space move the view, not the caret, and Escape closes the
+// window as its Quit button does. Every other key edits as usual.
+LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
+    if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+    static const struct {
+        WPARAM key;
+        UINT scroll;
+        int code;
+    } kScroll[] = {{VK_UP, WM_VSCROLL, SB_LINEUP},      {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+                   {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},   {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
+                   {VK_SPACE, WM_VSCROLL, SB_PAGEDOWN}, {VK_HOME, WM_VSCROLL, SB_TOP},
+                   {VK_END, WM_VSCROLL, SB_BOTTOM},     {VK_LEFT, WM_HSCROLL, SB_LINELEFT},
+                   {VK_RIGHT, WM_HSCROLL, SB_LINERIGHT}};
+    for (const auto &k : kScroll)
+        if (wParam == k.key) return CallWindowProc(editProc, hwnd, k.scroll, k.code, 0);
+    if (wParam == VK_ESCAPE) {
+        PostMessage(hRd, WM_COMMAND, kQuitId, 0);
+        return 0;
+    }
+    return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+}
 
 void NoMemory() {
     MessageBox(hWnd, "There is not enough memory to show this message", "Alert",
@@ -39,13 +70,101 @@ void TextSpan(DWORD indx, long *from, long *to) {
     *to = std::max(*from, msgmeta[indx + 1].fromOffset);
 }
 
+// Where message indx begins (its "From " line) and ends in the mail file;
+// false for a number that names no listed message.
+bool MessageSpan(DWORD indx, long *from, long *to) {
+    if (indx < 1 || indx >= static_cast<DWORD>(MaxItems) || indx + 1 >= msgmeta.size())
+        return false;
+    *from = msgmeta[indx].fromOffset;
+    *to = std::max(*from, msgmeta[indx + 1].fromOffset);
+    return true;
+}
+
+// The decoded view (or the first text part) of the message at [from, to) of
+// the mail file, from at most its first kShownTextMax bytes: a longer
+// message is decoded from those alone, its text is cut to kShownTextMax at
+// a line end and ends with the note of how many bytes of the file are not
+// shown.
+bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
+    long stop =
+        to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    if (!ok || stop == to) return ok;
+    if (text.size() > kShownTextMax) {
+        size_t end = text.rfind("\r\n", kShownTextMax - 2);
+        text.resize(end == std::string::npos ? kShownTextMax : end + 2);
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    text += NotShownNote(to - stop);
+    return true;
+}
+
+// The reader text block holds `text` (empty for a number that names no
+// message); 0 in every case, as display_mail.
+int16_t ShowDecoded(DWORD indx) {
+    std::string text;
+    long from, to;
+    if (MessageSpan(indx, &from, &to)) {
+        if (!DecodeAtMost(from, to, false, text)) return 0;
+    } else {
+        crt::FILE *fp = crt::fopen(mailfile, "r");
+        if (!fp) return 0;
+        crt::fclose(fp);
+    }
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(text.size() + 1));
+    char *mem = block ? static_cast<char *>(GlobalLock(block)) : nullptr;
+    if (!mem) {
+        if (block) GlobalFree(block);
+        NoMemory();
+        return 0;
+    }
+    std::memcpy(mem, text.data(), text.size());
+    mem[text.size()] = '\0';
+    if (hReadMem) {
+        GlobalUnlock(hReadMem);
+        GlobalFree(hReadMem);
+    }
+    hReadMem = block;
+    readbuff = mem;
+    GlobalUnlock(hReadMem);
+    return 0;
+}
+
+// The caption of the view button and the words that say which view shows.
+void ShowViewLabels() {
+    if (!IsRead) return;
+    SetWindowText(hRdView, RawView ? "&Decoded" : "&Raw text");
+    SetWindowText(hRdShown, RawView ? "Raw text" : "Decoded view");
+}
+
 }  // namespace
 
 std::string NotShownNote(long long bytes) {
     return "[The rest of this message, " + std::to_string(bytes) + " bytes, is not shown]\r\n";
 }
 
+bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
+    long from, to;
+    text.clear();
+    if (!MessageSpan(indx, &from, &to)) return false;
+    return DecodeAtMost(from, to, firstTextOnly, text);
+}
+
+void SwitchReaderView() {
+    RawView = RawView ? 0 : 1;
+    ShowViewLabels();
+    if (Mpos == 0xFFFFFFFFu) return;
+    display_mail(Mpos);
+    if (IsRead && hReadMem) {
+        readbuff = static_cast<char *>(GlobalLock(hReadMem));
+        SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
+        GlobalUnlock(hReadMem);
+    }
+}
+
 int16_t display_mail(DWORD indx) {
+    if (!RawView) return ShowDecoded(indx);
     crt::FILE *fp = crt::fopen(mailfile, "r");
     if (!fp) return 0;
     long p1, p2;
@@ -143,10 +262,18 @@ void create_open_readwin(WNDCLASS *wndclass) {
                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME |
                                WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                            RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
+    editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,
                            hRd, kQuitId, ghInstance, nullptr);
     ShowWindow(hRdQuit, SW_SHOW);
+    hRdView = CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 95, 1, 96, 25, hRd,
+                           kViewId, ghInstance, nullptr);
+    ShowWindow(hRdView, SW_SHOW);
+    hRdShown = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 199, 5, 112, 16, hRd,
+                            kShownId, ghInstance, nullptr);
+    ShowWindow(hRdShown, SW_SHOW);
+    ShowViewLabels();
 }
 
 LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
@@ -156,6 +283,8 @@ LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
                 DestroyWindow(hwnd);
                 UnregisterClass(kReadClass, ghInstance);
                 IsRead = 0;
+            } else if (wParam == kViewId) {
+                SwitchReaderView();
             }
             return 0;
         case WM_DESTROY:

@@ -10,12 +10,15 @@
 // line.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mimetext.h"
 #include "shell/shell.h"
 
 int32_t MaxItems = 0;
@@ -30,7 +33,10 @@ constexpr long kMaxOffset = 0x7FFFFFFFL;
 constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
 constexpr int32_t kGrowAhead = 12;  // to hold that message's number plus this many
 constexpr size_t kSenderMax = 73;
-constexpr size_t kListLineMax = 82;  // "%4d %c %s" with five digits, and its zero byte
+constexpr size_t kListValueMax = 1024;  // what is kept of a From:, Date: or Subject: value
+// What is kept of a Message-ID: the whole of any real one. The output script
+// names a message by it, so a cut one would name no message on the host.
+constexpr size_t kIdMax = 1 << 20;
 
 constexpr const char *kTooMany =
     "The mail file has more than 32767 messages: only the first 32767 are listed";
@@ -168,8 +174,15 @@ public:
         room_ -= s.size();
         return kept;
     }
+    // Takes a whole text over as a block of its own, without copying it;
+    // returns where it now lies.
+    const char *Adopt(std::string &&text) {
+        adopted_.push_back(std::move(text));
+        return adopted_.back().data();
+    }
     void Clear() {
         blocks_.clear();
+        adopted_.clear();
         next_ = nullptr;
         room_ = 0;
     }
@@ -177,6 +190,7 @@ public:
 private:
     static constexpr size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::deque<std::string> adopted_;  // a deque: its texts never move
     char *next_ = nullptr;
     size_t room_ = 0;
 };
@@ -193,14 +207,12 @@ public:
     Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {
         // Room for the most lines there can be: memory that is not used is
         // never touched, and the lines are not copied as they grow.
-        lines_.reserve(static_cast<size_t>(kMaxMessages) * kListLineMax);
-        lineStarts_.reserve(kMaxMessages);
+        pending_.reserve(kMaxMessages);
+        raw_.reserve(static_cast<size_t>(kMaxMessages) * 160);
     }
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
-    const std::vector<char> &Lines() const { return lines_; }
-    const std::vector<uint32_t> &LineStarts() const { return lineStarts_; }
     const char *Stopped() const { return stopped_; }
     long EndOffset() const { return endOffset_; }
 
@@ -221,6 +233,26 @@ private:
     void Finish();
     void Header(bool empty);
 
+    // What a listed message's list text is made of, kept until MakeLines:
+    // its raw From:, Date: and Subject: values, one after the other in raw_
+    // from `at`.
+    struct Pending {
+        uint32_t at;
+        uint16_t from, date, subject;
+    };
+    std::vector<Pending> pending_;
+    std::vector<char> raw_;
+
+public:
+    // Decodes the list texts of the messages Run found (msgmeta's listText).
+    void MakeLines();
+
+private:
+    void Collect(const char *piece, long got) {
+        if (collecting_ && collecting_->size() < Cap()) AppendNoLineEnd(*collecting_, piece, got);
+    }
+    size_t Cap() const { return collecting_ == &id_ ? kIdMax : kListValueMax; }
+
     crt::FILE *fp_;
     HGLOBAL hinfo_;
     mailinfo *index_;
@@ -236,15 +268,14 @@ private:
     bool inHeaders_ = false;
     bool needDate_ = false;
     bool statusSeen_ = false;
-    bool collectingId_ = false;
+    std::string *collecting_ = nullptr;  // the header value whose folded lines are read
     int8_t status_ = 0;
     long pos_ = 0;
     long afterFrom_ = 0;
     char sender_[kSenderMax + 1] = {};
     std::string candidate_;
-    std::string id_;  // message n_'s Message-ID as it is read
-    std::vector<char> lines_;
-    std::vector<uint32_t> lineStarts_;
+    std::string id_;                     // message n_'s Message-ID as it is read
+    std::string from_, date_, subject_;  // and its From:, Date: and Subject: values
     const char *stopped_ = nullptr;
 };
 
@@ -275,10 +306,13 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
     m.fromLine = g_metaText.Keep(candidate_);
     m.messageId = {};
     id_.clear();
+    from_.clear();
+    date_.clear();
+    subject_.clear();
     inHeaders_ = true;
     needDate_ = true;
     statusSeen_ = false;
-    collectingId_ = false;
+    collecting_ = nullptr;
     status_ = 0;
     afterFrom_ = afterFrom;
     return true;
@@ -297,48 +331,115 @@ void Scan::Finish() {
     e.num = static_cast<int16_t>(n_);
     e.pos = static_cast<int32_t>(pos);
     e.status = status_;
-    // The list line "%4d %c %s", written out by hand: this runs for every
-    // message of the file.
-    char line[kListLineMax];
-    char digits[8];
-    int nd = 0;
-    for (int32_t v = n_; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
-    size_t k = 0;
-    for (int pad = nd; pad < 4; ++pad) line[k++] = ' ';
-    while (nd > 0) line[k++] = digits[--nd];
-    line[k++] = ' ';
-    line[k++] = status_ == 1 ? 'R' : ' ';
-    line[k++] = ' ';
-    size_t len = std::strlen(sender_);
-    std::memcpy(line + k, sender_, len + 1);
-    k += len + 1;
-    lineStarts_.push_back(static_cast<uint32_t>(lines_.size()));
-    lines_.insert(lines_.end(), line, line + k);
+    // Without a From: value the envelope's sender stands in its place.
+    if (from_.find_first_not_of(" \t") == std::string::npos)
+        from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
+    Pending p{static_cast<uint32_t>(raw_.size()), static_cast<uint16_t>(from_.size()),
+              static_cast<uint16_t>(date_.size()), static_cast<uint16_t>(subject_.size())};
+    raw_.insert(raw_.end(), from_.begin(), from_.end());
+    raw_.insert(raw_.end(), date_.begin(), date_.end());
+    raw_.insert(raw_.end(), subject_.begin(), subject_.end());
+    pending_.push_back(p);
+}
+
+// The list's texts of all messages, decoded on a few threads for a large
+// mailbox (decoding is most of the scan's work there; it touches nothing
+// but its own values), then the list lines in number order.
+void Scan::MakeLines() {
+    // Each thread decodes a run of messages into one text of its own.
+    struct Run {
+        size_t from = 0, to = 0;
+        std::string texts;
+        std::vector<uint32_t> ends;
+    };
+    auto decode = [&](Run &run) {
+        run.ends.reserve(run.to - run.from);
+        run.texts.reserve((run.to - run.from) * kListColumns);
+        for (size_t k = run.from; k < run.to; ++k) {
+            const Pending &p = pending_[k];
+            const char *at = raw_.data() + p.at;
+            int32_t n = static_cast<int32_t>(k + 1);
+            run.texts += mimetext::ListText(
+                std::string_view(at, p.from), std::string_view(at + p.from, p.date),
+                std::string_view(at + p.from + p.date, p.subject), kListColumns - FrameWidth(n));
+            run.ends.push_back(static_cast<uint32_t>(run.texts.size()));
+        }
+    };
+    constexpr size_t kPerThread = 2048;
+    size_t count = pending_.size();
+    size_t threads = std::min<size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), count / kPerThread + 1});
+    std::vector<Run> runs(threads);
+    size_t share = (count + threads - 1) / threads;
+    for (size_t t = 0; t < threads; ++t) {
+        runs[t].from = std::min(count, t * share);
+        runs[t].to = std::min(count, (t + 1) * share);
+    }
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(decode, std::ref(runs[t]));
+    decode(runs[0]);
+    for (std::thread &w : workers) w.join();
+
+    std::vector<const char *> kept(threads);
+    for (size_t t = 0; t < threads; ++t) kept[t] = g_metaText.Adopt(std::move(runs[t].texts));
+    for (size_t k = 0, t = 0; k < count; ++k) {
+        while (k >= runs[t].to) ++t;
+        const Run &run = runs[t];
+        size_t i = k - run.from;
+        size_t begin = i == 0 ? 0 : run.ends[i - 1];
+        int32_t n = static_cast<int32_t>(k + 1);
+        mailmeta &m = msgmeta[static_cast<size_t>(n)];
+        m.listText = std::string_view(kept[t] + begin, run.ends[i] - begin);
+    }
+    pending_.clear();
+    raw_.clear();
 }
 
 // A line-start piece of message n_'s header lines.
 void Scan::Header(bool empty) {
     if (empty) {
         inHeaders_ = false;
-        collectingId_ = false;
+        collecting_ = nullptr;
         return;
     }
-    std::string &id = id_;
-    if (collectingId_) {
+    if (collecting_) {
         if (piece_[0] == ' ' || piece_[0] == '\t') {
-            id.push_back(' ');
-            AppendNoLineEnd(id, piece_, got_);
+            if (collecting_->size() < Cap()) collecting_->push_back(' ');
+            Collect(piece_, got_);
             return;
         }
-        collectingId_ = false;
+        collecting_ = nullptr;
     }
-    if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
-        statusSeen_ = true;
-        status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
-    } else if (id.empty() && (piece_[0] | 0x20) == 'm' &&
-               StartsWithNoCase(piece_, got_, "message-id:")) {
-        AppendNoLineEnd(id, piece_ + 11, got_ - 11);
-        collectingId_ = true;
+    // The first of each header is taken; the cheap test on the first
+    // character passes most lines by.
+    auto take = [&](std::string &value, const char *name, long len) {
+        if (!value.empty() || !StartsWithNoCase(piece_, got_, name)) return false;
+        collecting_ = &value;
+        Collect(piece_ + len, got_ - len);
+        // An empty value still counts as found.
+        if (value.empty()) value.push_back(' ');
+        return true;
+    };
+    switch (piece_[0] | 0x20) {
+        case 's':
+            if (!statusSeen_ && got_ >= 7 && std::memcmp(piece_, "Status:", 7) == 0) {
+                statusSeen_ = true;
+                status_ = (got_ > 8 && piece_[8] == 'R') || (got_ > 9 && piece_[9] == 'R') ? 1 : 0;
+            } else {
+                take(subject_, "subject:", 8);
+            }
+            break;
+        case 'm':
+            take(id_, "message-id:", 11);
+            break;
+        case 'f':
+            take(from_, "from:", 5);
+            break;
+        case 'd':
+            take(date_, "date:", 5);
+            break;
+        default:
+            break;
     }
 }
 
@@ -351,7 +452,7 @@ int32_t Scan::Run() {
         else if (!Read())
             break;
         if (!pieceStart_) {
-            if (collectingId_) AppendNoLineEnd(id_, piece_, got_);
+            Collect(piece_, got_);
             continue;
         }
         bool empty = got_ == 1 && piece_[0] == '\n';
@@ -423,8 +524,9 @@ int32_t Scan::Run() {
 }  // namespace
 
 int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
-    int r = ReadMailFileSetting(mailfile, &Sort);
+    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes);
     if (r == 0) return -1;
+    CheckMenuItem(GetMenu(GetParent(lhLst)), IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
     SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
     if (r < 0) return -1;
     crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -438,12 +540,14 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);
+    scan.MakeLines();
 
     minfo[end].pos = 0;
     msgmeta.resize(static_cast<size_t>(end) + 1);
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
+    msgmeta[static_cast<size_t>(end)].listText = {};
     MaxItems = end;
     *items = static_cast<DWORD>(end);
 
@@ -451,12 +555,12 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     // the same list as inserting each line at the top, without moving every
     // line already there. Otherwise the lines are appended in number order,
     // which their text order is not from 10000 on.
-    const std::vector<char> &lines = scan.Lines();
-    const std::vector<uint32_t> &starts = scan.LineStarts();
-    for (size_t k = 0; k < starts.size(); ++k) {
-        size_t at = Sort == 0 ? starts.size() - 1 - k : k;
+    for (int32_t k = 1; k < end; ++k) {
+        int32_t n = Sort == 0 ? end - k : k;
+        char line[kListLineBuf];
+        WriteListLine(line, n, minfo[n].status == 1 ? 'R' : ' ', ListTextOf(n));
         SendMessage(lhLst, LB_INSERTSTRING, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(lines.data() + starts[at]));
+                    reinterpret_cast<LPARAM>(line));
     }
     if (scan.Stopped()) Alert(scan.Stopped());
     return static_cast<int16_t>(end - 1);

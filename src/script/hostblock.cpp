@@ -1,7 +1,10 @@
 #include "script/hostblock.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "script/scriptform.h"
 
@@ -70,14 +73,84 @@ std::vector<int> GuardedNumbers(const std::vector<std::string_view> &hereDoc) {
     return numbers;
 }
 
-std::vector<std::string> GuardData(const std::vector<int> &numbers,
-                                   const std::vector<mailmeta> &meta) {
+std::string Digest(std::string_view text) {
+    std::uint64_t a = 0, b = 0;
+    for (char c : text) {
+        const auto v = static_cast<unsigned char>(c);
+        a = (a * 257 + v) % 2147483647u;
+        b = (b * 263 + v) % 2147483629u;
+    }
+    return "H" + std::to_string(text.size()) + ":" + std::to_string(a) + ":" + std::to_string(b);
+}
+
+std::string IdentityKey(std::string_view value) {
+    return value.size() > kLiteralMax ? Digest(value) : "L" + std::string(value);
+}
+
+std::string StableHeaders(std::string_view headerText) {
+    static constexpr std::string_view kRewritten[] = {
+        "status:",     "x-status:",   "x-uid:",          "x-imap:",
+        "x-imapbase:", "x-keywords:", "content-length:", "lines:"};
+    std::string out;
+    bool skipping = false;
+    for (std::string_view line : Lines(headerText)) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) break;
+        if (line[0] != ' ' && line[0] != '\t') {
+            skipping = false;
+            for (std::string_view name : kRewritten) {
+                if (line.size() >= name.size() &&
+                    std::equal(name.begin(), name.end(), line.begin(), [](char n, char c) {
+                        return n == std::tolower(static_cast<unsigned char>(c));
+                    })) {
+                    skipping = true;
+                }
+            }
+        }
+        if (skipping) continue;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<std::string> IdentityData(const std::vector<int> &numbers,
+                                      const std::vector<mailmeta> &meta,
+                                      const std::function<std::string(int)> &headersOf) {
+    auto fromOf = [&](std::size_t n) {
+        std::string_view f = n < meta.size() ? meta[n].fromLine : std::string_view();
+        if (!f.empty() && f.back() == '\r') f.remove_suffix(1);
+        return f;
+    };
+    auto idOf = [&](std::size_t n) {
+        std::string id;
+        if (n < meta.size()) {
+            for (char c : meta[n].messageId) {
+                if (c != ' ' && c != '\t' && c != '\r') id += c;
+            }
+        }
+        return id;
+    };
+    // How many messages of the copy have each "From " line and Message-ID.
+    std::unordered_map<std::string, int> pairCount;
+    for (std::size_t n = 1; n < meta.size(); ++n) {
+        std::string pair(fromOf(n));
+        pair += '\n';
+        pair += idOf(n);
+        ++pairCount[pair];
+    }
     std::vector<std::string> data;
     for (int n : numbers) {
+        const auto k = static_cast<std::size_t>(n);
+        const std::string_view from = fromOf(k);
+        const std::string id = idOf(k);
         data.push_back("n " + std::to_string(n));
-        const mailmeta *m = static_cast<std::size_t>(n) < meta.size() ? &meta[n] : nullptr;
-        data.push_back("f " + (m != nullptr ? std::string(m->fromLine) : std::string()));
-        if (m != nullptr && !m->messageId.empty()) data.push_back("i " + std::string(m->messageId));
+        data.push_back("f " + IdentityKey(from));
+        data.push_back("i " + IdentityKey(id));
+        if (k < meta.size() && (id.empty() || pairCount[std::string(from) + '\n' + id] > 1)) {
+            data.push_back("h " + Digest(StableHeaders(headersOf(n))));
+        }
+        data.push_back("s " + std::string(from.substr(0, 100)));
     }
     return data;
 }
@@ -90,13 +163,18 @@ std::string HelperWord(std::string_view base, const std::vector<std::string_view
 }
 
 std::optional<std::string> AddHostBlock(std::string_view finished,
-                                        const std::vector<mailmeta> &meta) {
-    if (finished.empty() || finished.back() != '\n') return std::nullopt;
+                                        const std::vector<mailmeta> &meta, std::string_view id,
+                                        const std::function<std::string(int)> &headersOf) {
+    if (finished.empty() || finished.back() != '\n' || id.empty()) return std::nullopt;
+    for (char c : id) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
+    }
     const std::vector<std::string_view> lines = Lines(finished);
     const std::size_t n = lines.size();
     if (n < kHeadLines + 4) return std::nullopt;
-    for (int i = 0; i < kHeadLines; ++i) {
-        if (lines[i] != kPreamble[i]) return std::nullopt;
+    if (lines[0] != kPreamble[0]) return std::nullopt;
+    for (int i = 1; i < kHeadLines; ++i) {
+        if (lines[i] != kPreamble[i + kStopLines]) return std::nullopt;
     }
     if (lines[kHeadLines] != kStartLine || !lines[kHeadLines + 1].starts_with(kPlainStart) ||
         lines[n - 1] != kDoneLine) {
@@ -108,35 +186,29 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;
 
-    const std::vector<std::string> data = GuardData(GuardedNumbers(hereDoc), meta);
+    const std::vector<std::string> data = IdentityData(GuardedNumbers(hereDoc), meta, headersOf);
     const std::vector<std::string_view> dataLines(data.begin(), data.end());
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
-    std::string block;
+    std::string out;
+    out.reserve(finished.size() + std::string_view(kHostTemplate).size() + data.size() * 64);
     for (std::string_view line : templateLines) {
-        if (line == "@GUARD@") {
-            for (const std::string &d : data) block += d + '\n';
+        if (line == "@WANTDATA@") {
+            for (const std::string &d : data) out += d + '\n';
         } else if (line == "@HEREDOC@") {
             for (std::string_view h : hereDoc) {
-                block += h;
-                block += '\n';
+                out += h;
+                out += '\n';
             }
         } else {
             std::string l(line);
+            ReplaceAll(l, "@ID@", id);
             ReplaceAll(l, "@AWK@", HelperWord("QUILL_AWK", templateLines));
-            ReplaceAll(l, "@GRD@", HelperWord("QUILL_GUARD", dataLines));
+            ReplaceAll(l, "@WANT@", HelperWord("QUILL_WANT", dataLines));
             ReplaceAll(l, "@MAIL@", mailWord);
-            block += l + '\n';
+            out += l + '\n';
         }
     }
-
-    std::string out;
-    out.reserve(finished.size() + block.size());
-    for (int i = 0; i < kHeadLines; ++i) {
-        out += lines[i];
-        out += '\n';
-    }
-    out += block;
     out += kDoneLine;
     out += '\n';
     return out;

@@ -1,36 +1,109 @@
-// The part of the output script that prepares the host and starts its mail
-// program, as the C shell reads it. It follows the script's "endif" line;
-// the generator (hostblock.cpp) fills in the placeholders:
-//   @AWK@   @GRD@   @MAIL@   closing words of the two helper files and of
-//                            the mail here-document
-//   a line @GUARD@          the guard's data lines
+// The output script as the host's C shell reads it once it is finished. The
+// generator (hostblock.cpp) fills in the placeholders:
+//   @ID@                    the script's own name in the run record
+//   @AWK@   @WANT@   @MAIL@ closing words of the helper program, of the
+//                           identity data and of the mail here-document
+//   a line @WANTDATA@       the identity data's lines
 //   a line @HEREDOC@        the mail here-document's lines
 // Nothing taken from a mailbox or from a mail is put into a C shell word:
-// the guard's data go into a helper file, the mail lines into the
-// here-document, and the shell sees only what awk prints, which is digits.
+// identities go into a helper file, the mail lines into the here-document,
+// and the shell sees only what awk prints, which is words of its own.
+// Helper files live in a folder that mktemp makes (mode 700) and that the
+// script removes at its end and on an interrupt. Commands are written with
+// a leading backslash where a user's alias could change them.
 #include "script/hostblock.h"
 
 const char *const kHostTemplate =
-    R"CSH(# The helper program: tells the host's mail program by its answer to -V,
-# numbers the host mailbox as that program does and compares it with the
-# copy (task=guard), and rewrites the here-document for the program
-# (task=filter).
-cat > quill.awk <<@AWK@
-function snailhead(s) { return s ~ /:/ }
-function gnudate(s) {
-  return s ~ / [A-Z][a-z][a-z] [A-Z][a-z][a-z] ( [0-9]|[0-9][0-9]) [0-9][0-9]:[0-9][0-9](:[0-9][0-9])?( [A-Z]+| [+-][0-9][0-9][0-9][0-9])* [0-9][0-9][0-9][0-9]( remote from .*)?$/
+    R"CSH(# !/bin/csh
+# Run it with "csh quill.out" in the folder where mail_log should go. It runs
+# once: "csh quill.out again" runs it once more, on purpose.
+# The script's own commands run in the C locale. tcsh decodes the script's
+# bytes in the locale it started with and mangles those that are not valid
+# there (Latin-1 text under UTF-8), so tcsh runs the script again, started
+# in the C locale. The mail program gets the user's locale back.
+if ($?tcsh && ! $?QUILL_C && -f "$0") then
+setenv QUILL_C 1
+if ($?LC_ALL) then
+setenv QUILL_LC_ALL "$LC_ALL"
+endif
+exec env LC_ALL=C tcsh "$0" $argv:q
+endif
+set qenv = (env -u LC_ALL -u QUILL_C)
+if ($?QUILL_LC_ALL) then
+set qenv = (env -u QUILL_C -u QUILL_LC_ALL "LC_ALL=$QUILL_LC_ALL")
+else if ($?LC_ALL && ! $?QUILL_C) then
+set qenv = (env "LC_ALL=$LC_ALL")
+endif
+setenv LC_ALL C
+set qid = '@ID@'
+set qagain = 0
+if ($#argv > 0) then
+if ("$1" != again || $#argv > 1) then
+echo "quill: the one argument this script takes is again; nothing was done"
+exit 2
+endif
+set qagain = 1
+endif
+if (-l quill.run || (-e quill.run && ! -f quill.run)) then
+echo "quill: quill.run here is not a plain file; nothing was done"
+exit 2
+endif
+set qtmp = "`mktemp -d`"
+if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
+echo "quill: mktemp could not make a folder for the helper files; nothing was done"
+exit 2
+endif
+\chmod 700 "$qtmp"
+onintr qstop
+set qlog = "$qtmp/log"
+set qrec = 0
+set qstep = new
+set qheld = ""
+set qbefore = ""
+# The helper program. Its tasks: tell the host's mail program by its answer
+# to -V (detect); read the run record (record); find every message the work
+# names in the host mailbox as the host's program numbers it (check); feed
+# the here-document to the program with the host's numbers (filter); and
+# tell what was done (account).
+cat > "$qtmp/awk" <<@AWK@
+function ordinit(   i) { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i; oinit = 1 }
+function digest(s,   i, n, a, b, c) {
+  if (!oinit) ordinit()
+  n = length(s); a = 0; b = 0
+  for (i = 1; i <= n; i++) {
+    c = ord[substr(s, i, 1)]
+    a = (a * 257 + c) % 2147483647; b = (b * 263 + c) % 2147483629
+  }
+  return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
-function bsdhead(s) { return s ~ /^From +[^ ]+ +[^ ]/ }
-function begin(s) { n++; from[n] = s; id[n] = ""; inhead = 1; inid = 0 }
-function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
-function header(s) {
-  if (s == "") { inhead = 0; inid = 0; return }
-  if (inid && s ~ /^[ \t]/) { id[n] = id[n] " " s; return }
+function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
+function nocr(s) { sub(/\r$/, "", s); return s }
+function idnorm(s) { gsub(/[ \t\r]/, "", s); return s }
+function volatile(s) {
+  s = tolower(s)
+  return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
+}
+function hdrline(s) {
+  if (s ~ /^[ \t]/) { if (!skiphdr) hdr = hdr s "\n"; return }
+  skiphdr = volatile(s)
+  if (!skiphdr) hdr = hdr s "\n"
+  if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1; return }
   inid = 0
-  if (id[n] == "" && tolower(substr(s, 1, 11)) == "message-id:") {
-    id[n] = substr(s, 12); inid = 1
+}
+function hostmsg(   k, w, j, n, d) {
+  if (!hm) return
+  k = hkey SUBSEP key(idnorm(hid))
+  if (!(k in wkey)) return
+  n = split(wkey[k], w, " ")
+  for (j = 1; j <= n; j++) {
+    if (wh[w[j]] != "") {
+      if (d == "") d = digest(hdr)
+      if (wh[w[j]] != d) continue
+    }
+    cnt[w[j]]++; at[w[j]] = hm
   }
 }
+function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
 function addrs(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
   for (i = 1; i <= length(s) + 1; i++) {
@@ -61,44 +134,95 @@ function flush(   i) {
   for (i = 1; i <= nb; i++) print body[i]
   print "."; print "unset editheaders"
 }
-BEGIN { prev = 1; st = 0 }
+function note(s) { print s > (tmp "/acct") }
+BEGIN { st = 0; if (task == "check") checkstart() }
+ck { if (FNR == next_at || inhead) checkline(); next }
 task == "detect" {
   if ($0 ~ /GNU Mailutils/) p = "gnu"
   else if ($0 ~ /^[sS]-nail /) p = "snail"
   else if (p == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) p = "bsd"
   next
 }
-task == "guard" && FILENAME == ARGV[1] {
-  if (substr($0, 1, 2) == "n ") { k = substr($0, 3) + 0; want[k] = 1; order[++nw] = k }
-  else if (substr($0, 1, 2) == "f ") wfrom[k] = substr($0, 3)
-  else if (substr($0, 1, 2) == "i ") wid[k] = substr($0, 3)
-  next
+task == "record" { if ($1 == id) { last = $2; when[$2] = $3 }; next }
+function wantline(l,   t, v) {
+  t = substr(l, 1, 2); v = substr(l, 3)
+  if (t == "n ") { k = v + 0; order[++nw] = k; wf[k] = ""; wi[k] = ""; wh[k] = "" }
+  else if (t == "f ") wf[k] = v
+  else if (t == "i ") wi[k] = v
+  else if (t == "h ") wh[k] = v
+  else if (t == "s ") ws[k] = v
 }
-task == "guard" {
-  s = $0
-  if (pend) {
-    pend = 0
-    if (snailhead(s)) begin(cand)
-  }
-  if (prev && substr(s, 1, 5) == "From ") {
-    if (prog == "snail") { pend = 1; cand = s; prev = 0; next }
-    if ((prog == "gnu" && gnudate(s)) || (prog == "bsd" && bsdhead(s))) { begin(s); prev = 0; next }
-  }
-  if (inhead) header(s)
-  prev = (s == "")
-  next
+function sizeline(l,   f, g) {
+  sub(/^[> ]*/, "", l)
+  if (l !~ /^[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
+  split(l, f, " "); split(f[2], g, "/")
+  if (f[1] + 0 != ns + 1) bad = "the program's list of messages is out of order"
+  len[++ns] = g[1] + 0
 }
+function checkstart(   j, k, kk, l) {
+  ck = 1; next_at = 1; hm = 0
+  while ((getline l < want) > 0) wantline(l)
+  while ((getline l < sizes) > 0) sizeline(l)
+  for (j = 1; j <= nw; j++) {
+    k = order[j]; kk = wf[k] SUBSEP wi[k]
+    wkey[kk] = wkey[kk] (wkey[kk] == "" ? "" : " ") k
+    if (wh[k] != "") needfrom[wf[k]] = 1
+  }
+}
+function checkline(   s) {
+  if (FNR == 1 && substr($0, 1, 5) != "From ") above = 1
+  else if (FNR == 1 && $0 ~ /\r$/) crlf = 1
+  if (FNR == next_at && hm < ns) {
+    if (prog == "gnu" && $0 == "" && !gap) { gap = 1; next_at++; return }
+    gap = 0
+    if (substr($0, 1, 5) != "From ") {
+      if (bad == "") bad = "message " (hm + 1) " does not begin where the program says"
+      next_at = -1; return
+    }
+    if ($0 ~ /\r$/) crlf = 1
+    hostmsg()
+    hm++; hkey = key(nocr($0)); hid = ""; hdr = ""; inid = 0; skiphdr = 0; inhead = 1
+    needh = hkey in needfrom
+    next_at = FNR + len[hm] + (prog == "gnu" ? 1 : 0)
+    return
+  }
+  s = nocr($0)
+  if (s == "") { inhead = 0; return }
+  if (inid && s ~ /^[ \t]/) hid = hid s
+  else if (inid) inid = 0
+  if (needh) hdrline(s)
+  else if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1 }
+}
+task == "filter" && FILENAME == ARGV[1] { map[$1] = $2; next }
 task == "filter" && st == 0 {
   if ($0 ~ /^mail( |$)/) {
-    st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""
+    st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; note("mail")
     if (prog == "bsd") print "mail " bare(to)
     else if (prog != "gnu") print
     next
   }
-  if ($0 ~ /^[rR] /) { st = drop ? 3 : 2; if (!drop) print; next }
-  if (drop && $0 != "q") next
-  if (prog == "snail" && $0 ~ /^[0-9]+$/) { print "type " $0; next }
-  print; next
+  if ($0 ~ /^[rR] [0-9]+$/) {
+    n = substr($0, 3) + 0
+    if (map[n]) { st = 2; print substr($0, 1, 2) map[n]; note("reply"); next }
+    st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept)
+    if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
+    print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
+    next
+  }
+  if ($0 == "q") { print; next }
+  w = $0; sub(/ .*/, "", w)
+  if (w !~ /^([0-9]+|d|s)$/) { print; next }
+  if (w ~ /^[0-9]+$/) { what = "read"; n = w + 0; rest = "" }
+  else {
+    what = w == "d" ? "delete" : "save"; n = substr($0, 3); sub(/ .*/, "", n); n += 0
+    rest = substr($0, 4 + length(n ""))
+  }
+  if (!map[n]) { note("skip " what " " n); next }
+  if (what == "read") print (prog == "snail" ? "type " : "") map[n]
+  else if (what == "delete") print "d " map[n]
+  else print "s " map[n] " " rest
+  note(what == "save" ? "save " rest : what)
+  next
 }
 task == "filter" && $0 == "~." {
   if (st == 1 && prog == "gnu") flush()
@@ -106,7 +230,10 @@ task == "filter" && $0 == "~." {
   else if (st == 1) print
   st = 0; next
 }
-task == "filter" && st == 3 { next }
+task == "filter" && st == 3 {
+  s = $0; if (substr(s, 1, 2) == "~~") s = substr(s, 2)
+  print s > (tmp "/keep/" kept); next
+}
 task == "filter" && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
 task == "filter" && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { print $0 " "; next }
 task == "filter" && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
@@ -122,54 +249,98 @@ task == "filter" {
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
   if (st == 1) body[++nb] = s; else print s
 }
+task == "account" && FILENAME == ARGV[1] {
+  if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
+  else if ($1 == "kept") { c["kept"]++; keptl = keptl "\n  the reply to message " $2 " was not sent; its text is in " $3 }
+  else if ($1 == "skip") { c["skip"]++; skipl = skipl "\n  not done: " $2 " message " $3 }
+  else c[$1]++
+  next
+}
+task == "account" && FILENAME == ARGV[3] { fails = fails "\nquill: " $0; nf++; next }
+task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnl = warnl "\n  " $0; next }
+task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
 END {
   if (task == "detect") print (p == "" ? "unknown" : p)
-  if (task == "guard") {
-    for (i = 1; i <= n; i++) id[i] = trim(id[i])
-    line = n + 0
+  if (task == "record") print (last == "" ? "new -" : last " " when[last])
+  if (task == "check") {
+    hostmsg()
+    if (bad == "" && ns > 0 && hm == ns && !(next_at == FNR + 1 || (prog == "gnu" && next_at == FNR))) bad = "the last message does not end where the program says"
+    if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
+    if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
+    state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
+    skips = 0
+    for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
     for (j = 1; j <= nw; j++) {
       k = order[j]
-      if (k > n || from[k] != wfrom[k] || (wid[k] != "" && id[k] != wid[k])) line = line " " k
+      if (state != "ok") continue
+      if (cnt[k] == 1 && claims[at[k]] == 1) { print k, at[k] > (tmp "/map"); continue }
+      if (cnt[k] == 1) why = "another message of the copy is the same message"
+      else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
+      else why = "it is no longer in the mailbox"
+      skips++
+      print "quill: message " k " of the copy (" short(ws[k]) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
     }
-    print line
+    if (bad != "") print "quill: " bad > (tmp "/unsure")
+    print state, ns + 0, skips + 0
+  }
+  if (task == "account") {
+    printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
+    for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
+    print ""
+    if (c["skip"] + c["kept"] > 0) print "quill: not done:" skipl keptl
+    if (status != 0) print "quill: the mail program ended with status " status
+    if (warnl != "") print "quill: the mail program warned (the messages were found by what identifies them):" warnl
+    if (errs > 0) print "quill: the mail program reported:" errl
+    if (c["delete"] > 0 && before != "" && before == after) { nf++; fails = fails "\nquill: the mailbox was not rewritten: the messages it was to delete are still there" }
+    if (nf > 0) print substr(fails, 2)
+    if (c["skip"] + c["kept"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
+    else print "quill: everything was done"
   }
 }
 @AWK@
-# The messages the work acts on or replies to, as they were in the copy:
-# "n" and the number, "f" and its "From " line, "i" and its Message-ID.
-cat > quill.grd <<@GRD@
-@GUARD@
-@GRD@
-/usr/bin/rm -f quill.box quill.ver
-# The script's own commands run in the C locale. tcsh decodes the script's
-# bytes in the locale it started with and mangles those that are not valid
-# there (Latin-1 text under UTF-8), so tcsh runs the script again, started
-# in the C locale. The mail program gets the user's locale back.
-if ($?tcsh && ! $?QUILL_C && -f "$0") then
-setenv QUILL_C 1
-if ($?LC_ALL) then
-setenv QUILL_LC_ALL "$LC_ALL"
+# The run record: this script ran (done), began and was stopped (started,
+# mail, stopped), or never ran here (new).
+set qrun = (new -)
+if (-f quill.run) set qrun = (`awk -v task=record -v id="$qid" -f "$qtmp/awk" quill.run`)
+if ($qrun[1] != new && ! $qagain) then
+if ($qrun[1] == done) then
+echo "quill: this script already ran here on $qrun[2] (quill.run); nothing was done now"
+else if ($qrun[1] == started) then
+echo "quill: this script began on $qrun[2] and was stopped before the mail program started: nothing was sent or changed then"
+else
+echo "quill: this script was stopped on $qrun[2] while the mail program ran; what it did then is in mail_log:"
+if (-f mail_log) \sed -n 1,40p mail_log
 endif
-exec env LC_ALL=C tcsh "$0"
-endif
-set qenv = (env -u LC_ALL -u QUILL_C)
-if ($?QUILL_LC_ALL) then
-set qenv = (env -u QUILL_C -u QUILL_LC_ALL "LC_ALL=$QUILL_LC_ALL")
-else if ($?LC_ALL && ! $?QUILL_C) then
-set qenv = (env "LC_ALL=$LC_ALL")
-endif
-setenv LC_ALL C
-# The mail program: s-nail and GNU mail say their version, bsd-mailx and
-# the BSD mails answer with a usage line that lists -I.
-mail -V < /dev/null >& quill.ver
-set qp = `awk -v task=detect -f quill.awk quill.ver`
-if ("$qp" == unknown) then
-echo "quill: this mail program is not one the script knows; nothing was done. It said:"
-sed -n 1,2p quill.ver
-/usr/bin/rm -f quill.awk quill.grd quill.ver
+echo 'quill: to run it once more, on purpose: csh quill.out again'
+\rm -rf "$qtmp"
 exit 1
 endif
-# The user's system mailbox, for the program and for the guard.
+# The mail program: s-nail and GNU mail say their version, bsd-mailx and
+# the BSD mails answer with a usage line that lists -I.
+mail -V < /dev/null >& "$qtmp/ver"
+set qp = `awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+if ("$qp" == unknown) then
+echo "quill: this mail program is not one the script knows; nothing was done. It said:"
+\sed -n 1,2p "$qtmp/ver"
+\rm -rf "$qtmp"
+exit 1
+endif
+set qstep = started
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+if ($status != 0) then
+echo "quill: quill.run cannot be written here, so a second run could not be told; nothing was done"
+\rm -rf "$qtmp"
+exit 2
+endif
+set qrec = 1
+echo 'the mail_log file will contain the log of this mail session'
+if (-f mail_log || -l mail_log) then
+echo removing old mail_log file
+\rm -f mail_log
+endif
+# The user's system mailbox.
 if ($?MAIL) then
 set qbox = "$MAIL"
 else if ($?USER) then
@@ -183,40 +354,128 @@ set qmbox = "$MBOX"
 else
 set qmbox = "$HOME/mbox"
 endif
-# The guard: the first number is how many messages the host mailbox holds,
-# any further ones are messages that are not those of the copy.
-set qin = "$qbox"
-if (! -r "$qin") set qin = /dev/null
-set qg = (`awk -v task=guard -v prog=$qp -f quill.awk quill.grd "$qin"`)
-if ($#qg == 0) set qg = (0)
+# The messages the work acts on or replies to, as they were in the copy:
+# "n" and the number, "f" its "From " line, "i" its Message-ID, "h" a
+# digest of its header lines where those two do not tell it apart, and "s"
+# its sender as the list showed it. A text over 1,000 bytes is a digest.
+cat > "$qtmp/want" <<@WANT@
+@WANTDATA@
+@WANT@
+# The check: the host's program lists every message's size, on a private
+# read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
+# also when it leaves with "x"); the copy's lines are cut there, and each
+# message the work names is looked for by what identifies it.
+\cp /dev/null "$qtmp/empty"
+\mkdir "$qtmp/keep"
+set qc = (ok 0 0)
+if (-r "$qbox" && ! -z "$qbox") then
+\cp "$qbox" "$qtmp/box"
+\chmod 400 "$qtmp/box"
+switch ($qp)
+case bsd:
+set qa = (mail -N -f "$qtmp/box")
+breaksw
+case snail:
+set qa = (mail -N -f "$qtmp/box")
+breaksw
+case gnu:
+set qa = (mail -N -f "$qtmp/box")
+breaksw
+endsw
+printf 'size *\nx\n' | $qa:q >& "$qtmp/sizes"
+set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v want="$qtmp/want" -v sizes="$qtmp/sizes" -f "$qtmp/awk" "$qtmp/box"`)
+\rm -f "$qtmp/box"
+endif
+if ($#qc != 3) set qc = (unsure 0 0)
 set qdrop = 0
-if ($#qg > 1) then
-echo "quill: messages $qg[2-] of $qbox are not the ones of the copy this script was made from"
-echo "quill: only the new mail is sent; copy the mailbox again to redo the rest"
+set qheld = ""
+switch ($qc[1])
+case above:
+set qheld = "$qbox has text above its first From line"
+breaksw
+case crlf:
+set qheld = "$qbox has CR LF line ends"
+breaksw
+case unsure:
+set qheld = "the mail program's numbering of $qbox could not be read"
+if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
+breaksw
+endsw
+if ("$qheld" != "") then
+echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
 set qdrop = 1
 endif
-if ($qg[1] == 0) set qdrop = 1
+if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if ($qc[2] == 0 && "$qheld" == "" && ! -z "$qtmp/want") echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+if ($qc[2] == 0) set qdrop = 1
 # With nothing to act on, the program reads an empty mailbox of its own, so
 # that it starts (bsd-mailx and GNU mail leave at once on an empty spool)
 # and cannot touch the host mailbox.
-if ($qdrop) cp /dev/null quill.box
 switch ($qp)
 case bsd:
 set qm = (mail -I)
-if ($qdrop) set qm = (mail -I -f quill.box)
+if ($qdrop) set qm = (mail -I -f "$qtmp/empty")
 breaksw
 case snail:
 set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
-if ($qdrop) set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f quill.box)
+if ($qdrop) set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
 breaksw
 case gnu:
 set qm = (mail)
-if ($qdrop) set qm = (mail -E 'set emptystart' -f quill.box)
+if ($qdrop) set qm = (mail -E 'set emptystart' -f "$qtmp/empty")
 breaksw
 endsw
+if ($qdrop || ! -f "$qtmp/map") \cp /dev/null "$qtmp/map"
+set qstep = mail
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+set qbefore = ""
+if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
-awk -v task=filter -v prog=$qp -v drop=$qdrop -f quill.awk <<@MAIL@ | $qenv:q $qm:q > mail_log
+awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/map" - <<@MAIL@ | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 @HEREDOC@
 @MAIL@
-/usr/bin/rm -f quill.awk quill.grd quill.ver quill.box
+set qst = $status
+set qstep = done
+goto qend
+qstop:
+if ($qstep == mail) then
+set qstep = stopped
+else
+set qstep = started
+endif
+set qst = 1
+echo "quill: interrupted"
+qend:
+onintr -
+set qafter = ""
+if ("$qbefore" != "" && -r "$qbox") set qafter = `\wc -c < "$qbox"`
+foreach qf (acct err fail)
+if (! -f "$qtmp/$qf") \cp /dev/null "$qtmp/$qf"
+end
+# bsd-mailx writes its complaints to its output, not to its error output.
+if (-f "$qlog" && "$qp" == bsd) \grep -E '^(& )*([0-9]+: Invalid message number|Unknown command: "|May not execute ")' "$qlog" >! "$qtmp/logerr"
+if (! -f "$qtmp/logerr") \cp /dev/null "$qtmp/logerr"
+if (-f "$qlog") then
+\cat "$qtmp/err" >>! "$qlog"
+\mv -f "$qlog" mail_log
+if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
+endif
+if (-f "$qtmp/kept") then
+foreach qk (`\cat "$qtmp/kept"`)
+\mv -f "$qtmp/keep/$qk" "$qk"
+if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
+end
+endif
+awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+if ($qrec) then
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+endif
+\cat "$qtmp/said"
+set qok = (`\tail -n 1 "$qtmp/said"`)
+\rm -rf "$qtmp"
+if ("$qok" != "quill: everything was done") exit 1
 )CSH";

@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "config/wholefile.h"
+#include "mailbox/mailbox.h"
 #include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
@@ -130,6 +134,36 @@ crt::FILE *CreateScript(const char *path, const char *dir, const std::string &te
     std::strcpy(scriptPath, path);
     std::strcpy(scriptDir, dir);
     return fp;
+}
+
+// Message n's header text in the mail file: the lines after its "From "
+// line, up to the next message; empty where the file cannot be read.
+std::string HeaderText(int n) {
+    constexpr long kMaxHeader = 1L << 20;
+    const auto k = static_cast<std::size_t>(n);
+    if (k == 0 || k + 1 >= msgmeta.size()) return {};
+    const long from = msgmeta[k].fromOffset;
+    const long size = std::min(msgmeta[k + 1].fromOffset - from, kMaxHeader);
+    if (size <= 0) return {};
+    crt::FILE *fp = crt::fopen(mailfile, "rb");
+    if (fp == nullptr) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (crt::fseek(fp, from, crt::kSeekSet) == 0) got = crt::fread(text.data(), 1, text.size(), fp);
+    crt::fclose(fp);
+    text.resize(got);
+    std::size_t eol = text.find('\n');
+    return eol == std::string::npos ? std::string() : text.substr(eol + 1);
+}
+
+// The script's name in the host's run record: the time of Done and a hash
+// of the finished text.
+std::string ScriptId(const std::string &finished) {
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::string(when) + "-" +
+           std::to_string(std::hash<std::string>{}(finished) % 1000000007u);
 }
 
 }  // namespace
@@ -255,7 +289,7 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         written += c;
     }
     std::optional<std::string> finished = FinishScript(written);
-    if (finished) finished = AddHostBlock(*finished, msgmeta);
+    if (finished) finished = AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText);
     if (!finished || !WriteRaw(kTempFile, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;

@@ -184,6 +184,8 @@ std::string Invocation(std::string_view closing) {
 
 const char *const kPreamble[kPreambleLines] = {
     "# !/bin/csh",
+    "echo 'quill: this script is not finished: Penstand must finish it (Done); nothing was done' #",
+    "exit 1 #",
     "echo 'the mail_log file will contain the log of this mail session'",
     "if (-f mail_log) then",
     "echo removing old mail_log file",
@@ -392,12 +394,13 @@ std::optional<std::string> FinishScript(std::string_view written) {
     const std::string word = ClosingWord(hereDoc);
 
     // The finished script, section by section. Its head is the preamble up
-    // to its "endif"; a block that prepares the host goes after the head and
-    // before the start of mail.
+    // to its "endif", without the lines that stop an unfinished script; a
+    // block that prepares the host goes after the head and before the start
+    // of mail.
     std::string out;
     out.reserve(text.size() + 16);
-    for (int i = 0; i < 6; ++i) out += std::string(lines[i]) + '\n';
-    out += std::string(lines[6]) + '\n';
+    out += std::string(lines[0]) + '\n';
+    for (int i = 1 + kStopLines; i < kPreambleLines - 1; ++i) out += std::string(lines[i]) + '\n';
     out += Invocation(word) + '\n';
     for (std::string_view line : hereDoc) {
         out += line;

@@ -18,8 +18,13 @@
 
 // The preamble, each line without its line end. The last line starts the
 // here-document with the first candidate closing word; the finishing rewrite
-// puts the settled word there.
-constexpr int kPreambleLines = 8;
+// puts the settled word there. Lines 1 and 2 (kStopLines of them) stop a
+// script that was never finished: it says so and exits non-zero before
+// anything runs, also with the CR LF line ends it is written with (each
+// ends in a comment, which takes the CR). The finishing rewrite leaves them
+// out.
+constexpr int kPreambleLines = 10;
+constexpr int kStopLines = 2;
 extern const char *const kPreamble[kPreambleLines];
 // The closing lines as written at Done, the first with the first candidate
 // word.

@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mailcheck.h"
+#include "mailbox/mimetext.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -58,7 +59,7 @@ bool ParseListLine(const char *line, long &number, size_t &markAt) {
 long SelectedNumber() {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (sel < 0) return -1;
-    char line[128] = {};
+    char line[kListLineBuf] = {};
     LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
     if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return -1;
     SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
@@ -150,9 +151,12 @@ void SetComposeFieldsReadOnly(BOOL readOnly) {
 }
 
 void Compose() {
+    bool wasOpen = IsSend != 0;
     keyword[0] = 'C';
     create_open_sendwin(SendProc, &Swndclass);
     SetComposeFieldsReadOnly(FALSE);
+    // A new mail is written from its addressees on.
+    if (IsSend && !wasOpen) SetFocus(hSndTo);
 }
 
 // Forward ('F') and the replies ('A' to the sender, 'R' to all) act on the
@@ -170,34 +174,38 @@ void ForwardOrReply(HWND hWnd, char mode) {
     if (!IsSend) return;
     SetComposeFieldsReadOnly(mode == 'F' ? FALSE : TRUE);
     if (wasOpen) return;
+    // A forward is addressed first; a reply goes to its sender, so its
+    // text comes first.
+    SetFocus(mode == 'F' ? hSndTo : hSndEdit);
     MessageParts parts;
     if (!ReadMessageParts(Mpos, parts)) return;
+    // Only the subject is taken from the parts.
+    std::string().swap(parts.body);
+    // Both use the text as the reader decodes it, whichever view it shows.
+    std::string decoded;
     if (mode == 'F') {
-        std::string subject = "Fwd: " + parts.subject;
+        std::string subject = "Fwd: " + mimetext::HeaderText(parts.subject);
         SendMessage(hSndSub, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(subject.c_str()));
-        const char *text = readbuff ? readbuff : "";
-        if (hReadMem) text = static_cast<const char *>(GlobalLock(hReadMem));
-        SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        if (hReadMem) GlobalUnlock(hReadMem);
+        DecodedTextOf(Mpos, false, decoded);
+        SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(decoded.c_str()));
         return;
     }
+    DecodedTextOf(Mpos, true, decoded);
     // Sized at once: the text of a huge message is tens of megabytes, and a
     // string that doubles on its way holds half as much again.
-    std::string note = parts.notShown > 0 ? NotShownNote(parts.notShown) : "";
-    size_t lines = static_cast<size_t>(std::count(parts.body.begin(), parts.body.end(), '\n'));
+    size_t lines = static_cast<size_t>(std::count(decoded.begin(), decoded.end(), '\n'));
     std::string quoted;
-    quoted.reserve(parts.body.size() + 4 * (lines + 1) + note.size());
+    quoted.reserve(decoded.size() + 2 * (lines + 1));
     size_t start = 0;
-    while (start < parts.body.size()) {
-        size_t end = parts.body.find("\r\n", start);
-        if (end == std::string::npos) end = parts.body.size();
+    while (start < decoded.size()) {
+        size_t end = decoded.find("\r\n", start);
+        if (end == std::string::npos) end = decoded.size();
         quoted += "> ";
-        quoted.append(parts.body, start, end - start);
+        quoted.append(decoded, start, end - start);
         quoted += "\r\n";
         start = end + 2;
     }
-    quoted += note;
-    std::string().swap(parts.body);
+    std::string().swap(decoded);
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
@@ -246,10 +254,24 @@ void ReverseSort(HWND hWnd) {
     RedisplayMailList(hListBox);
 }
 
+// The list switches between its two forms; the choice is kept in the setup
+// file.
+void EnvelopesCommand(HWND hWnd) {
+    BOOL want = Envelopes ? FALSE : TRUE;
+    int written = WriteEnvelopeChoice(want);
+    if (written <= 0) {
+        NoFileBox(hWnd, written == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+        return;
+    }
+    Envelopes = want ? 1 : 0;
+    CheckMenuItem(GetMenu(hWnd), IDM_ENVELOPES, want ? MF_CHECKED : MF_UNCHECKED);
+    ReshowMailList(hListBox);
+}
+
 void Save(HWND hWnd) {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
-    char line[128] = {};
+    char line[kListLineBuf] = {};
     LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
     if (len < 0 || len >= static_cast<LRESULT>(sizeof line)) return;
     SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
@@ -391,6 +413,9 @@ void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
             break;
         case IDM_REVERSESORT:
             ReverseSort(hWnd);
+            break;
+        case IDM_ENVELOPES:
+            EnvelopesCommand(hWnd);
             break;
         case IDM_FOLDERFILE:
             FolderFile(hWnd);

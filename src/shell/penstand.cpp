@@ -173,6 +173,12 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCm
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
+        // F2 switches the reader's view, from the list as from the reader.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && IsRead &&
+            (msg.hwnd == hListBox || msg.hwnd == hRd || GetParent(msg.hwnd) == hRd)) {
+            SwitchReaderView();
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

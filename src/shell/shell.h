@@ -50,6 +50,7 @@ enum : int {
     IDM_SAVE = 13,
     IDM_FOLDERFILE = 14,
     IDM_REVERSESORT = 15,
+    IDM_ENVELOPES = 16,
 };
 
 // The status message `number` had in the mail file at the last scan that

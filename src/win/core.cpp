@@ -261,7 +261,9 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     HWND h = NewHandle();
     if (!h) return 0;
     auto w = std::make_unique<Wnd>();
+    static unsigned long made = 0;
     w->h = h;
+    w->created = ++made;
     w->cls = c;
     w->className = c->name;
     w->proc = c->wc.lpfnWndProc;
@@ -700,6 +702,12 @@ void ActivateWindow(HWND h) {
     SendMessage(h, WM_ACTIVATE, 1, 0);
     if (!g_focus || TopLevelOf(g_focus) != h) {
         HWND f = W(w->lastFocus) && IsAncestor(h, w->lastFocus) ? w->lastFocus : h;
+        // A window that held no field of its own yet gives the focus to its
+        // first field, so that keys reach something that takes them.
+        if (f == h && !w->isDialog) {
+            std::vector<HWND> fields = ScreenTabStops(h, true);
+            if (!fields.empty()) f = fields.front();
+        }
         SetFocus(f);
     }
 }

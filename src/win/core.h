@@ -39,7 +39,8 @@ struct Wnd {
     HMENU menu = 0;
     HBRUSH background = 0;
     std::unique_ptr<ControlData> data;
-    HWND lastFocus = 0;  // the focus inside this top-level window when it was last active
+    unsigned long created = 0;  // the order in which windows were made
+    HWND lastFocus = 0;         // the focus inside this top-level window when it was last active
     bool minimized = false;
     bool maximized = false;
     RECT normal{};  // the rectangle to restore a minimised or maximised window to
@@ -79,6 +80,10 @@ bool NextMessage(MSG &m, bool modal);  // false on WM_QUIT (main loop) or when a
 // disabled; true when it enabled the owner again. The caller destroys the dialog.
 bool RunModal(HWND dlg, HWND owner);
 bool DialogKey(HWND dlg, const MSG &m);
+// The children of a top-level window that Tab visits, in the order they
+// stand on the screen: top to bottom, then left to right. Buttons count
+// unless fieldsOnly; other controls need WS_TABSTOP.
+std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly);
 void PressButton(HWND button);
 
 // Menus (menu.cpp).

@@ -4,6 +4,7 @@
 // the dialog or box has closed.
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "core.h"
@@ -110,6 +111,57 @@ int FinishModal(HWND dlg, HWND owner, int otherwise) {
     return result;
 }
 
+// The horizontal dialog unit of a template, in quarter pixels: two pixels,
+// or more where a text of the template would not fit its control in the
+// screen's font (a terminal's characters are wider than the system font's
+// were), as far as the screen's width allows.
+int DialogUnitX4(const res::Dialog &t) {
+    int need = 4 * kDialogUnitX;
+    FrontEnd *fe = GetFrontEnd();
+    for (const res::DialogItem &it : t.items) {
+        if (it.text.empty() || it.cx <= 0) continue;
+        std::string cls = it.cls;
+        for (char &c : cls) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        bool label = cls == "STATIC" || (cls == "EDIT" && (it.style & ES_READONLY));
+        if (!label && cls != "BUTTON") continue;
+        std::string text = StripAmpersand(it.text);
+        int width = fe ? fe->LabelWidth(text) + fe->LabelPadding(!label)
+                       : CellsWidth(text) + (label ? kCharWidth : 3 * kCharWidth);
+        need = std::max(need, (4 * width + it.cx - 1) / it.cx);
+    }
+    int screen = GetSystemMetrics(SM_CXSCREEN) - 2 * kDlgFrame;
+    int most = t.cx > 0 ? 4 * screen / t.cx : need;
+    return std::max(4 * kDialogUnitX, std::min(need, most));
+}
+
+// Moves a dialog's or box's outer rectangle so that its client area begins
+// on a character cell (8 x 16 pixels), where a terminal's rows and columns
+// take its controls' texts whole, and onto the screen where it would stand
+// off its right or bottom edge, and off its left or top edge after that.
+void KeepOnScreen(RECT &r, DWORD style) {
+    int fx = kDlgFrame, fy = kDlgFrame + (HasCaption(style) ? kCaption : 0);
+    auto align = [](int client, int cell) {
+        int m = ((client % cell) + cell) % cell;
+        return m == 0 ? 0 : cell - m;
+    };
+    int ax = align(r.left + fx, kCharWidth), ay = align(r.top + fy, kCharHeight);
+    r.left += ax;
+    r.right += ax;
+    r.top += ay;
+    r.bottom += ay;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    // Back onto the screen in whole cells.
+    int dx = std::min(0, sw - r.right), dy = std::min(0, sh - r.bottom);
+    dx = -((-dx + kCharWidth - 1) / kCharWidth) * kCharWidth;
+    dy = -((-dy + kCharHeight - 1) / kCharHeight) * kCharHeight;
+    if (r.left + dx < 0) dx = -r.left;
+    if (r.top + dy < 0) dy = -r.top;
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+
 }  // namespace
 
 void RegisterDialogClasses() {
@@ -127,10 +179,13 @@ int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
     RECT origin{0, 0, 0, 0};
     if (W(ownerTop)) origin = ClientScreen(ownerTop);
     DWORD style = (t->style | WS_POPUP) & ~(WS_CHILD | WS_VISIBLE);
-    RECT r{origin.left + t->x * kDialogUnitX, origin.top + t->y * kDialogUnitY, 0, 0};
-    r.right = r.left + t->cx * kDialogUnitX;
+    const int ux4 = DialogUnitX4(*t);
+    auto dx = [ux4](int units) { return units * ux4 / 4; };
+    RECT r{origin.left + dx(t->x), origin.top + t->y * kDialogUnitY, 0, 0};
+    r.right = r.left + dx(t->cx);
     r.bottom = r.top + t->cy * kDialogUnitY;
     AdjustWindowRect(&r, style, FALSE);
+    KeepOnScreen(r, style);
     HWND dlg = CreateWindow(kDialogClass, t->caption.c_str(), style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, ownerTop, 0, inst, nullptr);
     if (!dlg) return -1;
@@ -138,7 +193,7 @@ int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
     HWND firstStop = 0;
     for (const res::DialogItem &it : t->items) {
         HWND c = CreateWindow(it.cls.c_str(), it.text.c_str(), (it.style | WS_CHILD) & ~WS_VISIBLE,
-                              it.x * kDialogUnitX, it.y * kDialogUnitY, it.cx * kDialogUnitX,
+                              dx(it.x), it.y * kDialogUnitY, dx(it.x + it.cx) - dx(it.x),
                               it.cy * kDialogUnitY, dlg, static_cast<HMENU>(it.id), inst, nullptr);
         if (!c) continue;
         if (it.style & WS_VISIBLE) ShowWindow(c, SW_SHOW);
@@ -193,9 +248,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     std::vector<std::string> lines = BoxLines(body);
     bool icon = (flags & MB_ICONMASK) != 0;
     bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
-    size_t cols = 0;
-    for (const auto &l : lines) cols = std::max(cols, l.size());
-    int textW = static_cast<int>(cols) * kCharWidth;
+    // As wide as its longest line in the screen's labels' font.
+    FrontEnd *fe = GetFrontEnd();
+    int textW = 0;
+    for (const auto &l : lines) textW = std::max(textW, fe ? fe->LabelWidth(l) : CellsWidth(l));
     int textH = static_cast<int>(lines.size()) * kCharHeight;
     int textX = 16 + (icon ? kIconSize + 16 : 0);
     int buttonsW = cancel ? 2 * 80 + 16 : 80;
@@ -208,6 +264,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     r.right = r.left + clientW;
     r.bottom = r.top + clientH;
     AdjustWindowRect(&r, style, FALSE);
+    KeepOnScreen(r, style);
     HWND ownerTop = TopLevelOf(owner);
     HWND box = CreateWindow("#32770", caption ? caption : "", style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, ownerTop, 0, 0, nullptr);
@@ -217,7 +274,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     w->isMessageBox = true;
     w->boxFlags = flags;
     w->boxText = body;
-    int ty = 16 + (bodyH - textH) / 2;
+    // The text starts a whole number of lines down, so that its lines fall
+    // on a terminal's rows as the box's controls do.
+    int ty = 16 + (bodyH - textH) / 2 / kCharHeight * kCharHeight;
     for (size_t i = 0; i < lines.size(); ++i)
         CreateWindow("STATIC", lines[i].c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, textX,
                      ty + static_cast<int>(i) * kCharHeight, textW, kCharHeight, box,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "paint.h"
 #include "windows.h"
@@ -49,6 +50,13 @@ public:
     // come: the layer then ends the program (modal loops return, the main
     // loop receives WM_QUIT).
     virtual bool NextEvent(InputEvent &ev) = 0;
+    // The width in pixels that the screen's painter gives a label's text
+    // (Painter::LabelWidth), for laying dialogs out.
+    virtual int LabelWidth(std::string_view bytes) { return CellsWidth(bytes); }
+    // The room a label (or a button) needs beyond its text's width: on a
+    // screen of character cells a cell that snapping may take, and a cell
+    // for each of a button's brackets.
+    virtual int LabelPadding(bool button) { return button ? 24 : 8; }
     // A message box has just opened and waits for an answer.
     virtual void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) {
         (void)box, (void)caption, (void)text, (void)flags;
@@ -79,7 +87,8 @@ bool Ending();
 void RequestEnd();
 bool EndRequested();
 
-// Tells the layer the screen's new size; windows keep their places.
+// Tells the layer the screen's new size: windows that no longer fit move
+// onto it and shrink as far as they must; the others keep their places.
 void ScreenResized(int width, int height);
 
 }  // namespace win

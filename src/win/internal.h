@@ -67,6 +67,11 @@ void RegisterStatic();
 void RegisterComboBox();
 void RegisterControls();
 
+// Where the text of a label may run on past its control (screen pixels):
+// from the control's left to the first sibling standing to its right in
+// its rows, or else to the edge of its parent's client area.
+RECT LabelRoom(HWND hwnd);
+
 // Text painting helper for controls: one line at x, y, cut to clip.
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
                   const RECT &clip);

@@ -51,8 +51,12 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
     return m ? &m->items : nullptr;
 }
 
+// Menu texts are set in the screen's labels' font, measured as its front
+// end measures them, so that painting and hit-testing agree.
 int TextWidth(const std::string &text) {
-    return static_cast<int>(StripAmpersand(text).size()) * kCharWidth;
+    std::string shown = StripAmpersand(text);
+    FrontEnd *fe = GetFrontEnd();
+    return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
 RECT BarItemRect(HWND owner, int i) {
@@ -161,6 +165,20 @@ const res::Menu *MenuData(HMENU h) {
     if (h == 0 || h > g_menus.size()) return nullptr;
     return &g_menus[h - 1];
 }
+
+namespace {
+
+res::MenuItem *ItemById(HMENU h, UINT id) {
+    if (h == 0 || h > g_menus.size()) return nullptr;
+    for (auto &b : g_menus[h - 1].items) {
+        if (!b.popup && b.id == static_cast<int>(id)) return &b;
+        for (auto &it : b.items)
+            if (!it.popup && it.id == static_cast<int>(id)) return &it;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void FreeMenus() {
     g_menus.clear();
@@ -401,8 +419,8 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Text(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
-               fg, fg, r);
+        p.Label(r.left + kCharWidth, r.top, StripAmpersand((*items)[static_cast<size_t>(i)].text),
+                fg, fg, r, r);
     }
 }
 
@@ -418,10 +436,27 @@ void PaintMenuPopup(Painter &p) {
                 r.top + 2 + (i + 1) * kCharHeight};
         bool hot = g_state.item == i;
         if (hot) p.HighlightBar(ir);
-        p.Text(ir.left + kCharWidth, ir.top, StripAmpersand(b->items[static_cast<size_t>(i)].text),
-               hot ? Color::HighlightText : Color::WindowText,
-               hot ? Color::Highlight : Color::Window, r);
+        const res::MenuItem &it = b->items[static_cast<size_t>(i)];
+        Color fg = hot ? Color::HighlightText : Color::WindowText;
+        Color bg = hot ? Color::Highlight : Color::Window;
+        // A checked item's mark stands in the margin before its text.
+        if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
+        p.Label(ir.left + kCharWidth, ir.top, StripAmpersand(it.text), fg, bg, r, r);
     }
 }
 
 }  // namespace win
+
+DWORD CheckMenuItem(HMENU hmenu, UINT id, UINT check) {
+    win::res::MenuItem *it = win::ItemById(hmenu, id);
+    if (!it) return static_cast<DWORD>(-1);
+    DWORD was = it->checked ? MF_CHECKED : MF_UNCHECKED;
+    it->checked = (check & MF_CHECKED) != 0;
+    return was;
+}
+
+UINT GetMenuState(HMENU hmenu, UINT id, UINT) {
+    const win::res::MenuItem *it = win::ItemById(hmenu, id);
+    if (!it) return static_cast<UINT>(-1);
+    return it->checked ? MF_CHECKED : MF_UNCHECKED;
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "core.h"
 #include "frontend.h"
@@ -141,15 +142,23 @@ HWND ModalFor(HWND top) {
     return top;
 }
 
-void CycleWindows() {
+// Ctrl+F6 and F6 (Shift for the other way round) go from the active
+// window to the next one that can take input, in the order in which the
+// windows were made, so that repeated presses visit every one. The z-order
+// cannot serve: owned windows always stand above their owner.
+void CycleWindows(bool back) {
     std::vector<HWND> cand;
     for (HWND t : TopLevel()) {
         Wnd *w = W(t);
         if (w && w->visible && IsWindowEnabled(t)) cand.push_back(t);
     }
     if (cand.size() < 2) return;
-    // The window at the bottom of the order comes up, so repeated presses visit every one.
-    ActivateWindow(cand.back());
+    std::sort(cand.begin(), cand.end(),
+              [](HWND a, HWND b) { return W(a)->created < W(b)->created; });
+    auto it = std::find(cand.begin(), cand.end(), ActiveWindow());
+    size_t i = it == cand.end() ? 0 : static_cast<size_t>(it - cand.begin());
+    i = back ? (i + cand.size() - 1) % cand.size() : (i + 1) % cand.size();
+    ActivateWindow(cand[i]);
 }
 
 bool TrackKey(const InputEvent &ev) {
@@ -194,8 +203,9 @@ bool TrackKey(const InputEvent &ev) {
 }
 
 // Tab and Shift+Tab in a window that is not a dialog move the focus among
-// its fields and buttons, so that every window can be worked with the
-// keyboard alone. A control that asks for Tab (DLGC_WANTTAB) keeps it.
+// its fields and buttons in the order they stand on the screen, so that
+// every window can be worked with the keyboard alone. A control that asks
+// for Tab (DLGC_WANTTAB) keeps it.
 bool WindowTab(HWND focus, bool back) {
     HWND top = TopLevelOf(focus);
     Wnd *tw = W(top);
@@ -204,12 +214,7 @@ bool WindowTab(HWND focus, bool back) {
     while (W(child) && W(child)->parent && W(child)->parent != top) child = W(child)->parent;
     if (!W(child)) return false;
     if (focus != top && (SendMessage(focus, WM_GETDLGCODE, VK_TAB, 0) & DLGC_WANTTAB)) return false;
-    std::vector<HWND> stops;
-    for (HWND c : tw->children) {
-        Wnd *cw = W(c);
-        if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
-        if ((cw->style & WS_TABSTOP) || cw->className == "BUTTON") stops.push_back(c);
-    }
+    std::vector<HWND> stops = ScreenTabStops(top, false);
     if (stops.empty() || (stops.size() < 2 && focus != top)) return false;
     auto it = std::find(stops.begin(), stops.end(), child);
     size_t i;
@@ -231,8 +236,8 @@ void KeyEvent(const InputEvent &ev) {
         return;
     }
     if (g_track.h && TrackKey(ev)) return;
-    if (ev.vk == VK_F6 && (ev.ctrl || ev.alt)) {
-        CycleWindows();
+    if (ev.vk == VK_F6 && !ev.alt) {
+        CycleWindows(ev.shift);
         return;
     }
     HWND target = GetFocus() ? GetFocus() : ActiveWindow();
@@ -476,6 +481,37 @@ void MoveDialogFocus(HWND dlg, bool back) {
 
 }  // namespace
 
+std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
+    std::vector<HWND> stops;
+    Wnd *tw = W(top);
+    if (!tw) return stops;
+    for (HWND c : tw->children) {
+        Wnd *cw = W(c);
+        if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
+        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && cw->className == "BUTTON"))
+            stops.push_back(c);
+    }
+    // Top to bottom; controls whose tops lie within half a text line of the
+    // first of a row stand in that row, read from left to right.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](HWND a, HWND b) { return W(a)->rc.top < W(b)->rc.top; });
+    std::vector<std::pair<int, HWND>> rows;
+    int rowTop = 0, row = -1;
+    for (HWND c : stops) {
+        if (row < 0 || W(c)->rc.top >= rowTop + kCharHeight / 2) {
+            ++row;
+            rowTop = W(c)->rc.top;
+        }
+        rows.emplace_back(row, c);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first) return a.first < b.first;
+        return W(a.second)->rc.left < W(b.second)->rc.left;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) stops[i] = rows[i].second;
+    return stops;
+}
+
 void KeyboardTrack(HWND h, bool size) {
     if (!W(h)) return;
     g_track.h = h;
@@ -499,8 +535,63 @@ bool EndRequested() {
     return g_endRequested != 0;
 }
 
-void ScreenResized(int, int) {
+// A child that no longer fits its window's client area is moved in and, as
+// far as it must, made smaller, so that it stays whole inside the window.
+void FitChildren(HWND h) {
+    RECT c;
+    GetClientRect(h, &c);
+    const int minW = 3 * kCharWidth, minH = kCharHeight;
+    for (HWND child : W(h)->children) {
+        Wnd *cw = W(child);
+        if (!cw || !cw->visible) continue;
+        RECT r = cw->rc;
+        int w = r.right - r.left, hgt = r.bottom - r.top;
+        if (r.right <= c.right && r.bottom <= c.bottom) continue;
+        if (r.right > c.right) {
+            w = std::max(std::min(w, c.right - std::max(0, r.left)), std::min(w, minW));
+            r.left = std::max(0, std::min(r.left, c.right - w));
+        }
+        if (r.bottom > c.bottom) {
+            hgt = std::max(std::min(hgt, c.bottom - std::max(0, r.top)), std::min(hgt, minH));
+            r.top = std::max(0, std::min(r.top, c.bottom - hgt));
+        }
+        MoveWindow(child, r.left, r.top, w, hgt, TRUE);
+    }
+}
+
+// Every top-level window that no longer stands wholly on the screen is
+// moved onto it and, where it is larger, made as small as the screen (not
+// below its least size); a maximised one fills the new screen, and the
+// icons of minimised ones move to its bottom. Windows that still fit stay.
+void ScreenResized(int width, int height) {
     InvalidateScreen();
+    const int minW = 64, minH = 2 * win::kCaption;
+    std::vector<HWND> tops = TopLevel();
+    int icons = 0;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Wnd *w = W(*it);
+        if (!w || w->destroying) continue;
+        if (w->minimized) {
+            int x = 8 + icons++ * 80;
+            w->rc = RECT{x, height - 56, x + 72, height - 8};
+            continue;
+        }
+        if (w->maximized) {
+            int f = FrameWidth(w->style);
+            MoveWindow(*it, -f, -f, width + 2 * f, height + 2 * f, TRUE);
+            FitChildren(*it);
+            continue;
+        }
+        RECT r = w->rc;
+        int ww = r.right - r.left, wh = r.bottom - r.top;
+        if (r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height) continue;
+        ww = std::max(std::min(ww, width), std::min(ww, minW));
+        wh = std::max(std::min(wh, height), std::min(wh, minH));
+        int x = std::max(0, std::min<int>(r.left, width - ww));
+        int y = std::max(0, std::min<int>(r.top, height - wh));
+        MoveWindow(*it, x, y, ww, wh, TRUE);
+        FitChildren(*it);
+    }
 }
 
 bool NextMessage(MSG &m, bool modal) {
@@ -660,6 +751,18 @@ BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     m.lParam = lp;
     g_queue.push_back(m);
     return TRUE;
+}
+
+WNDPROC SubclassWindow(HWND h, WNDPROC proc) {
+    Wnd *w = W(h);
+    if (!w || !proc) return nullptr;
+    WNDPROC old = w->proc;
+    w->proc = proc;
+    return old;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return proc && W(h) ? proc(h, msg, wp, lp) : 0;
 }
 
 LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -6,6 +6,7 @@
 // line names its clip rectangle only where the clip cuts the text.
 #include "paint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,25 +25,59 @@ std::string Point(int x, int y) {
     return std::to_string(x) + "," + std::to_string(y);
 }
 
-// The character cells the bytes take: a well-formed UTF-8 sequence is one
+// The length of the character at i: a well-formed UTF-8 sequence is one
 // character, any other byte one Latin-1 character.
+size_t SequenceLength(std::string_view bytes, size_t i) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    size_t len = lead >= 0xF0 && lead < 0xF8   ? 4
+                 : lead >= 0xE0 && lead < 0xF0 ? 3
+                 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                               : 1;
+    if (i + len > bytes.size()) len = 1;
+    for (size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) len = 1;
+    return len;
+}
+
+// The characters of the bytes.
 int Cells(std::string_view bytes) {
     int cells = 0;
-    for (size_t i = 0; i < bytes.size(); ++cells) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t len = lead >= 0xF0 && lead < 0xF8   ? 4
-                     : lead >= 0xE0 && lead < 0xF0 ? 3
-                     : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                   : 1;
-        if (i + len > bytes.size()) len = 1;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) len = 1;
-        i += len;
-    }
+    for (size_t i = 0; i < bytes.size(); ++cells) i += SequenceLength(bytes, i);
     return cells;
 }
 
 }  // namespace
+
+int Painter::LinesShown(int y, const RECT &area) {
+    return std::max(0, (area.bottom - y) / kCharHeight);
+}
+
+void Painter::ButtonFace(const RECT &r, bool isDefault, bool pressed) {
+    Fill(r, Color::ButtonFace);
+    FlatFrame(r, Color::Frame);
+    if (isDefault) FlatFrame(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, Color::Frame);
+    int in = isDefault ? 2 : 1;
+    Bevel(RECT{r.left + in, r.top + in, r.right - in, r.bottom - in}, !pressed);
+}
+
+int Painter::LabelWidth(std::string_view bytes) {
+    return CellsWidth(bytes);
+}
+
+int CellsWidth(std::string_view bytes) {
+    int cells = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        size_t length = SequenceLength(bytes, i);
+        cells += CharCells(DecodeChar(bytes.data() + i, length));
+        i += length;
+    }
+    return cells * kCharWidth;
+}
+
+void Painter::Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
+                    const RECT &) {
+    Text(x, y, bytes, fg, bg, clip);
+}
 
 void RecordingPainter::PushClip(const RECT &r) {
     calls.push_back("clip " + Rect(r));

@@ -77,6 +77,28 @@ public:
     virtual void DrawIcon(int x, int y, Icon icon) = 0;
     // The background of a selected list line or menu item.
     virtual void HighlightBar(const RECT &r) = 0;
+
+    // How many lines of text, the first at y, show whole in area: on a
+    // surface of pixels all that fit, on one of character cells those whose
+    // row no frame takes. A list or edit control pages and scrolls by it.
+    virtual int LinesShown(int y, const RECT &area);
+
+    // The face of a push button filling r, with a heavier frame for the
+    // default button, drawn pushed in while pressed; its caption follows
+    // as a Label, centred on the face.
+    virtual void ButtonFace(const RECT &r, bool isDefault, bool pressed);
+    // The width in pixels that Label gives the bytes.
+    virtual int LabelWidth(std::string_view bytes);
+    // The text of a label, a button or a message box, in one line from
+    // (x, y), in the surface's font for such texts, which may be
+    // proportional. It is cut to clip, or on a surface whose labels run on
+    // (LabelsRunOn) to room, which holds nothing else of the window.
+    virtual void Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
+                       const RECT &room);
+    // True for a surface whose characters are wider than the layout's font
+    // was (a terminal): a label too wide for its control runs on to its
+    // right, where the window has room, instead of wrapping.
+    virtual bool LabelsRunOn() const { return false; }
 };
 
 // A surface for tests: it keeps one line of text per primitive it is given.
@@ -104,6 +126,9 @@ const char *ColorName(Color c);
 // Bytes as a double-quoted text with the escapes \" \\ \n \r \t and \xHH for
 // other control bytes; for recordings and reports that tests compare.
 std::string Quoted(std::string_view bytes);
+
+// The width in pixels of the bytes in the system font, 8 pixels a cell.
+int CellsWidth(std::string_view bytes);
 
 // The cells of the system font (8 pixels each) a character takes: 0 for a
 // combining mark, 2 for a wide (East Asian) character, 1 otherwise.

@@ -17,6 +17,7 @@ struct MenuItem {
     std::string text;  // with its "&" mnemonic marker
     int id = 0;        // 0 for a pop-up
     bool popup = false;
+    bool checked = false;         // shows a check mark (CheckMenuItem)
     std::vector<MenuItem> items;  // the pop-up's items
 };
 

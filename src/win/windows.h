@@ -156,13 +156,29 @@ struct WNDCLASS {
 // Edit control messages
 #define EM_GETSEL (WM_USER + 0)
 #define EM_SETSEL (WM_USER + 1)
+#define EM_LINESCROLL (WM_USER + 6)
 #define EM_GETLINECOUNT (WM_USER + 10)
 #define EM_LINEINDEX (WM_USER + 11)
 #define EM_LINELENGTH (WM_USER + 17)
 #define EM_REPLACESEL (WM_USER + 18)
 #define EM_GETLINE (WM_USER + 20)
 #define EM_LIMITTEXT (WM_USER + 21)
+#define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
+
+// Scroll codes: the low word of wParam of WM_VSCROLL and WM_HSCROLL
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
 
 // Edit control notifications
 #define EN_SETFOCUS 0x0100
@@ -363,6 +379,7 @@ struct WNDCLASS {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
 #define VK_F4 0x73
 #define VK_F6 0x75
 #define VK_F10 0x79
@@ -428,6 +445,10 @@ LRESULT DispatchMessage(const MSG *lpMsg);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
+// Gives the window a new window procedure and returns the one it had, which
+// the new one passes on to with CallWindowProc what it does not handle.
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // -------------------------------------------- dialogs and message boxes
 
@@ -468,6 +489,15 @@ HCURSOR LoadCursor(HINSTANCE hinst, LPCSTR pszCursor);
 HGDIOBJ GetStockObject(int fnObject);
 HMENU LoadMenu(HINSTANCE hinst, LPCSTR lpszMenuName);
 HMENU GetMenu(HWND hwnd);
+// Menu item states, found by command id.
+#define MF_BYCOMMAND 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+// Sets or clears an item's check mark; returns its previous state
+// (MF_CHECKED or MF_UNCHECKED), or -1 when the menu has no such item.
+DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
+// The item's state: MF_CHECKED or MF_UNCHECKED, or -1 when there is none.
+UINT GetMenuState(HMENU hmenu, UINT uId, UINT uFlags);
 
 // Formats as sprintf does, for the conversions %d %u %ld %lu %x %lx %c %s
 // with flags, width and precision; at most 1024 characters are written.

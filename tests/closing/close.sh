@@ -15,7 +15,7 @@ n=0
 setup='MAILFILE: inbox OUTPATH: out\r\nFOLDER PATH: Mail\r\nSORT: 1\r\n'
 mbox='From ann@example.org Mon Jan  3 10:00:00 1994\nDate: one\nStatus: RO\n\nfirst\n\nFrom bob@example.org Tue Jan  4 11:00:00 1994\nDate: two\n\nsecond\n'
 question='expect box "Alert" "Quit without Done? Your marks will be lost; the mail you sent stays in the output file"'
-preamble='# !/bin/csh\r\necho '"'"'the mail_log file will contain the log of this mail session'"'"'\r\nif (-f mail_log) then\r\necho removing old mail_log file\r\n/usr/bin/rm mail_log\r\nendif\r\necho executing mail......\r\nmail > mail_log <<'"'"'@@@@'"'"'\r\n'
+preamble='# !/bin/csh\r\necho '"'"'quill: this script is not finished: Penstand must finish it (Done); nothing was done'"'"' #\r\nexit 1 #\r\necho '"'"'the mail_log file will contain the log of this mail session'"'"'\r\nif (-f mail_log) then\r\necho removing old mail_log file\r\n/usr/bin/rm mail_log\r\nendif\r\necho executing mail......\r\nmail > mail_log <<'"'"'@@@@'"'"'\r\n'
 send='menu Compose
 type 1003 "a@example.org"
 type 1002 "hi"

@@ -66,5 +66,5 @@ code=$?
 pen_pid=
 [ "$code" = 0 ] || fail "penstand exited with $code"
 [ "$(head -n 1 quill.out | tr -d '\r')" = "# !/bin/csh" ] || fail "no output script"
-[ "$(grep -c . quill.out)" = 8 ] || { cat -A quill.out; fail "the script holds more than its preamble"; }
+[ "$(grep -c . quill.out)" = 10 ] || { cat -A quill.out; fail "the script holds more than its preamble"; }
 echo "PASS: SIGTERM ended penstand at once without a question"

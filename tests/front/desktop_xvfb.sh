@@ -3,12 +3,16 @@
 # Xvfb and xdotool works it with the mouse and the keyboard. A click selects
 # the newest of two messages, the keyboard chooses Delete from the menu and
 # then Done, and the output script must hold the actions of that session.
+# A second session opens every dialog and message box by keyboard; the
+# program then names no label text it drew cut. With PENSTAND_SHOTS=DIR
+# set, the screen of each is saved there as a PNG for a person to look at.
 #
 #   desktop_xvfb.sh PENSTAND
 #
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 penstand=$1
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -92,10 +96,77 @@ pen_pid=
 # The action lines stand between the start of the here-document and "q":
 # the deleted message 2, and message 1, which was shown (so read) when the
 # selection moved on to it after the delete.
-actions=$(sed -n '/> mail_log$/,/^q$/p' quill.out | sed '1d;$d')
+actions=$(sed -n '/>& "$qtmp\/err"$/,/^q$/p' quill.out | sed '1d;$d')
 if [ "$actions" != "$(printf '1\nd 2')" ] || [ "$(tail -n1 quill.out)" != "echo Done" ]; then
     echo "quill.out holds:"
     cat -A quill.out
     fail "the output script does not hold the actions of the session"
 fi
 echo "PASS: a click, then Delete and Done from the keyboard, gave the actions in quill.out"
+
+# --- every dialog and box, by keyboard
+second=$dir/second
+mkdir -p "$second/out"
+cd "$second" || exit 1
+printf 'MAILFILE: in.mbox OUTPATH: out\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n' >quill.sup
+printf 'work\r\nhome\r\n' >folders.dat
+cp "$dir/in.mbox" in.mbox
+shots=${PENSTAND_SHOTS:-}
+shot() {
+    [ -n "$shots" ] || return 0
+    sleep 0.4
+    xwd -root -silent >"$second/screen.xwd" && python3 "$here/../../tools/xwd_png.py" "$second/screen.xwd" "$shots/$1.png"
+}
+press() {
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+}
+PENSTAND_SCALE=1 PENSTAND_CUT_LABELS="$second/cut.txt" "$penstand" >penstand.log 2>&1 &
+pen_pid=$!
+win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
+[ -n "$win" ] || fail "no penstand window appeared the second time"
+sleep 0.5
+xdotool mousemove --window "$win" 120 66 click 1
+sleep 0.5
+xdotool windowfocus --sync "$win"
+shot desktop-main
+# Configure > Setup; Tab to OK and press it.
+press alt+o s
+shot desktop-setup
+press Tab Return
+xdotool mousemove --window "$win" 120 66 click 1
+sleep 0.3
+# Save: Choose Folder; OK with no name gives a box; Cancel another.
+press alt+s
+shot desktop-choose-folder
+press Return
+shot desktop-alert
+press Return Tab Return
+shot desktop-canceling
+press Return
+# Configure > FolderFile; from Add, Tab twice to Done.
+press alt+o f
+shot desktop-folder-files
+press Tab Tab Return
+press alt+c
+shot desktop-compose
+# Back to the main window, then Done from the menu bar.
+press F6 F10 Left Return
+for _ in $(seq 100); do
+    kill -0 "$pen_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pen_pid" 2>/dev/null && fail "penstand did not end after Done the second time"
+wait "$pen_pid"
+code=$?
+pen_pid=
+[ "$code" = 0 ] || fail "penstand exited with $code the second time"
+[ -f cut.txt ] || fail "penstand wrote no list of cut labels"
+if [ -s cut.txt ]; then
+    echo "cut labels:"
+    cat cut.txt
+    fail "label texts were drawn cut"
+fi
+echo "PASS: every dialog and box by keyboard, no label text cut"

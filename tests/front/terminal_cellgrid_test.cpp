@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framebuffer/framebuffer.h"
 #include "headless/headless.h"
 #include "terminal/cellgrid.h"
 #include "win/internal.h"
@@ -16,6 +17,7 @@ namespace {
 
 using front::CellGrid;
 using front::CellRect;
+using front::Framebuffer;
 using front::SnapRect;
 using win::Color;
 
@@ -135,6 +137,48 @@ TEST(CellGridFrames, SmallFramesAreBracketsAndASecondOneMakesGuillemets) {
     EXPECT_FALSE(g.At(0, 0).flags & CellGrid::kMarked);
 }
 
+// A button keeps to the row of its middle: face and brackets there, the
+// row above as the window drew it.
+TEST(CellGridFrames, AButtonTwoRowsHighKeepsToTheRowOfItsMiddle) {
+    CellGrid g(10, 2);
+    g.PushClip(RECT{0, 0, 80, 32});
+    g.Fill(RECT{0, 0, 80, 32}, Color::Window);
+    g.ButtonFace(RECT{0, 4, 80, 30}, false, false);
+    g.Label(24, 9, "Quit", Color::ButtonText, Color::ButtonFace, RECT{0, 0, 80, 32},
+            RECT{0, 0, 80, 32});
+    g.PopClip();
+    EXPECT_EQ(g.ToString(), Rows({"          ", "[  Quit  ]"}));
+    EXPECT_EQ(g.At(4, 0).bg, Color::Window);
+    EXPECT_EQ(g.At(4, 1).bg, Color::ButtonFace);
+}
+
+// Lines count down to the row a frame takes: a list under a thick frame
+// shows one line fewer than its pixels hold.
+TEST(CellGridFrames, LinesShownStopAtTheFrame) {
+    CellGrid g(10, 6);
+    RECT win{0, 0, 80, 80};  // five rows, the ring on the first and the last
+    g.PushClip(win);
+    g.ThickFrame(win, 3, true);
+    RECT text{3, 3, 77, 77};  // 74 pixels hold 4 lines
+    g.PushClip(text);
+    EXPECT_EQ(g.LinesShown(text.top, text), 3);
+    g.PopClip();
+    g.PopClip();
+    Framebuffer fb(80, 80, front::Font{});
+    EXPECT_EQ(fb.LinesShown(text.top, text), 4);
+}
+
+// A label runs on into the room given past its clip, where Text stops.
+TEST(CellGridText, ALabelRunsOnIntoItsRoom) {
+    CellGrid g(12, 2);
+    g.PushClip(RECT{0, 0, 96, 32});
+    g.Text(0, 0, "Path for you", Color::WindowText, Color::Window, RECT{0, 0, 40, 16});
+    g.Label(0, 16, "Path for you", Color::WindowText, Color::Window, RECT{0, 16, 40, 32},
+            RECT{0, 16, 96, 32});
+    g.PopClip();
+    EXPECT_EQ(g.ToString(), Rows({"Path        ", "Path for you"}));
+}
+
 TEST(CellGridFrames, CaptionRowShowsTitleAndBoxesInsideTheCorners) {
     CellGrid g(20, 3);
     RECT win{0, 0, 160, 48};
@@ -231,23 +275,25 @@ protected:
 
 TEST_F(CellGridScreen, Dialog) {
     DialogBox(1, "ASK", 0, AskProc);
+    // The dialog's client area starts on a cell, so its controls' texts
+    // fall on whole rows; each button keeps to the row of its caption.
     EXPECT_EQ(shown_, Rows({
-                          "  ╔≡                Ask                ╗          ",
-                          "  ║                                    ║          ",
-                          "  ║ Name:  [Ann               ]        ║          ",
-                          "  ║                                    ║          ",
-                          "  ║                                    ║          ",
-                          "  ║    «    OK  »   [ Cancel ]         ║          ",
-                          "  ║    «        »   [        ]         ║          ",
-                          "  ║                                    ║          ",
-                          "  ║                                    ║          ",
-                          "  ╚════════════════════════════════════╝          ",
                           "                                                  ",
+                          "   ╔≡                Ask                ╗         ",
+                          "   ║                                    ║         ",
+                          "   ║Name:   [Ann               ]        ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ║    «   OK   »  [  Cancel]          ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ║                                    ║         ",
+                          "   ╚════════════════════════════════════╝         ",
                           "                                                  ",
                       }));
     int col, row;
     ASSERT_TRUE(grid_.CaretCell(col, row));
-    EXPECT_EQ(row, 2);
+    EXPECT_EQ(row, 3);
 }
 
 TEST_F(CellGridScreen, MessageBox) {
@@ -255,20 +301,21 @@ TEST_F(CellGridScreen, MessageBox) {
                MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(shown_, Rows({
                           "                                                  ",
-                          "   ╔══════════════════════════════════════════╗   ",
-                          "   ║≡                 No File                 ║   ",
+                          "                                                  ",
+                          "   ╔≡                 No File                 ╗   ",
                           "   ║                                          ║   ",
                           "   ║ (!)   The mail file could not be opened. ║   ",
                           "   ║                                          ║   ",
                           "   ║                                          ║   ",
                           "   ║          «   OK   »  [ Cancel ]          ║   ",
+                          "   ║                                          ║   ",
                           "   ╚══════════════════════════════════════════╝   ",
-                          "                                                  ",
                           "                                                  ",
                           "                                                  ",
                       }));
     EXPECT_EQ(grid_.At(10, 2).bg, Color::ActiveCaption);
     EXPECT_EQ(grid_.At(10, 3).bg, Color::Window);
+    EXPECT_EQ(grid_.At(10, 6).bg, Color::Window) << "a button's face keeps to its one row";
 }
 
 }  // namespace

@@ -64,7 +64,14 @@ hostenv_setup() {
   cat > "$_hbin/sendmail.$$" <<'SM'
 #!/bin/sh
 # Records each call (arguments and message) instead of sending anything.
+# A test makes it fail: with $HOME/sendmail-exit holding a status it
+# records nothing and exits with that status; with $HOME/sendmail-interrupt
+# present it records the call, then interrupts its own process group.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
+if [ -f "$HOME/sendmail-exit" ]; then
+  cat > /dev/null
+  exit "$(cat "$HOME/sendmail-exit")"
+fi
 {
   echo "=== sendmail call"
   for a in "$@"; do echo "arg: $a"; done
@@ -72,6 +79,11 @@ CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
   cat
   echo "--- end"
 } >> "$CAPTURE"
+if [ -f "$HOME/sendmail-interrupt" ]; then
+  rm -f "$HOME/sendmail-interrupt"
+  kill -INT 0
+  sleep 5
+fi
 exit 0
 SM
   chmod 755 "$_hbin/sendmail.$$"

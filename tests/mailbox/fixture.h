@@ -66,6 +66,8 @@ protected:
         hReadMem = 0;
         readbuff = nullptr;
         IsRead = 0;
+        RawView = 0;
+        Envelopes = 0;
     }
     void TearDown() override {
         std::filesystem::current_path(old_);
@@ -86,14 +88,15 @@ protected:
         std::ifstream in(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    // A setup file naming `mail` with the given order digit.
-    static void Setup(const std::string &mail, int sort = 0) {
+    // A setup file naming `mail` with the given order digit, and the
+    // envelope form of the list when `envelope` is set.
+    static void Setup(const std::string &mail, int sort = 0, bool envelope = false) {
         Write("quill.sup", "MAILFILE: " + mail + " OUTPATH: out\r\nFOLDER PATH: /u/f\r\nSORT: " +
-                               std::to_string(sort) + "\r\n");
+                               std::to_string(sort) + (envelope ? " ENVELOPE" : "") + "\r\n");
     }
     // Scans `mbox` as the mail file. With PENSTAND_FIXTURE_DIR set, each
     // mailbox is also written there, for the host agreement test.
-    int Scan(const std::string &mbox, int sort = 0) {
+    int Scan(const std::string &mbox, int sort = 0, bool envelope = false) {
         Write("mbox", mbox);
         if (const char *out = std::getenv("PENSTAND_FIXTURE_DIR")) {
             const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -101,7 +104,7 @@ protected:
                       std::to_string(++dumped_),
                   mbox);
         }
-        Setup("mbox", sort);
+        Setup("mbox", sort, envelope);
         return FillList(hListBox, hMemInfo, minfo, &items);
     }
     std::vector<std::string> Lines() const {

@@ -1,5 +1,5 @@
-// The reader's text: from the message's "Date:" line to where the next
-// message begins, with CR LF line ends.
+// The reader's raw text: from the message's "Date:" line to where the next
+// message begins, with CR LF line ends; and its decoded view.
 #include <algorithm>
 #include <string>
 
@@ -21,6 +21,7 @@ TEST_F(ReaderText, FromTheDateLineToTheNextMessage) {
     const std::string b = "From b" + kDate + "\nSubject: b\n\nno date\n";
     const std::string mbox = "\n" + a + "\n" + b;
     ASSERT_EQ(Scan(mbox), 2);
+    RawView = 1;
     display_mail(1);
     ASSERT_NE(readbuff, nullptr);
     EXPECT_EQ(std::string(readbuff), "\r\nDate: d1\r\n\r\nbody\r\n\r\nFrom me, a line\r\n" +
@@ -55,6 +56,8 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     ASSERT_EQ(Scan(mbox), 2);
     const long p1 = minfo[1].pos, p2 = msgmeta[2].fromOffset;
 
+    // The raw view.
+    RawView = 1;
     display_mail(1);
     std::string text(readbuff);
     const size_t cut = text.rfind("[The rest");
@@ -98,6 +101,26 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     ASSERT_TRUE(ReadMessageParts(2, small));
     EXPECT_EQ(small.body, "small\r\n");
     EXPECT_EQ(small.notShown, 0);
+
+    // The decoded view, and the text Forward and the replies take, are made
+    // from the message's first 32 MB and end with the same kind of note.
+    RawView = 0;
+    const long notRead = p2 - msgmeta[1].fromOffset - static_cast<long>(kShownTextMax);
+    const std::string note = NotShownNote(notRead);
+    display_mail(1);
+    std::string decoded(readbuff);
+    ASSERT_GT(decoded.size(), note.size());
+    EXPECT_LE(decoded.size(), kShownTextMax + note.size());
+    EXPECT_EQ(decoded.substr(decoded.size() - note.size()), note);
+    EXPECT_NE(decoded.find("\r\n" + std::string(63, 'x') + "\r\n"), std::string::npos);
+    for (bool firstText : {false, true}) {
+        std::string taken;
+        ASSERT_TRUE(DecodedTextOf(1, firstText, taken));
+        EXPECT_LE(taken.size(), kShownTextMax + note.size());
+        EXPECT_EQ(taken.substr(taken.size() - note.size()), note);
+    }
+    display_mail(2);
+    EXPECT_EQ(std::string(readbuff).find("[The rest"), std::string::npos);
 }
 
 TEST_F(ReaderText, CrLfFileAndManyShortLines) {
@@ -106,10 +129,61 @@ TEST_F(ReaderText, CrLfFileAndManyShortLines) {
     const std::string mbox =
         "From a" + kDate + "\r\nDate: d\r\n\r\n" + body + "From b" + kDate + "\r\nDate: e\r\n\r\nx";
     ASSERT_EQ(Scan(mbox), 2);
+    RawView = 1;
     display_mail(1);
     EXPECT_EQ(std::string(readbuff), "Date: d\r\n\r\n" + body);
     display_mail(2);
     EXPECT_EQ(std::string(readbuff), "Date: e\r\n\r\nx");
+}
+
+}  // namespace
+
+namespace {
+
+// The decoded view is the default; the view button switches to the raw text
+// and back, says which one shows and keeps the choice for the next message.
+TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
+    const std::string a = "From a" + kDate +
+                          "\nFrom: =?utf-8?q?Ren=C3=A9e?= <r@example.org>\nSubject: a\nDate: d1\n"
+                          "Content-Transfer-Encoding: quoted-printable\n\nit=E2=80=99s=\n one\n\n";
+    const std::string b = "From b" + kDate + "\nDate: d2\n\nplain\n";
+    ASSERT_EQ(Scan(a + b), 2);
+    // (A file with bare line feeds: the raw text begins with an empty line.)
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff),
+              "From: Ren\u00E9e <r@example.org>\r\nDate: d1\r\nSubject: a\r\n\r\nit\u2019s "
+              "one\r\n");
+    display_mail(0);
+    EXPECT_EQ(std::string(readbuff), "");
+
+    create_open_readwin(&Rwndclass);
+    char text[64];
+    GetWindowText(hRdShown, text, sizeof text);
+    EXPECT_STREQ(text, "Decoded view");
+    Mpos = 2;
+    display_mail(Mpos);
+    SendMessage(hRd, WM_COMMAND, 2002, 0);
+    EXPECT_EQ(RawView, 1);
+    GetWindowText(hRdShown, text, sizeof text);
+    EXPECT_STREQ(text, "Raw text");
+    GetWindowText(hRdView, text, sizeof text);
+    EXPECT_STREQ(text, "&Decoded");
+    EXPECT_EQ(std::string(readbuff), "\r\nDate: d2\r\n\r\nplain\r\n");
+    GetWindowText(hRdEdit, text, sizeof text);
+    EXPECT_STREQ(text, "\r\nDate: d2\r\n\r\nplain\r\n");
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff).substr(0, 12), "\r\nDate: d1\r\n");
+    SendMessage(hRd, WM_COMMAND, 2002, 0);  // back to the decoded view
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+
+    // The mail file gone: the previous text stays.
+    std::filesystem::remove("mbox");
+    display_mail(1);
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    display_mail(0);
+    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    Mpos = 0xFFFFFFFFu;
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(Scanner, StatusFromTheHeaderLinesOnly) {
         EXPECT_EQ(minfo[2].status, 0);
     }
     // Above the "Date:" line it counts as well.
-    ASSERT_EQ(Scan("From a" + kDate + "\nStatus: RO\nDate: x\n\nbody\n"), 1);
+    ASSERT_EQ(Scan("From a" + kDate + "\nStatus: RO\nDate: x\n\nbody\n", 0, true), 1);
     EXPECT_EQ(minfo[1].status, 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"   1 R a" + kDate}));
 }
@@ -196,7 +196,7 @@ TEST_F(Scanner, KeepsFromLinesAndMessageIds) {
     const std::string mbox =
         longFrom + "\nMessage-ID: <one@x>\nDate: d\n\nMessage-ID: <body@x>\n\n" + "From b" + kDate +
         "\nmessage-id:\n  <folded@x>\n\n" + "From c" + kDate + "\nSubject: none\n\n";
-    ASSERT_EQ(Scan(CrLf(mbox)), 3);
+    ASSERT_EQ(Scan(CrLf(mbox), 0, true), 3);
     EXPECT_EQ(msgmeta[1].fromLine, longFrom);
     EXPECT_EQ(msgmeta[1].messageId, "<one@x>");
     EXPECT_EQ(msgmeta[2].messageId, "<folded@x>");
@@ -209,28 +209,69 @@ TEST_F(Scanner, KeepsFromLinesAndMessageIds) {
 
 TEST_F(Scanner, ListOrder) {
     const std::string mbox = Msg("a", "Status: RO\n") + Msg("b") + Msg("c");
-    ASSERT_EQ(Scan(mbox, 0), 3);
+    ASSERT_EQ(Scan(mbox, 0, true), 3);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"   3   c" + kDate, "   2   b" + kDate,
                                                  "   1 R a" + kDate}));
     EXPECT_EQ(Sort, 0);
-    ASSERT_EQ(Scan(mbox, 1), 3);
+    ASSERT_EQ(Scan(mbox, 1, true), 3);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"   1 R a" + kDate, "   2   b" + kDate,
                                                  "   3   c" + kDate}));
     EXPECT_EQ(Sort, 1);
+}
+
+// The list line of the new form: the frame, then who sent it, when and what
+// about, from the header lines the scan reads anyway.
+TEST_F(Scanner, ListLineShowsSenderDateAndSubject) {
+    const std::string mbox =
+        "From list-return-1@example.org" + kDate +
+        "\nFrom: =?utf-8?q?Ren=C3=A9e_Dupont?= <r@example.org>\nDate: Tue, 4 Jan 1994 1:00 "
+        "+0100\nSubject: =?iso-8859-1?q?caf=E9?=\n  and a folded line that goes on well past the "
+        "end of the list box and past a piece of seventy-nine characters\nStatus: RO\n\nbody\n"
+        "From: not@the.header\n\n"
+        "From bob@example.org" +
+        kDate +
+        "\nSubject: no sender header\n\n\n"
+        "From c@example.org" +
+        kDate + "\nfrom: \"Cy\" <c@example.org>\nDATE: yesterday\n\n";
+    ASSERT_EQ(Scan(mbox, 1), 3);
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "   1 R Ren\u00E9e Dupont         1994-01-04 caf\u00E9 and a folded line that goes "
+              "on well");
+    EXPECT_EQ(lines[1], "   2   bob@example.org                 no sender header");
+    EXPECT_EQ(lines[2], "   3   Cy");
+    // Marks and the number still work on the new line.
+    SendMessage(hListBox, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(update_LBstatus(hListBox, 'D', 2, minfo), 2);
+    EXPECT_EQ(Lines()[2].substr(0, 8), "   1 D R");
+
+    // The envelope form and back, in place: order, marks and selection kept.
+    SendMessage(hListBox, LB_SETCURSEL, 1, 0);
+    Envelopes = 1;
+    ReshowMailList(hListBox);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"   2   bob@example.org" + kDate,
+                                                 "   3   c@example.org" + kDate,
+                                                 "   1 D list-return-1@example.org" + kDate}));
+    EXPECT_EQ(SendMessage(hListBox, LB_GETCURSEL, 0, 0), 1);
+    Envelopes = 0;
+    ReshowMailList(hListBox);
+    EXPECT_EQ(Lines()[2], "   1 D " + lines[0].substr(7));
+    EXPECT_EQ(Lines()[0], lines[1]);
 }
 
 TEST_F(Scanner, FiveColumnNumbersAndGrowth) {
     std::string mbox;
     const int n = 10001;
     for (int i = 1; i <= n; ++i) mbox += "From s" + std::to_string(i) + kDate + "\nX: 1\n\n";
-    ASSERT_EQ(Scan(mbox, 1), n);
+    ASSERT_EQ(Scan(mbox, 1, true), n);
     EXPECT_GE(GlobalSize(hMemInfo), static_cast<DWORD>(n + 1) * sizeof(mailinfo));
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), static_cast<size_t>(n));
     EXPECT_EQ(lines[9998], "9999   s9999" + kDate);
     EXPECT_EQ(lines[9999], "10000   s10000" + kDate);
     EXPECT_EQ(lines[10000], "10001   s10001" + kDate);
-    ASSERT_EQ(Scan(mbox, 0), n);
+    ASSERT_EQ(Scan(mbox, 0, true), n);
     EXPECT_EQ(Lines().front(), "10001   s10001" + kDate);
     EXPECT_EQ(Lines().back(), "   1   s1" + kDate);
     EXPECT_TRUE(boxes_.empty());

@@ -93,6 +93,9 @@ cp "$clean/quill.sup" "$top/S3"
 cp "$clean/folders.dat" "$top/F1"
 cp "$clean/folders.bak" "$top/B1"
 cp "$clean/out/quill.out" "$top/NEW"
+# The script's name in the host's run record (its qid line) holds the time of
+# Done, so scripts are compared without it.
+sed '/^set qid = /d' "$top/NEW" > "$top/NEW.noid"
 crlf "alpha
 new
 work" | cmp -s - "$top/F1" || { echo "FAIL folders.dat after the run"; cat "$top/F1"; exit 1; }
@@ -117,7 +120,7 @@ check() {
     s=$d/out/quill.out
     # A script with LF line ends is a finished one, and must be the whole.
     if [ -e "$s" ] && [ -s "$s" ] && ! head -n 1 "$s" | grep -q "$(printf '\r')\$"; then
-      cmp -s "$s" "$top/NEW" || echo "quill.out is finished only in part"
+      sed '/^set qid = /d' "$s" | cmp -s - "$top/NEW.noid" || echo "quill.out is finished only in part"
     fi
   else
     cmp -s "$d/out/quill.out" "$top/E0" || echo "the earlier script is gone"
@@ -178,6 +181,8 @@ nofile='"No File"'
 sup_box="expect box $nofile \"Can not write the quill.sup file, it is left as it was\""
 out_box="expect box $nofile \"Can not write the output file, it is not complete\""
 unfinished=$(crlf "# !/bin/csh
+echo 'quill: this script is not finished: Penstand must finish it (Done); nothing was done' #
+exit 1 #
 echo 'the mail_log file will contain the log of this mail session'
 if (-f mail_log) then
 echo removing old mail_log file

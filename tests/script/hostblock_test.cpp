@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "script/scriptform.h"
+
 namespace {
 
 std::vector<std::string_view> Views(const std::vector<std::string> &lines) {
@@ -77,16 +79,46 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
     EXPECT_TRUE(GuardedNumbers(Views({"mail x ", "~s", "1", "~.", "q"})).empty());
 }
 
-TEST(GuardData, SameFromLineToldApartByMessageId) {
+// Messages 2 and 5 share their "From " line and Message-ID: each carries a
+// header digest; so does 3, which has no Message-ID; 1 shares only its
+// "From " line and is told apart by its Message-ID. A long Message-ID is a
+// digest; a number the scanner kept nothing for names no message.
+TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
     const std::string same = "From twin@example.org Mon Jan  8 10:00:00 2024";
+    const std::string longId = "<" + std::string(1200, 'x') + "@example.org>";
     std::vector<mailmeta> meta = {{},
                                   Meta(same, "<a@example.org>"),
-                                  Meta(same, "<b@example.org>"),
-                                  Meta("From c@example.org Tue Jan  9 10:00:00 2024", "")};
-    EXPECT_EQ(GuardData({1, 2, 3, 9}, meta),
-              (std::vector<std::string>{
-                  "n 1", "f " + same, "i <a@example.org>", "n 2", "f " + same, "i <b@example.org>",
-                  "n 3", "f From c@example.org Tue Jan  9 10:00:00 2024", "n 9", "f "}));
+                                  Meta(same, "<b@\t example.org>"),
+                                  Meta("From c@example.org Tue Jan  9 10:00:00 2024\r", ""),
+                                  Meta("From d@example.org Tue Jan  9 10:00:00 2024", longId),
+                                  Meta(same, "<b@example.org>")};
+    auto headers = [](int n) {
+        return n == 3 ? std::string("Subject: c\r\nStatus: RO\r\n\tmore\r\nX-UID: 4\r\n\r\nbody\n")
+                      : "Subject: " + std::to_string(n) + "\n\n";
+    };
+    const std::string c = "From c@example.org Tue Jan  9 10:00:00 2024";
+    const std::string d = "From d@example.org Tue Jan  9 10:00:00 2024";
+    const std::vector<std::vector<std::string>> want = {
+        {"n 1", "f L" + same, "i L<a@example.org>", "s " + same},
+        {"n 2", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 2\n"), "s " + same},
+        {"n 3", "f L" + c, "i L", "h " + Digest("Subject: c\n"), "s " + c},
+        {"n 4", "f L" + d, "i " + Digest(longId), "s " + d},
+        {"n 5", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 5\n"), "s " + same},
+        {"n 9", "f L", "i L", "s "}};
+    std::vector<std::string> flat;
+    for (const auto &w : want) flat.insert(flat.end(), w.begin(), w.end());
+    EXPECT_EQ(IdentityData({1, 2, 3, 4, 5, 9}, meta, headers), flat);
+}
+
+// The digest as the script's awk program computes it: checked against
+// values worked out by hand, so that the two sides cannot drift together.
+TEST(Digest, RemaindersOfTheBytes) {
+    EXPECT_EQ(Digest(""), "H0:0:0");
+    EXPECT_EQ(Digest("a"), "H1:97:97");
+    EXPECT_EQ(Digest("ab"), "H2:25027:25609");  // 97*257+98, 97*263+98
+    EXPECT_EQ(Digest("\xff"), "H1:255:255");
+    EXPECT_EQ(IdentityKey(std::string(1000, 'a')), "L" + std::string(1000, 'a'));
+    EXPECT_EQ(IdentityKey(std::string(1001, 'a')).substr(0, 6), "H1001:");
 }
 
 TEST(HelperWord, NoLineEqualsIt) {
@@ -97,15 +129,19 @@ TEST(HelperWord, NoLineEqualsIt) {
     EXPECT_EQ(HelperWord("W", Views({"'W' ", "W", "''W''"})), "'W'");
 }
 
-TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheGuardDataIntoItsOwnFile) {
+std::string NoHeaders(int) {
+    return {};
+}
+
+TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesIntoTheirOwnFile) {
     const std::string hostile =
-        "From `touch /tmp/pwned` $HOME 'QUILL_GUARD' Mon Jan  1 10:00:00 2024";
+        "From `touch /tmp/pwned` $HOME 'QUILL_WANT' Mon Jan  1 10:00:00 2024";
     std::vector<mailmeta> meta = {{},
                                   Meta(hostile, "<$x@example.org>"),
-                                  Meta("From b@example.org Mon Jan  1 10:00:00 2024", "")};
+                                  Meta("From b@example.org Mon Jan  1 10:00:00 2024", "<b@x>")};
     const std::vector<std::string> hereDoc = {"mail bob@example.org ",
                                               "~s Hi",
-                                              "@GUARD@",
+                                              "@WANTDATA@",
                                               "'QUILL_AWK'",
                                               "~.",
                                               "R 2",
@@ -113,39 +149,45 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheGuardDataIntoItsOwnFile) {
                                               "~.",
                                               "d 1",
                                               "q"};
-    auto out = AddHostBlock(Finished(hereDoc, "'@@@@1'"), meta);
+    auto out = AddHostBlock(Finished(hereDoc, "'@@@@1'"), meta, "20240101-1-2", NoHeaders);
     ASSERT_TRUE(out);
 
-    EXPECT_EQ(out->substr(0, out->find("# The helper program")),
-              Finished({}).substr(0, Finished({}).find("echo executing")));
+    EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
+    EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     EXPECT_TRUE(
-        out->ends_with("\n'@@@@1'\n/usr/bin/rm -f quill.awk quill.grd quill.ver quill.box\n"
+        out->ends_with("\nif (\"$qok\" != \"quill: everything was done\") exit 1\n"
                        "echo Done\n"));
     // The mail here-document holds exactly the program's lines.
     std::size_t inv = out->find("\nawk -v task=filter ");
     ASSERT_NE(inv, std::string::npos);
     std::string invocation = out->substr(inv + 1, out->find('\n', inv + 1) - inv - 1);
-    EXPECT_EQ(invocation,
-              "awk -v task=filter -v prog=$qp -v drop=$qdrop -f quill.awk <<'@@@@1' | $qenv:q "
-              "$qm:q > mail_log");
+    EXPECT_TRUE(
+        invocation.ends_with(" - <<'@@@@1' | ( $qenv:q $qm:q > \"$qlog\" ) >& \"$qtmp/err\""))
+        << invocation;
     EXPECT_EQ(Section(*out, invocation, "'@@@@1'"), hereDoc);
-    // The guard's data, and only there: no line of the shell's holds them.
-    EXPECT_EQ(Section(*out, "cat > quill.grd <<'QUILL_GUARD'", "'QUILL_GUARD'"),
-              (std::vector<std::string>{"n 1", "f " + hostile, "i <$x@example.org>", "n 2",
-                                        "f From b@example.org Mon Jan  1 10:00:00 2024"}));
-    EXPECT_EQ(out->find("touch /tmp/pwned"), out->rfind("touch /tmp/pwned"));
-    EXPECT_EQ(out->find("@GUARD@\n"), out->rfind("@GUARD@\n"));
-    EXPECT_EQ(out->find("@HEREDOC@"), std::string::npos);
-    EXPECT_EQ(out->find("@AWK@"), std::string::npos);
+    // The identities, and only there: no line of the shell's holds them.
+    EXPECT_EQ(
+        Section(*out, "cat > \"$qtmp/want\" <<'QUILL_WANT'", "'QUILL_WANT'"),
+        (std::vector<std::string>{"n 1", "f L" + hostile, "i L<$x@example.org>", "s " + hostile,
+                                  "n 2", "f LFrom b@example.org Mon Jan  1 10:00:00 2024",
+                                  "i L<b@x>", "s From b@example.org Mon Jan  1 10:00:00 2024"}));
+    const std::size_t want = out->find("<<'QUILL_WANT'\n"), wantEnd = out->find("\n'QUILL_WANT'\n");
+    EXPECT_GT(out->find("touch /tmp/pwned"), want);
+    EXPECT_LT(out->rfind("touch /tmp/pwned"), wantEnd);
+    for (const char *p : {"@WANT@", "@HEREDOC@", "@AWK@", "@MAIL@", "@ID@"})
+        EXPECT_EQ(out->find(p), std::string::npos) << p;
+    // Every line of the script fits the C shell's line.
+    EXPECT_LE(LongestLine(*out), kMaxScriptLine);
 }
 
 TEST(AddHostBlock, EveryHelperFileEndsAtItsOwnWord) {
-    auto out = AddHostBlock(Finished({"q"}), {});
+    auto out = AddHostBlock(Finished({"q"}), {}, "x", NoHeaders);
     ASSERT_TRUE(out);
-    std::vector<std::string> awk = Section(*out, "cat > quill.awk <<'QUILL_AWK'", "'QUILL_AWK'");
+    std::vector<std::string> awk =
+        Section(*out, "cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
     EXPECT_GT(awk.size(), 50u);
-    EXPECT_TRUE(Section(*out, "cat > quill.grd <<'QUILL_GUARD'", "'QUILL_GUARD'").empty());
-    EXPECT_NE(out->find("\ncat > quill.grd <<'QUILL_GUARD'\n'QUILL_GUARD'\n"), std::string::npos);
+    EXPECT_NE(out->find("\ncat > \"$qtmp/want\" <<'QUILL_WANT'\n'QUILL_WANT'\n"),
+              std::string::npos);
 }
 
 TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {
@@ -157,7 +199,10 @@ TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {
         "# !/bin/sh\n" + good.substr(good.find('\n') + 1),
         good.substr(0, good.find("q\n")) + "q\n'@@@@1'\necho Done\n",
     };
-    for (const std::string &s : bad) EXPECT_FALSE(AddHostBlock(s, {})) << s;
+    for (const std::string &s : bad) EXPECT_FALSE(AddHostBlock(s, {}, "x", NoHeaders)) << s;
+    EXPECT_TRUE(AddHostBlock(good, {}, "x", NoHeaders));
+    EXPECT_FALSE(AddHostBlock(good, {}, "", NoHeaders));
+    EXPECT_FALSE(AddHostBlock(good, {}, "a'b", NoHeaders));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the user's selections, owned windows going with their owner, focus and
 // activation, dialog keys, menu keys, the geometry a saved layout relies on.
 
+#include "win/core.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "headless/headless.h"
+#include "win/frontend.h"
 #include "win/internal.h"
 #include "win/resource.h"
 #include "win/windows.h"
@@ -415,6 +418,78 @@ TEST_F(Core, TabMovesAmongTheFieldsOfAWindowThatIsNotADialog) {
     }
     EXPECT_EQ(seen, (std::vector<HWND>{to, send, to}));
     EXPECT_EQ(GetWindowTextLength(to), 0);  // no tab character was typed
+}
+
+}  // namespace
+
+namespace {
+
+// A smaller screen moves each top-level window that no longer fits onto it,
+// shrinking it only where it is larger than the screen, and its controls
+// with it; a window that fits, and every window on a larger screen, stays.
+TEST_F(Core, ResizedScreenBringsEveryWindowBackOntoIt) {
+    struct Case {
+        RECT before;  // x, y, right, bottom of the window
+        int width, height;
+        RECT after;
+        const char *what;
+    } cases[] = {
+        {{10, 10, 210, 110}, 480, 240, {10, 10, 210, 110}, "fits: stays"},
+        {{400, 200, 600, 300}, 480, 240, {280, 140, 480, 240}, "off right and bottom: moved"},
+        {{0, 0, 640, 384}, 480, 240, {0, 0, 480, 240}, "larger than the screen: shrunk"},
+        {{300, 300, 500, 400}, 800, 600, {300, 300, 500, 400}, "a larger screen: stays"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        win::ResetForTests();
+        win::res::Install(&set_);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = TinyProc;
+        wc.lpszClassName = "Plain";
+        ASSERT_TRUE(RegisterClass(&wc));
+        HWND w = CreateWindow("Plain", "w", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME,
+                              c.before.left, c.before.top, c.before.right - c.before.left,
+                              c.before.bottom - c.before.top, 0, 0, 1, nullptr);
+        RECT client;
+        GetClientRect(w, &client);
+        // A control filling the client area, as the reader's text does.
+        HWND text = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                                 client.right, client.bottom, w, static_cast<HMENU>(1), 1, nullptr);
+        fe_.SetSize(c.width, c.height);
+        win::ScreenResized(c.width, c.height);
+        RECT got, inner, field;
+        GetWindowRect(w, &got);
+        EXPECT_EQ(got.left, c.after.left);
+        EXPECT_EQ(got.top, c.after.top);
+        EXPECT_EQ(got.right, c.after.right);
+        EXPECT_EQ(got.bottom, c.after.bottom);
+        GetClientRect(w, &inner);
+        GetWindowRect(text, &field);
+        EXPECT_LE(field.right - field.left, inner.right) << "the control sticks out";
+        EXPECT_LE(field.bottom - field.top, inner.bottom) << "the control sticks out";
+    }
+}
+
+// Tab in a window follows the screen: controls whose tops lie within half a
+// line stand in one row, read from the left, whatever order they were made
+// in.
+TEST_F(Core, TabFollowsTheOrderOnTheScreen) {
+    HWND main = MakeMain();
+    HWND w = CreateWindow("Tiny", "compose", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 400, 300,
+                          main, 0, 1, nullptr);
+    auto field = [&](int x, int y, int id) {
+        return CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, y, 80, 24, w,
+                            static_cast<HMENU>(id), 1, nullptr);
+    };
+    HWND body = field(5, 115, 1);
+    HWND to = field(115, 10, 2);
+    HWND subject = field(155, 45, 3);
+    HWND quit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE, 5, 50, 70, 25, w,
+                             static_cast<HMENU>(4), 1, nullptr);
+    HWND send = CreateWindow("BUTTON", "Send", WS_CHILD | WS_VISIBLE, 5, 10, 70, 25, w,
+                             static_cast<HMENU>(5), 1, nullptr);
+    EXPECT_EQ(win::ScreenTabStops(w, false), (std::vector<HWND>{send, to, quit, subject, body}));
+    EXPECT_EQ(win::ScreenTabStops(w, true), (std::vector<HWND>{to, subject, body}));
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(ResourceScript, MenuHoldsTheBarEntriesItemsAndIds) {
         "  &Forward 9",      "  Reply&All 6",      "  Reply&Sender 5",
         "&Compose 4",        "POPUP C&onfigure",   "  &Setup 8",
         "  &ReverseSort 15", "  &FolderFile 14",   "  Save&Config 10",
-        "  &OrigConfig 11",  "&Save 13",           "D&one 2",
+        "  &OrigConfig 11",  "  &Envelopes 16",    "&Save 13",
+        "D&one 2",
     };
     EXPECT_EQ(lines, expected);
 }
@@ -131,7 +132,7 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
              {"", 102, "EDIT", field, 88, 4, 111, 13},
              {"OK", 103, "BUTTON", push, 204, 1, 18, 13},
              {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 13},
-             {"", 105, "EDIT", child | WS_BORDER | ES_AUTOHSCROLL, 88, 45, 131, 14},
+             {"", 105, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 88, 45, 131, 14},
              {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 13},
              {"", 107, "EDIT", field, 88, 23, 131, 13},
          }},
@@ -523,3 +524,23 @@ TEST(ResourceBuildStep, StopsOnAMalformedScriptAndReadsFilesNextToTheScript) {
 }
 
 }  // namespace
+
+// A loaded menu's items keep a check mark each, set by command id; another
+// copy of the same menu has its own.
+TEST_F(ResourceScript, MenuItemsKeepCheckMarksByCommandId) {
+    Install(&set);
+    HMENU menu = LoadMenu(0, "PENSTAND");
+    HMENU other = LoadMenu(0, "PENSTAND");
+    ASSERT_NE(menu, 0);
+    EXPECT_EQ(GetMenuState(menu, 16, MF_BYCOMMAND), static_cast<UINT>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(menu, 16, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(GetMenuState(menu, 16, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(other, 16, MF_BYCOMMAND), static_cast<UINT>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(menu, 16, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, 16, MF_BYCOMMAND), static_cast<UINT>(MF_UNCHECKED));
+    // A bar item works as a pop-up's does; an id the menu lacks is refused.
+    EXPECT_EQ(CheckMenuItem(menu, 4, MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(GetMenuState(menu, 4, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(CheckMenuItem(menu, 999, MF_CHECKED), static_cast<DWORD>(-1));
+    EXPECT_EQ(GetMenuState(0, 16, MF_BYCOMMAND), static_cast<UINT>(-1));
+}

@@ -3,6 +3,7 @@
 #include "desktop/desktop.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace front {
@@ -18,6 +19,14 @@ constexpr struct { int width, height; } kStartSizes[] = {{1024, 768}, {800, 600}
 // ------------------------------------------------------- opening the window
 
 DesktopFrontEnd::~DesktopFrontEnd() {
+    // PENSTAND_CUT_LABELS=FILE: the label texts that were drawn cut, one a
+    // line, for the desktop test to read.
+    if (const char *path = std::getenv("PENSTAND_CUT_LABELS"); path && fb_) {
+        if (FILE *f = std::fopen(path, "w")) {
+            for (const std::string &t : fb_->CutLabels()) std::fprintf(f, "%s\n", t.c_str());
+            std::fclose(f);
+        }
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -77,6 +86,7 @@ bool DesktopFrontEnd::Open(std::string &error) {
     fb_ = std::make_unique<Framebuffer>(0, 0, *font);
     const win::res::IconImage *icon = win::res::FindIcon("PENSTAND");
     fb_->SetApplicationIcon(icon);
+    fb_->SetLabelFont(SystemLabelFont());
     if (icon) {
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t *>(icon->pixels.data()), icon->width, icon->height, 32,

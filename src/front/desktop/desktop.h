@@ -14,6 +14,12 @@
 
 namespace front {
 
+// The room a label or button needs beyond its text on the desktop: a
+// button's bevel and frame, a few pixels each side; nothing snaps.
+inline int DesktopLabelPadding(bool button) {
+    return button ? 10 : 2;
+}
+
 class DesktopFrontEnd : public win::FrontEnd {
 public:
     DesktopFrontEnd() = default;
@@ -29,6 +35,10 @@ public:
     int ScreenHeight() override { return fb_ ? fb_->Height() : 0; }
     // Shows what changed, then waits for the next event the layer wants.
     bool NextEvent(win::InputEvent &ev) override;
+    int LabelWidth(std::string_view bytes) override {
+        return fb_ ? fb_->LabelWidth(bytes) : FrontEnd::LabelWidth(bytes);
+    }
+    int LabelPadding(bool button) override { return DesktopLabelPadding(button); }
 
 private:
     // Paints what changed into the framebuffer and the texture, and shows

@@ -30,6 +30,7 @@ namespace drive {
 namespace {
 
 ShotWriter g_shot;
+CellsRenderer g_cells;
 
 // ------------------------------------------------------------ the step file
 
@@ -161,6 +162,15 @@ std::string CheckStep(const Step &s) {
                    ? ""
                    : "answer takes OK or Cancel";
     if (v == "shot") return n == 2 ? "" : "shot takes a FILE";
+    if (v == "cells") return n == 2 ? "" : "cells takes a FILE";
+    if (v == "resize") {
+        int width = 0, height = 0;
+        char extra = 0;
+        return n == 2 && sscanf(w[1].text.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
+                       width >= 64 && height >= 64 && width <= 8192 && height <= 8192
+                   ? ""
+                   : "resize takes WIDTHxHEIGHT";
+    }
     if (v == "signal")
         return (n == 2 && (w[1].text == "TERM" || w[1].text == "HUP")) ? ""
                                                                        : "signal takes TERM or HUP";
@@ -185,6 +195,15 @@ std::string CheckStep(const Step &s) {
         }
         if (k == "selected")
             return (n == 3 && IsNumber(w[2].text)) ? "" : "expect selected takes a number";
+        if (k == "focus") return (n == 3 && IsNumber(w[2].text)) ? "" : "expect focus takes an ID";
+        if (k == "active") return (n == 3 && quoted(2)) ? "" : "expect active takes a CAPTION";
+        if (k == "topline")
+            return (n == 4 && IsNumber(w[2].text) && IsNumber(w[3].text))
+                       ? ""
+                       : "expect topline takes an ID and a number";
+        if (k == "shows" || k == "hides")
+            return (n == 3 && quoted(2)) ? "" : "expect " + k + " takes a TEXT";
+        if (k == "onscreen") return (n == 3 && quoted(2)) ? "" : "expect onscreen takes a CAPTION";
         if (k == "text")
             return (n == 4 && IsNumber(w[2].text) && quoted(3))
                        ? ""
@@ -279,9 +298,10 @@ bool ReadFile(const std::string &path, std::string &bytes) {
 }
 
 // The lines of a finished output script that its mail program reads: those
-// after the line that feeds the here-document to mail ("<<'WORD'" and
-// "> mail_log" at its end), up to the closing line 'WORD', each with its
-// line feed.
+// after the line that feeds the here-document to mail ("<<'WORD'", and at
+// its end "> mail_log", or the program's error output going to the
+// helper file "err"), up to the closing line 'WORD', each with its line
+// feed.
 bool MailHereDocument(const std::string &script, std::string &lines) {
     size_t at = 0;
     std::string word;
@@ -292,9 +312,8 @@ bool MailHereDocument(const std::string &script, std::string &lines) {
         at = end + 1;
         if (word.empty()) {
             size_t q = line.find("<<'");
-            const std::string tail = "> mail_log";
-            if (q != std::string::npos && line.size() >= tail.size() &&
-                line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+            if (q != std::string::npos &&
+                (line.ends_with("> mail_log") || line.ends_with(">& \"$qtmp/err\""))) {
                 size_t close = line.find('\'', q + 3);
                 if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
             }
@@ -325,7 +344,7 @@ const char *IconName(UINT flags) {
 // The steps that give the running program input.
 bool IsAction(const std::string &v) {
     return v == "menu" || v == "select" || v == "key" || v == "type" || v == "click" ||
-           v == "pick" || v == "answer" || v == "signal";
+           v == "pick" || v == "answer" || v == "resize" || v == "signal";
 }
 
 class Run {
@@ -436,7 +455,7 @@ int Run::Go() {
             continue;
         }
         ++next_;
-        if (IsAction(s.W(0))) {
+        if (IsAction(s.W(0)) && !(s.W(0) == "resize" && !ended_)) {
             Fail(s, ended_ ? "the program has ended" : "the program has not started");
             break;
         }
@@ -462,10 +481,23 @@ bool Run::Exec(const Step &s) {
         return true;
     }
     if (v == "expect") return Expect(s);
+    if (v == "resize") {
+        int w = 0, h = 0;
+        sscanf(s.W(1).c_str(), "%dx%d", &w, &h);
+        fe_.SetSize(w, h);
+        return true;
+    }
     if (v == "shot") {
         if (!g_shot) return Fail(s, "this build cannot take screenshots");
         std::string err;
         if (!g_shot(s.W(1), err)) return Fail(s, err);
+        return true;
+    }
+    if (v == "cells") {
+        if (!g_cells) return Fail(s, "this build has no terminal screen");
+        std::ofstream out(s.W(1), std::ios::binary | std::ios::trunc);
+        out << g_cells();
+        if (!out) return Fail(s, "cannot write the file");
         return true;
     }
     if (v == "show") {
@@ -505,8 +537,8 @@ bool Run::Exec(const Step &s) {
     return Fail(s, "unknown step");
 }
 
-int KeyCode(const std::string &name, bool &shift, bool &alt, bool &ch) {
-    shift = alt = ch = false;
+int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &ch) {
+    shift = ctrl = alt = ch = false;
     static const struct {
         const char *name;
         int vk;
@@ -514,12 +546,17 @@ int KeyCode(const std::string &name, bool &shift, bool &alt, bool &ch) {
                 {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
                 {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
                 {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
-                {"Delete", VK_DELETE}, {"F10", VK_F10},       {"Space", VK_SPACE}};
+                {"Delete", VK_DELETE}, {"F2", VK_F2},         {"F10", VK_F10},
+                {"Space", VK_SPACE},   {"F6", VK_F6}};
     for (const auto &k : keys)
         if (name == k.name) return k.vk;
     if (name == "Shift+Tab") {
         shift = true;
         return VK_TAB;
+    }
+    if (name == "Ctrl+F6" || name == "Shift+F6") {
+        (name[0] == 'C' ? ctrl : shift) = true;
+        return VK_F6;
     }
     if (name == "Alt+F4") {
         alt = true;
@@ -576,13 +613,19 @@ bool Run::Action(const Step &s) {
         return true;
     }
     if (v == "key") {
-        bool shift, alt, ch;
-        int vk = KeyCode(s.W(1), shift, alt, ch);
+        bool shift, ctrl, alt, ch;
+        int vk = KeyCode(s.W(1), shift, ctrl, alt, ch);
         if (vk < 0) return Fail(s, "unknown key " + s.W(1));
         if (ch)
             fe_.Push(front::Typed(s.W(1)));
         else
-            fe_.Push(front::KeyPress(vk, shift, false, alt));
+            fe_.Push(front::KeyPress(vk, shift, ctrl, alt));
+        return true;
+    }
+    if (v == "resize") {
+        int w = 0, h = 0;
+        sscanf(s.W(1).c_str(), "%dx%d", &w, &h);
+        fe_.Resize(w, h);
         return true;
     }
     if (v == "type") {
@@ -718,6 +761,61 @@ bool Run::Expect(const Step &s) {
         LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
         return sel == std::stol(s.W(2)) ? true : Fail(s, std::to_string(sel));
     }
+    if (k == "focus") {
+        HWND f = GetFocus();
+        std::string found = "nothing has the focus";
+        if (f) {
+            HWND top = f;
+            while (GetParent(top) && (win::GetWindowStyle(top) & WS_CHILD)) top = GetParent(top);
+            found =
+                (f == top ? "the window " : "control " + std::to_string(GetDlgCtrlID(f)) + " of ") +
+                win::Quoted(TextOf(top));
+        }
+        bool child = f && (win::GetWindowStyle(f) & WS_CHILD);
+        return child && GetDlgCtrlID(f) == std::stoi(s.W(2)) ? true : Fail(s, found);
+    }
+    if (k == "active") {
+        HWND a = GetActiveWindow();
+        std::string t = a ? TextOf(a) : "";
+        return a && t == s.W(2) ? true : Fail(s, a ? win::Quoted(t) : "no active window");
+    }
+    if (k == "topline") {
+        HWND c = FindControl(std::stoi(s.W(2)));
+        if (!c) return Fail(s, "no window has control " + s.W(2));
+        LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
+                                              : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
+        return top == std::stol(s.W(3)) ? true : Fail(s, std::to_string(top));
+    }
+    if (k == "shows" || k == "hides") {
+        if (!g_cells) return Fail(s, "this build has no terminal screen");
+        std::string screen = g_cells();
+        bool there = screen.find(s.W(2)) != std::string::npos;
+        if (k == "shows") return there ? true : Fail(s, "the screen:\n" + screen);
+        return there ? Fail(s, "the screen:\n" + screen) : true;
+    }
+    if (k == "onscreen") {
+        // The window and every child it shows stand wholly on the screen.
+        int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        for (HWND t = GetTopWindow(0); t; t = GetWindow(t, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(t) || TextOf(t) != s.W(2)) continue;
+            std::function<std::string(HWND)> off = [&](HWND h) -> std::string {
+                RECT r;
+                GetWindowRect(h, &r);
+                if (r.left < 0 || r.top < 0 || r.right > sw || r.bottom > sh)
+                    return win::Quoted(TextOf(h)) + " at " + std::to_string(r.left) + "," +
+                           std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+                           std::to_string(r.bottom) + " on a screen of " + std::to_string(sw) +
+                           "x" + std::to_string(sh);
+                for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                    if (IsWindowVisible(c))
+                        if (std::string o = off(c); !o.empty()) return o;
+                return "";
+            };
+            std::string o = off(t);
+            return o.empty() ? true : Fail(s, o);
+        }
+        return Fail(s, "no such window");
+    }
     if (k == "text") {
         HWND c = FindControl(std::stoi(s.W(2)));
         if (!c) return Fail(s, "no window has control " + s.W(2));
@@ -731,6 +829,10 @@ bool Run::Expect(const Step &s) {
 
 void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
+}
+
+void SetCellsRenderer(CellsRenderer renderer) {
+    g_cells = std::move(renderer);
 }
 
 int Main(int argc, char **argv, const Entry &entry) {

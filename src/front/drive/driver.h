@@ -22,4 +22,9 @@ int Main(int argc, char **argv, const Entry &entry);
 using ShotWriter = std::function<bool(const std::string &path, std::string &error)>;
 void SetShotWriter(ShotWriter writer);
 
+// The screen as a terminal shows it, as rows of characters each ended by a
+// line feed; set by a build that has the CellGrid.
+using CellsRenderer = std::function<std::string()>;
+void SetCellsRenderer(CellsRenderer renderer);
+
 }  // namespace drive

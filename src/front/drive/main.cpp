@@ -6,10 +6,22 @@
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
 #endif
+#ifdef PENSTAND_HAVE_CELLGRID
+#include "terminal/cellgrid.h"
+#include "win/frontend.h"
+#endif
 
 int main(int argc, char **argv) {
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
     drive::SetShotWriter(front::SaveScreenshot);
+#endif
+#ifdef PENSTAND_HAVE_CELLGRID
+    drive::SetCellsRenderer([] {
+        int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        front::CellGrid grid(width / front::kCellWidth, height / front::kCellHeight);
+        win::PaintScreen(grid, RECT{0, 0, width, height});
+        return grid.ToString();
+    });
 #endif
     return drive::Main(argc, argv, [] {
         win::res::InstallProgramResources();

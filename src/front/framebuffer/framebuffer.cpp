@@ -226,16 +226,10 @@ void Framebuffer::CaptionBar(const RECT &r, std::string_view title, bool active,
     if (maxbox) box(true);
     if (minbox) box(false);
     uint32_t ink = ColorRgb(active ? Color::CaptionText : Color::InactiveCaptionText);
-    int tw = TextWidth(title);
+    int tw = LabelWidth(title);
     int tx = titleArea.left + std::max(0, (titleArea.right - titleArea.left - tw) / 2);
     int ty = r.top + (h - Font::kHeight) / 2;
-    RECT cut = Intersect(titleArea, clip_);
-    int x = tx;
-    for (size_t i = 0; i < title.size();) {
-        Glyph g = GlyphOf(NextChar(title, i));
-        DrawGlyph(x, ty, g, ink, 1, cut);
-        x += g.width;
-    }
+    LabelRun(tx, ty, title, ink, nullptr, Intersect(titleArea, clip_));
 }
 
 // ------------------------------------------------------------ text and caret
@@ -291,6 +285,70 @@ void Framebuffer::Text(int x, int y, std::string_view bytes, Color fg, Color bg,
         }
         x += g.width;
     }
+}
+
+// ------------------------------------------------------------- label text
+
+int Framebuffer::LabelWidth(std::string_view bytes) {
+    if (!labelFont_) return TextWidth(bytes);
+    int w = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = NextChar(bytes, i);
+        const LabelFont::Glyph &g = labelFont_->Find(cp);
+        w += g.present ? g.advance : GlyphOf(cp).width;
+    }
+    return w;
+}
+
+// Each character in the labels' font, blended into what lies under it, or
+// from unifont where that font has none.
+int Framebuffer::LabelRun(int x, int y, std::string_view bytes, uint32_t ink, const uint32_t *paper,
+                          const RECT &cut) {
+    RECT saved = clip_;
+    clip_ = cut;
+    for (size_t i = 0; i < bytes.size() && x < cut.right;) {
+        char32_t cp = NextChar(bytes, i);
+        const LabelFont::Glyph *g = labelFont_ ? &labelFont_->Find(cp) : nullptr;
+        int advance = g && g->present ? g->advance : GlyphOf(cp).width;
+        if (paper) FillRgb({x, y, x + advance, y + Font::kHeight}, *paper);
+        if (g && g->present) {
+            int ox = x + g->left, oy = y + labelFont_->Baseline() - g->top;
+            for (int row = 0; row < g->height; ++row) {
+                int py = oy + row;
+                if (py < clip_.top || py >= clip_.bottom) continue;
+                for (int col = 0; col < g->width; ++col) {
+                    int px = ox + col;
+                    uint32_t a = g->coverage[static_cast<size_t>(row) * g->width + col];
+                    if (a == 0 || px < clip_.left || px >= clip_.right) continue;
+                    uint32_t &d = pixels_[static_cast<size_t>(py) * width_ + px];
+                    uint32_t out = 0;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        uint32_t s = (ink >> shift) & 0xFF, b = (d >> shift) & 0xFF;
+                        out |= ((s * a + b * (255 - a) + 127) / 255) << shift;
+                    }
+                    d = out;
+                }
+            }
+        } else {
+            DrawGlyph(x, y, GlyphOf(cp), ink, 1, cut);
+        }
+        x += advance;
+    }
+    clip_ = saved;
+    return x;
+}
+
+void Framebuffer::Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
+                        const RECT &) {
+    if (x < clip.left || x + LabelWidth(bytes) > clip.right) cutLabels_.emplace_back(bytes);
+    if (!labelFont_) {
+        Text(x, y, bytes, fg, bg, clip);
+        return;
+    }
+    RECT cut = Intersect(clip, clip_);
+    if (cut.left >= cut.right || y >= cut.bottom || y + Font::kHeight <= cut.top) return;
+    uint32_t paper = ColorRgb(bg);
+    LabelRun(x, y, bytes, ColorRgb(fg), bg != fg ? &paper : nullptr, cut);
 }
 
 // The caret inverts the pixels under it, so that it shows on any colour.

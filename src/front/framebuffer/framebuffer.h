@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "font.h"
+#include "labelfont.h"
 #include "win/paint.h"
 #include "win/resource.h"
 
 namespace front {
+
+// Writes pixels (row by row from the top, 0xAARRGGBB) as an 8-bit PNG, RGBA
+// with alpha, RGB otherwise; false when the file cannot be written.
+bool WritePng(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha);
 
 // The colour of a role as 0xRRGGBB.
 uint32_t ColorRgb(win::Color c);
@@ -35,6 +40,9 @@ public:
     // The program's own icon for Icon::Application; null draws a plain
     // picture of a window instead. The image must outlive its use here.
     void SetApplicationIcon(const win::res::IconImage *icon) { appIcon_ = icon; }
+    // The proportional font of labels, buttons, captions and message boxes;
+    // null (the start) draws them with unifont. It must outlive its use.
+    void SetLabelFont(const LabelFont *font) { labelFont_ = font; }
 
     // Writes the surface as an 8-bit RGB PNG; false when the file cannot
     // be written.
@@ -54,6 +62,14 @@ public:
     void ScrollBar(const RECT &r, bool vertical, long pos, long page, long total) override;
     void DrawIcon(int x, int y, win::Icon icon) override;
     void HighlightBar(const RECT &r) override;
+    int LabelWidth(std::string_view bytes) override;
+    void Label(int x, int y, std::string_view bytes, win::Color fg, win::Color bg, const RECT &clip,
+               const RECT &room) override;
+
+    // The label texts drawn since the surface was made that did not fit
+    // their clip across (each as drawn, its bytes), so that a check can
+    // name every text a person would see cut.
+    const std::vector<std::string> &CutLabels() const { return cutLabels_; }
 
     // The width in pixels that Text gives the bytes.
     int TextWidth(std::string_view bytes) const;
@@ -73,11 +89,16 @@ private:
     void Disc(int x, int y, int size, uint32_t fill);
     void SymbolIcon(int x, int y, uint32_t disc, char32_t symbol, uint32_t ink);
     void WindowPicture(int x, int y);
+    // Label text from x on the text line at y, cut to cut; the pen's end.
+    int LabelRun(int x, int y, std::string_view bytes, uint32_t ink, const uint32_t *paper,
+                 const RECT &cut);
 
     int width_;
     int height_;
     const Font *font_;
     const win::res::IconImage *appIcon_ = nullptr;
+    const LabelFont *labelFont_ = nullptr;
+    std::vector<std::string> cutLabels_;
     std::vector<uint32_t> pixels_;
     RECT clip_;
     std::vector<RECT> clipStack_;

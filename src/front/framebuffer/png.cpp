@@ -1,4 +1,4 @@
-// Framebuffer::WritePng: an 8-bit RGB PNG with one IDAT chunk, each row with
+// PNG files: 8-bit RGB or RGBA with one IDAT chunk, each row with
 // filter type 0, compressed with zlib.
 #include <zlib.h>
 
@@ -26,16 +26,18 @@ void Chunk(std::string &out, const char type[4], const std::string &data) {
 
 }  // namespace
 
-bool Framebuffer::WritePng(const std::string &path) const {
+bool WritePng(const std::string &path, int width, int height, const uint32_t *pixels, bool alpha) {
+    size_t bytesPerPixel = alpha ? 4 : 3;
     std::string raw;
-    raw.reserve(static_cast<size_t>(height_) * (width_ * 3 + 1));
-    for (int y = 0; y < height_; ++y) {
+    raw.reserve(static_cast<size_t>(height) * (width * bytesPerPixel + 1));
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < width_; ++x) {
-            uint32_t p = pixels_[static_cast<size_t>(y) * width_ + x];
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * width + x];
             raw.push_back(static_cast<char>(p >> 16));
             raw.push_back(static_cast<char>(p >> 8));
             raw.push_back(static_cast<char>(p));
+            if (alpha) raw.push_back(static_cast<char>(p >> 24));
         }
     }
     uLongf packedSize = compressBound(raw.size());
@@ -46,10 +48,10 @@ bool Framebuffer::WritePng(const std::string &path) const {
     packed.resize(packedSize);
 
     std::string header;
-    PutBigEndian(header, static_cast<uint32_t>(width_));
-    PutBigEndian(header, static_cast<uint32_t>(height_));
-    header +=
-        std::string("\x08\x02\x00\x00\x00", 5);  // depth 8, RGB, deflate, filter, no interlace
+    PutBigEndian(header, static_cast<uint32_t>(width));
+    PutBigEndian(header, static_cast<uint32_t>(height));
+    // Depth 8, RGB or RGBA, deflate, filter 0, no interlace.
+    header += std::string(alpha ? "\x08\x06\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5);
     std::string file("\x89PNG\r\n\x1a\n", 8);
     Chunk(file, "IHDR", header);
     Chunk(file, "IDAT", packed);
@@ -59,6 +61,10 @@ bool Framebuffer::WritePng(const std::string &path) const {
     if (!f) return false;
     bool written = std::fwrite(file.data(), 1, file.size(), f.get()) == file.size();
     return std::fclose(f.release()) == 0 && written;
+}
+
+bool Framebuffer::WritePng(const std::string &path) const {
+    return front::WritePng(path, width_, height_, pixels_.data(), false);
 }
 
 }  // namespace front

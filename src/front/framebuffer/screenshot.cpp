@@ -11,6 +11,7 @@ bool SaveScreenshot(const std::string &path, std::string &error) {
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     Framebuffer fb(width, height, *font);
     fb.SetApplicationIcon(win::res::FindIcon("PENSTAND"));
+    fb.SetLabelFont(SystemLabelFont());
     win::PaintScreen(fb, RECT{0, 0, width, height});
     if (!fb.WritePng(path)) {
         error = "cannot write " + path;

@@ -21,7 +21,13 @@ public:
     void MessageBoxOpened(HWND box, const char *caption, const char *text, UINT flags) override;
 
     void Push(const win::InputEvent &ev) { queue_.push_back(ev); }
+    // A new size, told to the layer as a resize event.
     void Resize(int width, int height);
+    // A new size before the program runs.
+    void SetSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
 
     // Called whenever the program waits for input and the queue is empty.
     // It may push events; returning false ends the program.

@@ -227,8 +227,18 @@ void CellGrid::FlatFrame(const RECT &r, Color c) {
     if (s.bottom - s.top >= 3 && s.right - s.left >= 3) {
         Ring(s, kSingle, false, true);
     } else if (c != Color::Frame) {
+        if (s.bottom - s.top > 1) {
+            s.top = std::clamp(FloorDiv((r.top + r.bottom) / 2, kCellHeight), s.top, s.bottom - 1);
+            s.bottom = s.top + 1;
+        }
         SetFlag(s, kMarked);
     } else {
+        // Two rows are a one-line field centred in them: its brackets keep
+        // to the row of its middle.
+        if (s.bottom - s.top == 2) {
+            s.top = std::clamp(FloorDiv((r.top + r.bottom) / 2, kCellHeight), s.top, s.bottom - 1);
+            s.bottom = s.top + 1;
+        }
         Brackets(s);
     }
 }
@@ -246,13 +256,41 @@ void CellGrid::Brackets(const CellRect &s) {
         if (Put(col, row, ch, Color::ButtonText, Color::ButtonFace, Claim::Frame, true))
             CellAt(col, row).guard = scope;
     };
+    // A frame around (a dialog's edge under the end of its button) keeps its
+    // cells: the bracket stands just inside it.
+    auto framed = [&](int col, int row) {
+        if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return false;
+        const Cell &c = CellAt(col, row);
+        return Claimed(c) && c.guard != scope;
+    };
     for (int row = s.top; row < s.bottom; ++row) {
         int left = s.left, right = s.right - 1;
+        if (right - left >= 3 && framed(right, row)) --right;
+        if (right - left >= 3 && framed(left, row)) ++left;
         if (ours(left - 1, row, U'[', U'«')) --left;
         put(left, row, ours(left, row, U'[', U'«') ? U'«' : U'[');
         if (ours(right + 1, row, U']', U'»')) ++right;
         put(right, row, ours(right, row, U']', U'»') ? U'»' : U']');
     }
+}
+
+// A button keeps to the one row its caption goes on, the row of its middle:
+// its face there, between brackets (guillemets for the default button),
+// inverted while it is held down. The rows above and below stay as the
+// window drew them.
+void CellGrid::ButtonFace(const RECT &r, bool isDefault, bool pressed) {
+    CellRect s = SnapRect(r);
+    if (s.Empty()) return;
+    if (s.bottom - s.top > 1) {
+        s.top = std::clamp(FloorDiv((r.top + r.bottom) / 2, kCellHeight), s.top, s.bottom - 1);
+        s.bottom = s.top + 1;
+    }
+    CellRect row = Intersect(s, clip_);
+    for (int col = row.left; col < row.right; ++col)
+        Put(col, row.top, U' ', Color::ButtonText, Color::ButtonFace, Claim::None);
+    Brackets(s);
+    if (isDefault) Brackets(CellRect{s.left + 1, s.top, s.right - 1, s.bottom});
+    if (pressed) SetFlag(s, kPressed);
 }
 
 void CellGrid::ThickFrame(const RECT &r, int, bool active) {
@@ -353,6 +391,23 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     }
 }
 
+// A label may run on past its control into the room the layer found free
+// to its right, as far as the screen's part being painted.
+void CellGrid::Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
+                     const RECT &room) {
+    CellRect saved = clip_;
+    CellRect outer = clipStack_.size() >= 2 ? clipStack_[1] : clip_;
+    CellRect wide = Intersect(SnapRect(room), outer);
+    CellRect own = Intersect(SnapRect(clip), clip_);
+    clip_ = CellRect{std::min(own.left, wide.left), own.top, std::max(own.right, wide.right),
+                     own.bottom};
+    clip_ = Intersect(clip_, outer);
+    RECT cut{clip_.left * kCellWidth, clip_.top * kCellHeight, clip_.right * kCellWidth,
+             clip_.bottom * kCellHeight};
+    Text(x, y, bytes, fg, bg, cut);
+    clip_ = saved;
+}
+
 // Text that would start on a frame around it begins one cell further in:
 // one row down from its top line, one column right of its side. The rest
 // of the text and the caret drawn in the same scope move with it, so that
@@ -374,6 +429,24 @@ CellGrid::Shift CellGrid::Indent(int col, int row, const CellRect &cut) {
         indent_ = s;
     }
     return s;
+}
+
+// The rows from the one text at y lands on (moved off a frame as Text
+// moves it) down to the first that the area's clip or a frame ends.
+int CellGrid::LinesShown(int y, const RECT &area) {
+    CellRect cut = Intersect(SnapRect(area), clip_);
+    if (cut.Empty()) return 0;
+    int row = FloorDiv(y + kCellHeight / 2, kCellHeight);
+    int col = std::max(cut.left, FloorDiv(area.left + kCellWidth / 2, kCellWidth));
+    Shift shift = Indent(col, row, cut);
+    row += shift.rows;
+    col = std::min(col + shift.cols, cut.right - 1);
+    int lines = 0;
+    for (int r = std::max(row, cut.top); r < cut.bottom; ++r, ++lines) {
+        const Cell &c = CellAt(col, r);
+        if (Claimed(c) && c.guard != CurrentScope()) break;
+    }
+    return lines;
 }
 
 void CellGrid::Caret(int x, int y, int height) {
@@ -406,11 +479,32 @@ void CellGrid::ScrollBar(const RECT &r, bool vertical, long pos, long page, long
         for (int col = s.left; col < s.right; ++col)
             Put(col, row, U' ', Color::WindowText, Color::Window, Claim::None);
     int length = vertical ? s.bottom - s.top : s.right - s.left;
+    // The far column (or row) of the bar, or the nearest one inside it that
+    // the control's own frame does not take.
+    auto framed = [&](int col, int row) {
+        if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return false;
+        const Cell &c = CellAt(col, row);
+        return Claimed(c) && c.guard != CurrentScope();
+    };
+    int line = vertical ? s.right - 1 : s.bottom - 1;
+    int first = vertical ? s.left : s.top;
+    while (line > first &&
+           (vertical ? framed(line, s.top + length / 2) : framed(s.left + length / 2, line)))
+        --line;
+    // Nor do its ends run onto that frame.
+    if (vertical) {
+        while (s.bottom > s.top && framed(line, s.bottom - 1)) --s.bottom;
+        while (s.top < s.bottom && framed(line, s.top)) ++s.top;
+    } else {
+        while (s.right > s.left && framed(s.right - 1, line)) --s.right;
+        while (s.left < s.right && framed(s.left, line)) ++s.left;
+    }
+    length = vertical ? s.bottom - s.top : s.right - s.left;
     auto at = [&](int i, char32_t ch) {
         if (vertical)
-            Put(s.right - 1, s.top + i, ch, Color::WindowText, Color::ScrollTrack, Claim::None);
+            Put(line, s.top + i, ch, Color::WindowText, Color::ScrollTrack, Claim::None);
         else
-            Put(s.left + i, s.bottom - 1, ch, Color::WindowText, Color::ScrollTrack, Claim::None);
+            Put(s.left + i, line, ch, Color::WindowText, Color::ScrollTrack, Claim::None);
     };
     for (int i = 0; i < length; ++i) at(i, U'░');
     if (length >= 2) {

@@ -87,6 +87,11 @@ public:
     void ScrollBar(const RECT &r, bool vertical, long pos, long page, long total) override;
     void DrawIcon(int x, int y, win::Icon icon) override;
     void HighlightBar(const RECT &r) override;
+    int LinesShown(int y, const RECT &area) override;
+    void ButtonFace(const RECT &r, bool isDefault, bool pressed) override;
+    void Label(int x, int y, std::string_view bytes, win::Color fg, win::Color bg, const RECT &clip,
+               const RECT &room) override;
+    bool LabelsRunOn() const override { return true; }
 
 private:
     // How a draw treats cells that a frame claims.

@@ -81,19 +81,16 @@ void PaintButton(HWND hwnd, Painter &p, const RECT &client) {
     if (!d) return;
     p.PushClip(client);
     bool def = IsDefault(hwnd);
-    p.Fill(client, Color::ButtonFace);
-    p.FlatFrame(client, Color::Frame);
-    if (def) p.FlatFrame(Inset(client, 1), Color::Frame);
+    p.ButtonFace(client, def, d->pressed);
     RECT face = Inset(client, def ? 2 : 1);
-    p.Bevel(face, !d->pressed);
     std::string text = WithoutMnemonics(WindowTextRef(hwnd));
-    int width = static_cast<int>(Columns(text)) * kCharWidth;
+    int width = p.LabelWidth(text);
     int shift = d->pressed ? 1 : 0;
     int x = face.left + (face.right - face.left - width) / 2 + shift;
     int y = face.top + (face.bottom - face.top - kCharHeight) / 2 + shift;
     RECT inner = Inset(face, 2);
     Color fg = IsWindowEnabled(hwnd) ? Color::ButtonText : Color::GrayText;
-    DrawTextLine(p, x, y, text, fg, Color::ButtonFace, inner);
+    p.Label(std::max<int>(x, inner.left), y, text, fg, Color::ButtonFace, inner, inner);
     if (HasFocus(hwnd)) {
         // The focus mark: a thin frame round the caption.
         RECT mark{std::max(inner.left, x - 2), std::max(inner.top, y - 1),

@@ -37,6 +37,24 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
     p.Text(x, y, expanded, fg, bg, clip);
 }
 
+RECT LabelRoom(HWND hwnd) {
+    RECT own = ClientRectOnScreen(hwnd);
+    RECT room = own;
+    HWND parent = GetParent(hwnd);
+    if (!parent || !(GetWindowStyle(hwnd) & WS_CHILD)) return room;
+    RECT area = ClientRectOnScreen(parent);
+    room.right = std::max(room.right, area.right);
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == hwnd || !IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        bool rows = r.top < own.bottom && r.bottom > own.top;
+        if (rows && r.right > own.left && r.left < room.right)
+            room.right = std::max(own.right, r.left);
+    }
+    return room;
+}
+
 void NotifyParent(HWND hwnd, int code) {
     HWND parent = GetParent(hwnd);
     if (parent)

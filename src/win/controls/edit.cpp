@@ -26,6 +26,7 @@ struct EditData : ControlData {
     size_t limit = 0;        // most bytes the user may bring the text to; 0: none
     size_t top = 0;          // first line shown
     size_t left = 0;         // first column shown
+    size_t shown = 0;        // lines the surface showed at the last paint; 0 before it
     bool selecting = false;  // the mouse button is down in the text
     ThumbDrag drag;
 };
@@ -68,6 +69,7 @@ Geometry Measure(const RECT &client, DWORD style) {
 Geometry Sync(HWND hwnd, EditData *d) {
     DWORD style = GetWindowStyle(hwnd);
     Geometry g = Measure(ClientArea(hwnd), style);
+    if (d->shown > 0) g.rows = std::min(g.rows, d->shown);
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     return g;
 }
@@ -106,6 +108,53 @@ long ShownWidth(EditData *d, const Geometry &g) {
         widest = std::max(widest, static_cast<long>(d->model.ColumnOf(last)) + 1);
     }
     return widest;
+}
+
+// Scrolls the view, not the caret, by a scroll code of WM_VSCROLL or
+// WM_HSCROLL: a line or column, a page less one line, or to either end.
+void ScrollView(HWND hwnd, EditData *d, const Geometry &g, bool vertical, int code) {
+    long pos = static_cast<long>(vertical ? d->top : d->left);
+    long page = static_cast<long>(vertical ? g.rows : g.columns);
+    long step = std::max(1L, page - 1);
+    long end = MaxTop(d, g);
+    if (!vertical) {
+        // As far right as the longest line in view needs.
+        long widest = 0;
+        size_t last = std::min(d->model.LineCount(), d->top + g.rows);
+        for (size_t line = d->top; line < last; ++line) {
+            size_t at = d->model.LineStart(line) + d->model.LineLength(line);
+            widest = std::max(widest, static_cast<long>(d->model.ColumnOf(at)) + 1);
+        }
+        end = std::max(pos, std::max(0L, widest - page));
+    }
+    switch (code) {
+        case SB_LINEUP:
+            --pos;
+            break;
+        case SB_LINEDOWN:
+            ++pos;
+            break;
+        case SB_PAGEUP:
+            pos -= step;
+            break;
+        case SB_PAGEDOWN:
+            pos += step;
+            break;
+        case SB_TOP:
+            pos = 0;
+            break;
+        case SB_BOTTOM:
+            pos = end;
+            break;
+        default:
+            return;
+    }
+    pos = std::clamp(pos, 0L, end);
+    if (vertical)
+        d->top = static_cast<size_t>(pos);
+    else if (!Wraps(GetWindowStyle(hwnd)))
+        d->left = static_cast<size_t>(pos);
+    Invalidate(hwnd);
 }
 
 // ------------------------------------------- text coming in: filters, limits
@@ -251,6 +300,23 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
             d->read_only = wParam != 0;
             Invalidate(hwnd);
             return TRUE;
+        case EM_GETFIRSTVISIBLELINE:
+            return static_cast<LRESULT>(std::min<size_t>(d->top, MaxTop(d, g)));
+        case EM_LINESCROLL: {
+            // lParam's low word: lines down (negative up); high word: columns.
+            long lines = static_cast<int16_t>(LOWORD(lParam));
+            long columns = static_cast<int16_t>(HIWORD(lParam));
+            d->top = static_cast<size_t>(
+                std::clamp(static_cast<long>(d->top) + lines, 0L, MaxTop(d, g)));
+            if (!Wraps(style))
+                d->left = static_cast<size_t>(std::max(0L, static_cast<long>(d->left) + columns));
+            Invalidate(hwnd);
+            return TRUE;
+        }
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            ScrollView(hwnd, d, g, msg == WM_VSCROLL, LOWORD(wParam));
+            return 0;
     }
     *handled = false;
     return 0;
@@ -483,7 +549,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Invalidate(hwnd);
             return 0;
         case WM_SIZE:
-            ClampTop(d, g);
+            d->shown = 0;
+            ClampTop(d, Sync(hwnd, d));
             Invalidate(hwnd);
             return 0;
         case WM_SETFOCUS:
@@ -532,22 +599,45 @@ ShownLine Show(const TextModel &m, size_t line, size_t left, size_t columns, siz
     return out;
 }
 
+// A read-only one-line field without a border that does not have the focus
+// is a label (templates use them so): its text shows from its top left in
+// the labels' font and may run on into the free room to its right.
+bool PaintAsLabel(HWND hwnd, EditData *d, Painter &p, const RECT &client) {
+    DWORD style = GetWindowStyle(hwnd);
+    if (!d->read_only || MultiLine(style) || (style & (WS_BORDER | WS_THICKFRAME)) ||
+        HasFocus(hwnd))
+        return false;
+    p.PushClip(client);
+    p.Fill(client, Color::Window);
+    std::string_view text = d->model.Text();
+    p.Label(client.left, client.top, text, Color::WindowText, Color::Window, client,
+            p.LabelsRunOn() ? LabelRoom(hwnd) : client);
+    p.PopClip();
+    return true;
+}
+
 void PaintEdit(HWND hwnd, Painter &p, const RECT &client) {
     EditData *d = Data(hwnd);
     if (!d) return;
+    if (PaintAsLabel(hwnd, d, p, client)) return;
     DWORD style = GetWindowStyle(hwnd);
     Geometry g = Measure(client, style);
     d->model.SetWrapColumns(Wraps(style) ? g.columns : 0);
     const TextModel &m = d->model;
     p.PushClip(client);
+    // A surface that shows fewer lines than fit in pixels (a terminal,
+    // whose frames take whole rows) scrolls by the lines it shows.
+    int shown = p.LinesShown(g.text.top, g.text);
+    if (shown > 0 && static_cast<size_t>(shown) < g.rows) g.rows = static_cast<size_t>(shown);
+    if (shown > 0) d->shown = static_cast<size_t>(shown);
     Color back = Color::Window;
     p.Fill(g.layout.text, back);
     size_t top = std::min<size_t>(d->top, static_cast<size_t>(MaxTop(d, g)));
     bool focused = HasFocus(hwnd);
     bool show_sel = m.HasSelection() && (focused || (style & ES_NOHIDESEL));
     int height = g.text.bottom - g.text.top;
-    size_t shown = static_cast<size_t>((height + kCharHeight - 1) / kCharHeight);
-    size_t end = std::min(m.LineCount(), top + std::max<size_t>(shown, 1));
+    size_t drawn = static_cast<size_t>((height + kCharHeight - 1) / kCharHeight);
+    size_t end = std::min(m.LineCount(), top + std::max<size_t>(drawn, 1));
     for (size_t line = top; line < end; ++line) {
         int y = g.text.top + static_cast<int>(line - top) * kCharHeight;
         ShownLine s = Show(m, line, d->left, g.columns, show_sel ? m.SelStart() : 0,

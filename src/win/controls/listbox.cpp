@@ -18,6 +18,7 @@ struct ListBoxData : ControlData {
     ListModel lines;
     int sel = -1;
     int top = 0;
+    int shown = 0;  // lines the surface showed at the last paint; 0 before it
     bool in_combo = false;
     ThumbDrag drag;
 };
@@ -30,10 +31,14 @@ ScrollLayout Layout(HWND hwnd) {
     return LayoutScrollBars(ClientArea(hwnd), GetWindowStyle(hwnd));
 }
 
-// Whole lines that fit; at least one.
+// Whole lines that fit, as many as the screen showed at the last paint
+// when that was fewer; at least one.
 int Rows(HWND hwnd) {
     RECT t = Layout(hwnd).text;
-    return std::max(1, static_cast<int>(t.bottom - t.top) / kCharHeight);
+    int rows = std::max(1, static_cast<int>(t.bottom - t.top) / kCharHeight);
+    if (ListBoxData *d = GetControlData<ListBoxData>(hwnd); d && d->shown > 0)
+        rows = std::min(rows, d->shown);
+    return rows;
 }
 
 void ClampTop(ListBoxData *d, int rows) {
@@ -273,6 +278,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Invalidate(hwnd);
             return 0;
         case WM_SIZE:
+            d->shown = 0;
             ClampTop(d, Rows(hwnd));
             Invalidate(hwnd);
             return 0;
@@ -294,10 +300,18 @@ void PaintListBox(HWND hwnd, Painter &p, const RECT &client) {
     p.Fill(l.text, Color::Window);
     int height = l.text.bottom - l.text.top;
     int rows = std::max(1, height / kCharHeight);
-    int top = static_cast<int>(ClampScroll(d->top, rows, d->lines.Count()));
+    // A surface that shows fewer lines than fit in pixels (a terminal, whose
+    // frames take whole rows) keeps the selection and the last line in view.
+    int shown = p.LinesShown(l.text.top, l.text);
+    if (shown > 0 && shown < rows) {
+        if (d->sel >= d->top + shown && d->sel < d->top + rows) d->top = d->sel - shown + 1;
+        rows = shown;
+    }
+    if (shown > 0) d->shown = shown;
+    d->top = static_cast<int>(ClampScroll(d->top, rows, d->lines.Count()));
+    int top = d->top;
     // A partly visible line at the bottom is drawn too.
-    int shown = (height + kCharHeight - 1) / kCharHeight;
-    int end = std::min(d->lines.Count(), top + shown);
+    int end = std::min(d->lines.Count(), top + (height + kCharHeight - 1) / kCharHeight);
     for (int i = top; i < end; ++i) {
         int y = l.text.top + (i - top) * kCharHeight;
         RECT line{l.text.left, y, l.text.right, std::min<int>(y + kCharHeight, l.text.bottom)};

@@ -2,6 +2,8 @@
 // aligned left, centred or right (SS_LEFT, SS_CENTER, SS_RIGHT); it takes no
 // input.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "common.h"
 #include "textmodel.h"
@@ -25,6 +27,28 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The pieces of a line that fit a width as the painter measures them,
+// broken at blanks; a word wider than the width stands alone.
+std::vector<std::string_view> WrapToWidth(Painter &p, std::string_view line, int width) {
+    std::vector<std::string_view> pieces;
+    while (true) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p.LabelWidth(line) <= width || line.find(' ') == std::string_view::npos) {
+            pieces.push_back(line);
+            return pieces;
+        }
+        size_t cut = line.find(' ');
+        for (size_t next = line.find(' ', cut + 1); next != std::string_view::npos;
+             next = line.find(' ', next + 1)) {
+            if (p.LabelWidth(line.substr(0, next)) > width) break;
+            cut = next;
+        }
+        pieces.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+}
+
 void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     p.PushClip(client);
     // Windows and dialogs have the window colour behind their controls.
@@ -33,8 +57,10 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     DWORD align = GetWindowStyle(hwnd) & 0x0F;
     Color fg = IsWindowEnabled(hwnd) ? Color::WindowText : Color::GrayText;
     std::string text = WithoutMnemonics(WindowTextRef(hwnd));
-    size_t columns =
-        static_cast<size_t>(std::max(1, static_cast<int>(client.right - client.left) / kCharWidth));
+    int width = client.right - client.left;
+    // A left-aligned line wider than the control but not than the room to
+    // its right runs on into that room instead of wrapping.
+    RECT room = align == SS_LEFT && p.LabelsRunOn() ? LabelRoom(hwnd) : client;
     int y = client.top;
     size_t from = 0;
     while (from <= text.size() && y < client.bottom) {
@@ -42,15 +68,17 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
         if (eol == std::string::npos) eol = text.size();
         std::string_view line(text.data() + from, eol - from);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (auto [offset, length] : WrapPieces(line, columns)) {
+        std::vector<std::string_view> pieces{line};
+        if (p.LabelWidth(line) > std::max(width, static_cast<int>(room.right - client.left)))
+            pieces = WrapToWidth(p, line, width);
+        for (std::string_view piece : pieces) {
             if (y >= client.bottom) break;
-            std::string_view piece = line.substr(offset, length);
             while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-            int width = static_cast<int>(Columns(piece)) * kCharWidth;
+            int shown = p.LabelWidth(piece);
             int x = client.left;
-            if (align == SS_CENTER) x += (client.right - client.left - width) / 2;
-            if (align == SS_RIGHT) x = client.right - width;
-            DrawTextLine(p, std::max<int>(client.left, x), y, piece, fg, back, client);
+            if (align == SS_CENTER) x += (width - shown) / 2;
+            if (align == SS_RIGHT) x = client.right - shown;
+            p.Label(std::max<int>(client.left, x), y, piece, fg, back, client, room);
             y += kCharHeight;
         }
         from = eol + 1;

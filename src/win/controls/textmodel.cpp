@@ -1,5 +1,6 @@
 #include "textmodel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstring>
@@ -96,7 +97,11 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
 void TextModel::SetText(std::string_view text) {
     text_.assign(text);
     ForgetColumnsFrom(0);
-    starts_.clear();
+    // The index is sized once for the text's lines: growing it by doubling
+    // would hold up to twice its size, and copy it, for a text of millions
+    // of lines.
+    std::vector<size_t>().swap(starts_);
+    starts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     starts_.push_back(0);
     ScanBreaks(text_, 0, text_.size(), true, starts_);
     pending_from_ = starts_.size();

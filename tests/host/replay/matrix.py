@@ -1,7 +1,12 @@
 """The replay matrix: penstand-drive makes a script from a copy of a mailbox,
 the sandbox user runs it with `csh quill.out` (and tcsh) on the host's
-mail program, and the case checks what the recording sendmail was given and
-what the spool, ~/mbox and the folder files hold afterwards.
+mail program, and the case checks what the recording sendmail was given,
+what the spool, ~/mbox and the folder files hold afterwards, that no command
+of a mail's text ran, and the script's exit status and account. One table of
+cases (CASES); every case runs on every program under csh, and those marked
+tcsh=True under tcsh too (tcsh runs the same script, started again in the C
+locale). MATRIX_ONLY=TEXT runs only the cases whose "program shell name"
+holds TEXT.
 
 Run by replay.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
@@ -78,14 +83,14 @@ def body_bytes(lines):
 class Mail:
     """A new mail the case composes, or a reply."""
 
-    def __init__(self, to=(), cc=(), subject="", body=("hello",), reply=None, line=None):
-        self.to, self.cc, self.subject, self.reply, self.line = list(to), list(cc), subject, reply, line
+    def __init__(self, to=(), cc=(), subject="", body=("hello",), reply=None, number=None):
+        self.to, self.cc, self.subject, self.reply, self.number = list(to), list(cc), subject, reply, number
         self.body = body_bytes(body)
 
-    def steps(self):
+    def steps(self, count):
         s = []
         if self.reply:
-            s.append(b"select %d" % self.line)
+            s.append(b"select %d" % (count - self.number))
             s.append(b"menu " + self.reply.encode())
         else:
             s.append(b"menu Compose")
@@ -110,7 +115,7 @@ def drive_file(count, mails, actions):
         b"start",
     ]
     for m in mails:
-        s += m.steps()
+        s += m.steps(count)
     for what, n in actions:
         s.append(b"select %d" % (count - n))
         if what == "delete":
@@ -121,14 +126,27 @@ def drive_file(count, mails, actions):
     return b"\n".join(s) + b"\n"
 
 
-def reply_line(count, n):
-    return count - n
+def list_lines():
+    """The message list the program shows for WORK/inbox, top to bottom, in
+    its envelope form: each message's "From " line without "From "."""
+    steps = drive_file(0, [], [])[:-len(b"menu Done\nexpect ended\n")] + b"menu Envelopes\nshow list\n"
+    with open(os.path.join(WORK, "list.drive"), "wb") as f:
+        f.write(steps)
+    d = subprocess.run([DRIVE, "list.drive"], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = []
+    for l in d.stdout.decode("latin-1").split("\n"):
+        l = l.strip()
+        if len(l) > 2 and l[0] == '"' and l[-1] == '"':
+            out.append(l[1:-1])
+    return out
 
 
 def hostenv_run(program, *cmd):
+    # A session of its own: the interrupt case signals the script's process
+    # group, which must not hold this program.
     return subprocess.run(
         ["sh", "-c", '. "$0" && hostenv_run "$@"', HOSTENV_SH, program] + list(cmd),
-        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240, start_new_session=True)
 
 
 def read(path):
@@ -184,10 +202,61 @@ def subjects(mbox):
     return [l[9:].decode("utf-8", "replace") for l in mbox.split(b"\n") if l.startswith(b"Subject: ")]
 
 
+
+
+def message_ids(mbox):
+    """The Message-ID lines of a mailbox file, unfolded, in order."""
+    ids, cur = [], None
+    for l in mbox.split(b"\n"):
+        if cur is not None and l[:1] in (b" ", b"\t"):
+            cur += l.strip()
+            continue
+        if cur is not None:
+            ids.append(cur)
+            cur = None
+        if l.lower().startswith(b"message-id:"):
+            cur = l[11:].strip()
+    if cur is not None:
+        ids.append(cur)
+    return ids
+
+
+class Reply(Mail):
+    """A reply to message `number` of the copy."""
+
+    def __init__(self, kind, number, allowed, required, body):
+        super().__init__(body=body, reply=kind, number=number)
+        self.allowed, self.required = set(allowed), set(required)
+
+    def reply_ok(self, rcpt):
+        return self.required <= rcpt <= self.allowed
+
+
+class Run:
+    """One `csh quill.out` of a case. `sent`: the indices of the case's mails
+    this run sends (None: all; "any": not checked). `ok` (or `ok(program)`):
+    the script must exit 0 and end with "Done"; else it must exit non-zero
+    and must not end with "Done".
+    `says`: texts its output holds. `kept`: the copy's numbers of replies
+    kept as text. `before(program)`: sets up the host, returns a clean-up."""
+
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None):
+        self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
+        self.args, self.before = args, before
+
+
 class Case:
-    def __init__(self, name, copy, host, mails=(), actions=(), guard=None, check=None):
+    def __init__(self, name, copy, host, mails=(), actions=(), runs=None, check=None,
+                 tcsh=False, programs=PROGRAMS, shells=None):
         self.name, self.copy, self.host = name, copy, host
-        self.mails, self.actions, self.guard, self.check = list(mails), list(actions), guard, check
+        self.mails, self.actions = list(mails), list(actions)
+        # The runs, or for each program its runs ("*": every other program).
+        self.runs = runs if isinstance(runs, dict) else {"*": runs or [Run()]}
+        self.check, self.tcsh, self.programs = check, tcsh, programs
+
+
+def as_bytes(t):
+    return t if isinstance(t, bytes) else t.encode("utf-8")
 
 
 def expect_sent(fail, mails, sent):
@@ -208,53 +277,88 @@ def expect_sent(fail, mails, sent):
                  % (body[:200], len(body), len(m.expected_body())))
 
 
+def clean_home():
+    for f in os.listdir(HOME):
+        if f.startswith(("pwned", "sendmail-")) or f in ("mbox", "dead.letter", ".cshrc", "victim"):
+            os.remove(os.path.join(HOME, f))
+
+
 def run_case(case, program, shell):
     errors = []
     fail = errors.append
     if os.path.exists(WORK):
         shutil.rmtree(WORK)
     shutil.rmtree(FOLDERS, ignore_errors=True)
-    for f in os.listdir(HOME):
-        if f.startswith("pwned") or f in ("mbox", "dead.letter"):
-            os.remove(os.path.join(HOME, f))
+    clean_home()
     os.makedirs(WORK)
     os.makedirs(FOLDERS)
-    with open(os.path.join(WORK, "inbox"), "w") as f:
-        f.write(case.copy)
+    with open(os.path.join(WORK, "inbox"), "wb") as f:
+        f.write(as_bytes(case.copy))
+    listed = list_lines()
     with open(os.path.join(WORK, "case.drive"), "wb") as f:
-        count = case.copy.count("\nFrom ") + case.copy.startswith("From ")
-        f.write(drive_file(count, case.mails, case.actions))
+        f.write(drive_file(len(listed), case.mails, case.actions))
     d = subprocess.run([DRIVE, "case.drive"], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if d.returncode != 0:
         return ["penstand-drive failed: " + d.stdout.decode("utf-8", "replace")[-2000:]]
-    with open(SPOOL, "w") as f:
-        f.write(case.host)
+    out_dir = os.path.join(WORK, "out")
+    script = read(os.path.join(out_dir, "quill.out"))
+    longest = max(len(l) for l in script.split(b"\n"))
+    if longest > 8188:
+        fail("a line of the script is %d bytes long" % longest)
+    with open(SPOOL, "wb") as f:
+        f.write(as_bytes(case.host))
     if os.path.exists(CAPTURE):
         os.remove(CAPTURE)
     subprocess.run(["chown", "-R", USER, WORK, FOLDERS])
-    r = hostenv_run(program, "sh", "-c", 'cd "$0" && %s quill.out' % shell, os.path.join(WORK, "out"))
-    out = r.stdout.decode("utf-8", "replace")
-    lines = out.strip().split("\n")
-    if r.returncode != 0 or lines[-1] != "Done":
-        fail("the script exited %d, its last line %r" % (r.returncode, lines[-1]))
+    state = {"listed": listed, "out": out_dir}
+    runs = case.runs.get(program, case.runs["*"])
+    for i, run in enumerate(runs):
+        cleanup = run.before(program, state) if run.before else None
+        before_spool = read(SPOOL)
+        before_capture = len(sent_mails())
+        try:
+            r = hostenv_run(program, "sh", "-c", 'cd "$0" && %s quill.out %s' % (shell, run.args), out_dir)
+        finally:
+            if cleanup:
+                cleanup()
+        out = r.stdout.decode("utf-8", "replace")
+        tag = "run %d: " % (i + 1) if len(runs) > 1 else ""
+        lines = out.strip().split("\n")
+        ok = run.ok(program) if callable(run.ok) else run.ok
+        if ok and (r.returncode != 0 or lines[-1] != "Done" or "everything was done" not in out):
+            fail("%sthe script exited %d, its last line %r" % (tag, r.returncode, lines[-1]))
+        if not ok and (r.returncode == 0 or "Done" in lines[-1:]):
+            fail("%sthe script exited %d, its last line %r: it claims success" % (tag, r.returncode, lines[-1]))
+        for text in run.says:
+            if text not in out:
+                fail("%sthe script did not say %r" % (tag, text))
+        if run.sent != "any":
+            want = case.mails if run.sent is None else [case.mails[k] for k in run.sent]
+            expect_sent(lambda e: fail(tag + e), want, sent_mails()[before_capture:])
+        for n in run.kept:
+            kept = read(os.path.join(out_dir, "quill-reply-%d.txt" % n))
+            body = [m for m in case.mails if m.reply and m.number == n][0].expected_body()
+            if body not in kept:
+                fail("%sthe reply to %d is not kept as text: %r" % (tag, n, kept[:200]))
+        if i > 0 and not ok and read(SPOOL) != before_spool:
+            fail("%sthe run that was refused changed the mailbox" % tag)
+        if errors:
+            errors.append("script output, %s:\n%s" % (tag or "run", out[-3000:]))
+            return errors
     pwned = [f for f in os.listdir(HOME) if f.startswith("pwned")]
     if pwned:
         fail("a command of a mail's text ran: %s" % pwned)
-    if case.guard is None and "quill:" in out:
-        fail("the guard held the work back")
-    if case.guard is not None and case.guard not in out:
-        fail("the guard did not say %r" % case.guard)
-    expect_sent(fail, [m for m in case.mails if m.reply is None or case.guard is None], sent_mails())
-    state = {
-        "spool": subjects(read(SPOOL)),
+    spool = read(SPOOL)
+    st = {
+        "spool": subjects(spool),
         "mbox": subjects(read(os.path.join(HOME, "mbox"))),
         "folder": subjects(read(os.path.join(FOLDERS, "projects"))),
-        "read in spool": read_marks(read(SPOOL)),
+        "read in spool": read_marks(spool),
+        "spool bytes": spool,
+        "listed": listed,
     }
     if case.check:
-        case.check(fail, program, state)
-    if errors:
-        errors.append("script output:\n" + out[-3000:])
+        case.check(fail, program, st)
     return errors
 
 
@@ -264,48 +368,40 @@ def read_goes(program):
     return "spool" if program == "s-nail" else "mbox"
 
 
-class Reply(Mail):
-    def __init__(self, kind, line, allowed, required, body):
-        super().__init__(body=body, reply=kind, line=line)
-        self.allowed, self.required = set(allowed), set(required)
-
-    def reply_ok(self, rcpt):
-        return self.required <= rcpt <= self.allowed
+def everywhere(st):
+    return st["spool"] + st["mbox"]
 
 
 def check_work(fail, program, st):
     # 1 read, 2 read and replied to all, 3 replied to its sender and saved,
     # 4 deleted, 5 untouched.
     where = read_goes(program)
-    if "four" in st["spool"] + st["mbox"]:
+    if "four" in everywhere(st):
         fail("message four was not deleted: %s" % st)
     if st["folder"] != ["three"]:
         fail("the folder holds %s, expected three" % st["folder"])
     for s in ("one", "two"):
         if s not in st[where]:
-            fail("read message %s is not in the %s: %s" % (s, where, st))
+            fail("read message %s is not in the %s" % (s, where))
         if where == "spool" and s not in st["read in spool"]:
-            fail("message %s is not marked read in the spool: %s" % (s, st))
-    if "five" not in st["spool"] + st["mbox"]:
-        fail("message five is lost: %s" % st)
+            fail("message %s is not marked read in the spool" % s)
+    if "five" not in everywhere(st):
+        fail("message five is lost")
 
 
-def check_unchanged(subjects_expected):
+def check_holds(*expected):
+    """Every message is where it was (spool or ~/mbox), the ones named once."""
     def check(fail, program, st):
-        if st["spool"] != subjects_expected or st["mbox"] or st["folder"]:
-            fail("the mailbox changed: %s" % st)
+        if sorted(everywhere(st)) != sorted(expected) or st["folder"]:
+            fail("the mailboxes hold %s and the folder %s, expected %s" % (everywhere(st), st["folder"], sorted(expected)))
     return check
 
 
-def check_appended(fail, program, st):
-    if "two" in st["spool"] + st["mbox"]:
-        fail("message two was not deleted: %s" % st)
-    # The message shown after the delete counts as read and may go to ~/mbox.
-    for s in ("one", "three", "four", "five"):
-        if (st["spool"] + st["mbox"]).count(s) != 1:
-            fail("message %s is lost or doubled: %s" % (s, st))
-    if "five" not in st["spool"]:
-        fail("the appended message five left the spool: %s" % st)
+def check_bytes(expected):
+    def check(fail, program, st):
+        if st["spool bytes"] != as_bytes(expected) or st["mbox"] or st["folder"]:
+            fail("the spool changed, or mail went to ~/mbox or the folder: %s" % {k: st[k] for k in ("spool", "mbox", "folder")})
+    return check
 
 
 def new_mail(subject="Hello there", body=("first line", "", "last line")):
@@ -313,31 +409,203 @@ def new_mail(subject="Hello there", body=("first line", "", "last line")):
                 subject=subject, body=body)
 
 
-COPY = M1 + "\n" + M2 + "\n" + M3 + "\n" + M4 + "\n" + M5
+def reply_sender(n, sender, body=("x",)):
+    return Reply("ReplySender", n, {sender}, {sender}, body)
+
+
+def join(*msgs):
+    return "\n".join(msgs)
+
+
+COPY = join(M1, M2, M3, M4, M5)
+# An empty body: headers, one empty line, and the next "From " line at once.
+EMPTY = "From em@example.org Mon Jan  1 11:00:00 2024\nFrom: em@example.org\nSubject: empty\nMessage-ID: <em@example.org>\n\n"
+# Two mails of one second without Message-ID, told apart by their headers.
+NOID_A = message(6, "twin@example.org", "twin-a", mid=False, from_line=SAME)
+NOID_B = message(7, "twin@example.org", "twin-b", mid=False, from_line=SAME)
+# A Message-ID folded to 9,600 characters.
+LONG_ID = "<" + "".join("%08d" % i for i in range(1200)) + "@example.org>"
+LONGMSG = ("From long@example.org Mon Jan  9 10:00:00 2024\nFrom: long@example.org\nSubject: long-id\n"
+           "Message-ID:\n " + "\n ".join(LONG_ID[i:i + 70] for i in range(0, len(LONG_ID), 70)) +
+           "\n\ntext of long-id\n")
+TWISTED = os.path.join(os.environ.get("PENSTAND_SHARED_DIR", os.path.join(os.path.dirname(DRIVE), "..", "..", "shared")), "corpus", "twisted", "twisted-python-2012.mbox")
+
+
+def crlf(t):
+    return t.replace("\n", "\r\n")
+
+
+def stale_dotlock(program, state):
+    lock = SPOOL + ".lock"
+    with open(lock, "w") as f:
+        f.write("99999\n")
+    os.utime(lock, (time.time() - 86400, time.time() - 86400))
+    subprocess.run(["chown", USER, lock])
+    return lambda: os.path.exists(lock) and os.remove(lock)
+
+
+def held_lock(program, state):
+    # A process of the user's holds an fcntl lock on the spool for the run.
+    p = subprocess.Popen(["/usr/bin/python3", "-c",
+                          "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                          "print('held',flush=True)\ntime.sleep(60)", SPOOL], stdout=subprocess.PIPE, user=USER)
+    p.stdout.readline()
+    return lambda: (p.kill(), p.wait())
+
+
+def home_file(name, text):
+    def before(program, state):
+        path = os.path.join(HOME, name)
+        with open(path, "w") as f:
+            f.write(text)
+        subprocess.run(["chown", USER, path])
+        return lambda: os.path.exists(path) and os.remove(path)
+    return before
+
+
+def noclobber_stale(program, state):
+    cleanup = home_file(".cshrc", "set noclobber\n")(program, state)
+    # Helper files of an interrupted run of an older script, under the names
+    # it used, and a run record of another script.
+    for name, text in (("quill.grd", "n 9\nf From nobody\n"), ("quill.awk", "BEGIN { system(\"touch $HOME/pwned-awk\") }\n"),
+                       ("quill.ver", "GNU Mailutils\n"), ("quill.box", ""), ("mail_log", "old\n"),
+                       ("quill.run", "20000101-000000-1 done 2000-01-01T00:00:00\n")):
+        with open(os.path.join(state["out"], name), "w") as f:
+            f.write(text)
+    subprocess.run(["chown", "-R", USER, state["out"]])
+    return cleanup
+
+
+def planted_symlinks(program, state):
+    # The run folder is shared and sticky; another user (root) has planted
+    # symbolic links under the names the script writes, aimed at a file of
+    # the user's own.
+    out = state["out"]
+    victim = os.path.join(HOME, "victim")
+    with open(victim, "w") as f:
+        f.write("precious\n")
+    subprocess.run(["chown", USER, victim])
+    os.chmod(out, 0o1777)
+    os.chown(out, 0, 0)
+    for name in ("mail_log", "quill.awk", "quill.grd", "quill.ver", "quill.box", "quill-reply-2.txt"):
+        os.symlink(victim, os.path.join(out, name))
+
+    def check():
+        if read(victim) != b"precious\n":
+            raise SystemExit("FAIL: the planted link's target was written: %r" % read(victim)[:200])
+    return check
+
+
+def interrupt(program, state):
+    return home_file("sendmail-interrupt", "")(program, state)
+
+
+def check_twisted(fail, program, st):
+    want = TWISTED_TARGET[0]
+    ids = message_ids(st["spool bytes"] + read(os.path.join(HOME, "mbox")))
+    before = message_ids(read(TWISTED))
+    gone = list(before)
+    for i in ids:
+        if i in gone:
+            gone.remove(i)
+    if gone != [want]:
+        fail("the messages gone are %s, expected only %r" % (gone[:5], want))
+
+
+def twisted_case():
+    """Message 600 of the copy deleted: bsd-mailx numbers it 600 + the unquoted
+    "From " lines of bodies before it."""
+    if not os.path.exists(TWISTED):
+        return None
+    data = read(TWISTED).decode("latin-1")
+    return Case("the twisted mailbox, a delete past message 455", data, data,
+                mails=[new_mail()], actions=[("delete", 600)], check=check_twisted)
+
+
+# The Message-ID of the twisted case's target, found from the list.
+TWISTED_TARGET = []
+
+
+def twisted_target(listed):
+    line = listed[len(listed) - 600]
+    from_line = ("From " + line[7:]).encode("latin-1")
+    data = read(TWISTED)
+    at = data.find(b"\n" + from_line + b"\n")
+    head = data[at + 1:data.find(b"\n\n", at)]
+    return message_ids(head)[0]
+
+
 CASES = [
     Case("work: new mail, replies, read, delete, save, quit", COPY, COPY,
          mails=[new_mail(),
-                Reply("ReplyAll", 3, {"bob@example.org", "carl@example.org", "me@example.org"},
+                Reply("ReplyAll", 2, {"bob@example.org", "carl@example.org", "me@example.org"},
                       {"bob@example.org", "carl@example.org"}, ["to all"]),
-                Reply("ReplySender", 2, {"cy@example.org"}, {"cy@example.org"}, ["to cy"])],
-         actions=[("read", 1), ("save", 3), ("delete", 4)], check=check_work),
+                reply_sender(3, "cy@example.org", ["to cy"])],
+         actions=[("read", 1), ("save", 3), ("delete", 4)], check=check_work, tcsh=True),
     Case("hostile bodies and subjects", M1, M1,
          mails=[new_mail("$HOME `touch $HOME/pwned-subject` ~!x $NOSUCHVAR", HOSTILE_BODY),
                 new_mail("'@@@@'", ["~s replaced", "~c evil@example.org", "~t evil@example.org"]),
                 new_mail("~.", ["", " ", "."])],
-         check=check_unchanged(["one"])),
+         check=check_holds("one"), tcsh=True),
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
-         mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_unchanged(["one"])),
-    Case("empty spool", "", "", mails=[new_mail()], check=check_unchanged([])),
-    Case("a message deleted on the host since the copy", COPY, M1 + "\n" + M3 + "\n" + M4 + "\n" + M5,
-         mails=[new_mail(), Reply("ReplySender", 2, {"cy@example.org"}, {"cy@example.org"}, ["x"])],
-         actions=[("read", 1), ("delete", 4)], guard="messages 3 4 of",
-         check=check_unchanged(["one", "three", "four", "five"])),
-    Case("two mails of one second reordered on the host", M1 + "\n" + T1 + "\n" + T2,
-         M1 + "\n" + T2 + "\n" + T1, mails=[new_mail()], actions=[("delete", 2)],
-         guard="messages 2 of", check=check_unchanged(["one", "twin-b", "twin-a"])),
-    Case("new mail appended since the copy", M1 + "\n" + M2 + "\n" + M3 + "\n" + M4,
-         COPY, mails=[new_mail()], actions=[("delete", 2)], check=check_appended),
+         mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
+    Case("empty spool: the new mail goes, the reply is kept", M1, "",
+         mails=[new_mail(), reply_sender(1, "ann@example.org", ["!touch $HOME/pwned-reply"])],
+         runs=[Run(ok=False, sent=[0], kept=[1], says=["is empty or cannot be read"])], check=check_bytes("")),
+    # GNU mail takes the empty-body message and message three as one: three
+    # is gone for it, and message four is its number three.
+    Case("an empty-body message before the acted-on ones", join(M1, EMPTY + M3, M4), join(M1, EMPTY + M3, M4),
+         mails=[new_mail(), reply_sender(3, "cy@example.org", ["!touch $HOME/pwned-reply", "~!touch $HOME/pwned-tilde"])],
+         actions=[("delete", 4)],
+         runs={"*": [Run()], "mailutils": [Run(ok=False, sent=[0], kept=[3], says=["no longer in the mailbox"])]},
+         check=check_holds("one", "empty", "three")),
+    Case("a message deleted on the host since the copy", COPY, join(M1, M3, M4, M5),
+         mails=[new_mail(), reply_sender(3, "cy@example.org", ["to cy"]),
+                reply_sender(2, "bob@example.org", ["!touch $HOME/pwned-reply", "to bob"])],
+         actions=[("read", 1), ("delete", 4)],
+         runs=[Run(ok=False, sent=[0, 1], kept=[2], says=["message 2 of the copy", "no longer in the mailbox"])],
+         check=check_holds("one", "three", "five"), tcsh=True),
+    Case("a message inserted before the acted-on ones", join(M1, M3, M4), join(M1, M2, M3, M4),
+         mails=[reply_sender(2, "cy@example.org", ["to cy"])], actions=[("delete", 3)],
+         check=check_holds("one", "two", "three")),
+    Case("two mails of one second without Message-ID, reordered", join(M1, NOID_A, NOID_B),
+         join(M1, NOID_B, NOID_A), mails=[new_mail()], actions=[("delete", 2)],
+         check=check_holds("one", "twin-b")),
+    Case("two messages alike in everything: neither is acted on", join(M1, NOID_A, NOID_A),
+         join(M1, NOID_A, NOID_A), mails=[new_mail()], actions=[("delete", 2)],
+         runs=[Run(ok=False, says=["matches 2 messages"])], check=check_holds("one", "twin-a", "twin-a")),
+    Case("a Message-ID folded to 9,600 characters", join(M1, LONGMSG, M2), join(M1, LONGMSG, M2),
+         mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
+    Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran here"]),
+               Run(ok=False, args="again", says=["no longer in the mailbox"])],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
+    Case("an interrupted run, then a second run", COPY, COPY, mails=[new_mail(), new_mail("second")],
+         actions=[("delete", 4)],
+         runs=[Run(ok=False, sent="any", says=["interrupted"], before=interrupt),
+               Run(ok=False, sent=[], says=["was stopped on", "while the mail program ran"])]),
+    # bsd-mailx takes a day-old lock as stale and breaks it; s-nail and GNU
+    # mail give up, and the script must say so.
+    Case("a stale dotlock", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=lambda program: program == "bsd-mailx", sent="any", before=stale_dotlock)],
+         check=lambda fail, program, st: check_holds(
+             "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st)),
+    Case("a lock held by another process", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)]),
+    Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
+         runs=[Run(ok=False, sent=[], before=home_file("sendmail-exit", "75"))]),
+    Case("noclobber, stale helper files and another script's run record", COPY, COPY,
+         mails=[new_mail()], actions=[("delete", 4)], runs=[Run(before=noclobber_stale)],
+         check=check_holds("one", "two", "three", "five")),
+    Case("planted symlinks in a sticky shared folder", COPY, join(M1, M3), mails=[new_mail(), reply_sender(2, "bob@example.org")],
+         actions=[("delete", 3)], runs=[Run(ok=False, sent=[0], before=planted_symlinks)], check=check_holds("one")),
+    Case("a CR LF spool", COPY, crlf(COPY), mails=[new_mail(), reply_sender(2, "bob@example.org")],
+         actions=[("delete", 4)], runs=[Run(ok=False, sent=[0], kept=[2], says=["CR LF line ends"])],
+         check=check_bytes(crlf(COPY)), tcsh=True),
+    Case("text above the first From line", COPY, "an archive's note\n\n" + COPY,
+         mails=[new_mail(), reply_sender(2, "bob@example.org")], actions=[("delete", 4)],
+         runs=[Run(ok=False, sent=[0], kept=[2], says=["text above its first From line"])],
+         check=check_bytes("an archive's note\n\n" + COPY)),
 ]
 
 
@@ -352,7 +620,7 @@ def unknown_program(shell):
     with open(SPOOL, "w") as f:
         f.write(M1)
     ran = os.path.join(HOME, "stub-ran")
-    for f in (ran, CAPTURE):
+    for f in (ran, CAPTURE, os.path.join(WORK, "out", "quill.run")):
         if os.path.exists(f):
             os.remove(f)
     r = hostenv_run("bsd-mailx", "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out' % shell,
@@ -367,27 +635,80 @@ def unknown_program(shell):
     return errors
 
 
+def unfinished(shell):
+    """The script as written before Done (the program's temp copy of it):
+    it says it is not finished and does nothing."""
+    errors = []
+    with open(SPOOL, "w") as f:
+        f.write(COPY)
+    if os.path.exists(CAPTURE):
+        os.remove(CAPTURE)
+    work = os.path.join(WORK, "unfinished")
+    os.makedirs(work, exist_ok=True)
+    shutil.copy(os.path.join(WORK, "quill.tmp"), os.path.join(work, "quill.out"))
+    subprocess.run(["chown", "-R", USER, work])
+    r = hostenv_run("bsd-mailx", "sh", "-c", 'cd "$0" && %s quill.out' % shell, work)
+    out = r.stdout.decode("utf-8", "replace")
+    if r.returncode == 0 or "not finished: Penstand must finish it" not in out:
+        errors.append("exit %d, output:\n%s" % (r.returncode, out))
+    if read(SPOOL) != COPY.encode() or os.path.exists(CAPTURE) or os.listdir(work) != ["quill.out"]:
+        errors.append("mail was sent, or the mailbox or the folder changed: %s" % os.listdir(work))
+    return errors
+
+
 def main():
+    only = os.environ.get("MATRIX_ONLY", "")
     failed = 0
     started = time.time()
-    for program in PROGRAMS:
-        for shell in SHELLS:
-            for case in CASES:
-                errors = run_case(case, program, shell)
-                verdict = "ok  " if not errors else "FAIL"
-                print("%s %-9s %-4s %s" % (verdict, program, shell, case.name), flush=True)
-                for e in errors:
-                    print("     " + e.replace("\n", "\n     "))
-                failed += bool(errors)
-    for shell in SHELLS:
-        errors = unknown_program(shell)
-        print("%s %-9s %-4s %s" % ("ok  " if not errors else "FAIL", "unknown", shell,
-                                   "an unknown mail program: nothing done"), flush=True)
-        for e in errors:
+    cases = list(CASES)
+    tw = twisted_case()
+    if tw is None:
+        print("skip the twisted mailbox case: %s is absent" % TWISTED, flush=True)
+    else:
+        cases.append(tw)
+
+    def report(verdict_errors, program, shell, name):
+        nonlocal failed
+        print("%s %-9s %-4s %s" % ("ok  " if not verdict_errors else "FAIL", program, shell, name), flush=True)
+        for e in verdict_errors:
             print("     " + e.replace("\n", "\n     "))
-        failed += bool(errors)
+        failed += bool(verdict_errors)
+
+    # Every case on every program under csh; under tcsh, the cases marked
+    # for it (tcsh runs the same script, started again in the C locale).
+    for shell in SHELLS:
+        for program in PROGRAMS:
+            for case in cases:
+                if shell == "tcsh" and not case.tcsh or program not in case.programs:
+                    continue
+                if only and only not in "%s %s %s" % (program, shell, case.name):
+                    continue
+                if case is tw:
+                    TWISTED_TARGET[:] = []
+                errors = run_case_with_target(case, program, shell)
+                report(errors, program, shell, case.name)
+    if not only:
+        for shell in SHELLS:
+            report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
+            report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing")
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0
+
+
+def run_case_with_target(case, program, shell):
+    if case.check is check_twisted:
+        first = case.runs["*"][0]
+        orig = first.before
+
+        def find_target(program, state):
+            TWISTED_TARGET[:] = [twisted_target(state["listed"])]
+            return orig(program, state) if orig else None
+        first.before = find_target
+        try:
+            return run_case(case, program, shell)
+        finally:
+            first.before = orig
+    return run_case(case, program, shell)
 
 
 sys.exit(main())

@@ -139,7 +139,7 @@ def case_folders(program):
         if text.count(b"\nSubject: ") + text.startswith(b"Subject: ") != 1 or \
                 ("Subject: m%d\n" % (i + 1)).encode() not in text:
             errors.append("folder %r does not hold exactly message %d: %r" % (name, i + 1, text[:200]))
-    stray = sorted(set(os.listdir(OUT)) - {FOLDER_PATH, "quill.out", "mail_log", "folders.dat"})
+    stray = sorted(set(os.listdir(OUT)) - {FOLDER_PATH, "quill.out", "mail_log", "quill.run", "folders.dat"})
     if stray:
         errors.append("files made beside the script: %s" % stray)
     if errors:

@@ -20,7 +20,7 @@ trap 'rm -rf "$top"' EXIT
 failed=0
 n=0
 
-setup='MAILFILE: in OUTPATH: out\nFOLDER PATH: Mail\nSORT: 0\n'
+setup='MAILFILE: in OUTPATH: out\nFOLDER PATH: Mail\nSORT: 0 ENVELOPE\n'
 mbox='From a@example.org Mon Jan  3 10:00:00 1994\nDate: Mon, 3 Jan 1994\nSubject: one\n\nfirst\n'
 
 # case NAME PREPARE STEPS: a fresh folder owned by the user holding a setup

@@ -1,0 +1,168 @@
+// The identity check of the output script on the host, timed: a mailbox of
+// 32,767 messages (most with a Message-ID, some without, some sharing a
+// "From " line), a finished script that acts on every one of them, and for
+// each host mail program installed (bsd-mailx, s-nail, GNU mail) the time it
+// takes to open the mailbox and leave ("x"), beside the time of the check as
+// the script runs it under csh: writing its helper files, the program's list
+// of sizes of a private copy, and the awk pass. Best of three each, taken in
+// turn. The check's answer is checked too: every message found.
+//
+// usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/hostblock.h"
+#include "script/scriptform.h"
+
+namespace {
+
+constexpr int kMessages = 32767;
+
+struct Made {
+    std::string mailbox;
+    std::vector<mailmeta> meta;
+    std::vector<std::string> headers;  // each message's header text
+};
+
+// The texts msgmeta's views point into.
+std::deque<std::string> g_texts;
+
+Made MakeMailbox() {
+    Made m;
+    m.meta.resize(kMessages + 2);
+    m.headers.resize(kMessages + 2);
+    for (int n = 1; n <= kMessages; ++n) {
+        // Every 50th message shares its "From " line with the one before;
+        // every 7th has no Message-ID.
+        int stamp = n % 50 == 0 ? n - 1 : n;
+        char from[128];
+        std::snprintf(from, sizeof from, "From user%d@example.org Mon Jan  1 %02d:%02d:%02d 2024",
+                      stamp % 977, stamp / 3600 % 24, stamp / 60 % 60, stamp % 60);
+        std::string head = "From: user" + std::to_string(stamp % 977) + "@example.org\n" +
+                           "To: list@example.org\nSubject: message " + std::to_string(n) +
+                           "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n";
+        std::string id;
+        if (n % 7 != 0) {
+            id = "<" + std::to_string(n) + ".bench@example.org>";
+            head += "Message-ID: " + id + "\n";
+        }
+        m.meta[n].fromLine = g_texts.emplace_back(from);
+        m.meta[n].messageId = g_texts.emplace_back(id);
+        m.headers[n] = head + "\n";
+        m.mailbox += std::string(from) + "\n" + head + "\n";
+        for (int l = 0; l < 40; ++l) m.mailbox += "a line of the body of an ordinary list mail\n";
+        m.mailbox += "\n";
+    }
+    return m;
+}
+
+std::string Script(const Made &m) {
+    std::string written;
+    for (const char *line : kPreamble) written += std::string(line) + "\r\n";
+    for (int n = 1; n <= kMessages; ++n)
+        written += (n % 2 ? "d " : "") + std::to_string(n) + "\r\n";
+    for (const char *line : kClosing) written += std::string(line) + "\r\n";
+    auto finished = FinishScript(written);
+    if (!finished) return {};
+    auto script = AddHostBlock(*finished, m.meta, "bench-1",
+                               [&](int n) { return m.headers[static_cast<std::size_t>(n)]; });
+    return script ? *script : std::string();
+}
+
+// The script's lines from the one starting with `from` to the one starting
+// with `to`, both included.
+std::string Section(const std::string &script, const std::string &from, const std::string &to) {
+    std::size_t a = script.find("\n" + from);
+    std::size_t b = script.find("\n" + to, a);
+    if (a == std::string::npos || b == std::string::npos) return {};
+    std::size_t e = script.find('\n', b + 1);
+    return script.substr(a + 1, e - a);
+}
+
+double Run(const std::string &command) {
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    if (rc != 0) std::fprintf(stderr, "bench_replay: failed (%d): %s\n", rc, command.c_str());
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-replay";
+    std::filesystem::create_directories(dir);
+    const Made made = MakeMailbox();
+    const std::string box = dir + "/spool";
+    std::ofstream(box, std::ios::binary) << made.mailbox;
+    const std::string script = Script(made);
+    if (script.empty()) {
+        std::fprintf(stderr, "bench_replay: the script was not made\n");
+        return 1;
+    }
+    std::ofstream(dir + "/quill.out", std::ios::binary) << script;
+    std::printf("mailbox: %d messages, %.1f MB; script %.1f MB, longest line %zu bytes\n",
+                kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
+
+    // The check as the script runs it, with what comes before it set.
+    const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
+                              Section(script, "cat > \"$qtmp/want\"", "'QUILL_WANT'") +
+                              Section(script, "# The check:", "if ($#qc != 3)");
+    struct Program {
+        const char *name, *word, *binary;
+    };
+    const Program programs[] = {{"bsd-mailx", "bsd", "/usr/bin/bsd-mailx"},
+                                {"s-nail", "snail", "/usr/bin/s-nail"},
+                                {"GNU mail", "gnu", "/usr/bin/mail.mailutils"}};
+    int failed = 0;
+    for (const Program &p : programs) {
+        if (access(p.binary, X_OK) != 0) {
+            std::printf("%-9s  not installed\n", p.name);
+            continue;
+        }
+        const std::string bin = dir + "/bin-" + p.word;
+        std::filesystem::create_directories(bin);
+        std::filesystem::remove(bin + "/mail");
+        std::filesystem::create_symlink(p.binary, bin + "/mail");
+        const std::string tmp = dir + "/tmp-" + p.word;
+        std::ofstream(dir + "/check-" + p.word + ".csh")
+            << "set qtmp = \"" << tmp << "\"\nset qp = " << p.word << "\nset qbox = \"" << box
+            << "\"\n"
+            << check << "echo $qc > \"" << dir << "/answer\"\n";
+        const std::string env = "env -u MAILRC PATH=\"" + bin + ":/usr/bin:/bin\" LC_ALL=C ";
+        const std::string open =
+            env + "sh -c 'printf \"x\\n\" | mail -N -f \"" + box + "\" > /dev/null 2>&1'";
+        const std::string run = "rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp + "\" && " + env +
+                                "csh -f \"" + dir + "/check-" + p.word + ".csh\"";
+        double bestOpen = 1e9, bestCheck = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            bestOpen = std::min(bestOpen, Run(open));
+            bestCheck = std::min(bestCheck, Run(run));
+        }
+        const std::string answer = ReadAll(dir + "/answer");
+        const bool found = answer == "ok " + std::to_string(kMessages) + " 0\n";
+        failed += !found;
+        std::printf("%-9s  open %.2f s   check %.2f s   ratio %.2f   %s", p.name, bestOpen,
+                    bestCheck, bestCheck / bestOpen,
+                    found ? "every message found\n" : ("check said: " + answer).c_str());
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,252 @@
+// Mail decoded for reading: header texts, the list line's text, and the
+// decoded view of whole messages, each as a table of small fixtures.
+#include "mailbox/mimetext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// CR LF as the view writes it, LF as the fixtures are written.
+std::string Lf(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out.push_back(s[i]);
+    return out;
+}
+
+bool ValidUtf8(const std::string &s) {
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+struct Case {
+    const char *what;
+    std::string in;
+    std::string want;
+};
+
+TEST(HeaderText, EncodedWordsAndFolding) {
+    const std::vector<Case> cases = {
+        {"plain", "  Hello there ", "Hello there"},
+        {"Q form, UTF-8", "=?utf-8?q?it=E2=80=99s_here?=", "it\u2019s here"},
+        {"B form, UTF-8", "=?UTF-8?B?w6l0w6k=?=", "\u00E9t\u00E9"},
+        {"Q form, Latin-1", "=?iso-8859-1?Q?Caf=E9?= au lait", "Caf\u00E9 au lait"},
+        {"B form, KOI8-R", "=?koi8-r?B?8NLJ18XU?=", "\u041F\u0440\u0438\u0432\u0435\u0442"},
+        {"two words joined", "=?utf-8?q?a?= =?utf-8?q?b?=", "ab"},
+        {"folded", "a long\r\n  subject\n\tline", "a long subject line"},
+        {"folded between encoded words", "=?utf-8?q?one_?=\n =?utf-8?q?two?=", "one two"},
+        {"raw Latin-1 byte", "caf\xE9", "caf\u00E9"},
+        {"not an encoded word", "=?broken", "=?broken"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(mimetext::HeaderText(c.in), c.want) << c.what;
+}
+
+TEST(HeaderText, SenderAndDate) {
+    const std::vector<Case> senders = {
+        {"name and address", "Ann Smith <ann@example.org>", "Ann Smith"},
+        {"quoted name", "\"Smith, Ann\" <ann@example.org>", "Smith, Ann"},
+        {"address only", "ann@example.org", "ann@example.org"},
+        {"angle address only", "<ann@example.org>", "ann@example.org"},
+        {"name in a comment", "ann@example.org (Ann Smith)", "Ann Smith"},
+        {"encoded name", "=?utf-8?q?Ren=C3=A9e?= <r@example.org>", "Ren\u00E9e"},
+        {"encoded quoted name", "\"=?utf-8?b?w4VzYQ==?=\" <a@example.org>", "\u00C5sa"},
+        {"folded", "Ann\n Smith <ann@example.org>", "Ann Smith"},
+        {"two addresses", "Ann <a@example.org>, Bob <b@example.org>", "Ann"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : senders) EXPECT_EQ(mimetext::SenderName(c.in), c.want) << c.what;
+    const std::vector<Case> dates = {
+        {"usual", "Mon, 3 Jan 1994 10:00:00 +0000", "1994-01-03"},
+        {"no day name", "21 Dec 2026 23:59:59 -0800", "2026-12-21"},
+        {"odd form the library reads", "Tue Jan  4 11:00:00 1994", "1994-01-04"},
+        {"not a date", "yesterday", ""},
+        {"empty", "", ""},
+    };
+    for (const auto &c : dates) EXPECT_EQ(mimetext::ShortDate(c.in), c.want) << c.what;
+}
+
+TEST(ListText, ColumnsAndCutting) {
+    // Sender in 20 columns, date, subject; the whole within the columns.
+    EXPECT_EQ(mimetext::ListText("Ann <a@example.org>", "Mon, 3 Jan 1994 10:00:00", "Hello", 72),
+              "Ann                  1994-01-03 Hello");
+    std::string longName = "Bartholomew Fitzgerald-Smythe <b@example.org>";
+    std::string line = mimetext::ListText(longName, "", std::string(100, 's'), 72);
+    EXPECT_EQ(line.substr(0, 32), "Bartholomew Fitzgera            ");
+    EXPECT_EQ(mimetext::Columns(line), 72u);
+    // Wide characters count two columns and are never cut in half.
+    std::string wide = mimetext::ListText("=?utf-8?b?5bGx55Sw5aSq6YOO?= <y@example.jp>", "",
+                                          "=?utf-8?b?5pel5pys6Kqe44Gu5Lu25ZCN?=", 40);
+    EXPECT_EQ(wide.substr(0, 12), "\u5C71\u7530\u592A\u90CE");
+    EXPECT_LE(mimetext::Columns(wide), 40u);
+    EXPECT_NE(wide.find("\u65E5\u672C"), std::string::npos);
+    // No From: value: the sender column stays, empty.
+    EXPECT_EQ(mimetext::ListText("", "", "x", 72), std::string(32, ' ') + "x");
+}
+
+const char kHead[] = "From: Ann <ann@example.org>\nTo: bob@example.org\nDate: Mon, 3 Jan 1994\n";
+
+TEST(DecodedView, Bodies) {
+    const std::vector<Case> cases = {
+        {"header block decoded, other headers left out",
+         "Received: x\nFrom: =?utf-8?q?Ren=C3=A9e?= <r@example.org>\nTo: b@example.org\n"
+         "Cc: c@example.org\nDate: Mon, 3 Jan 1994\nSubject: =?utf-8?q?caf=C3=A9?=\n"
+         " and more\nX-Other: y\n\nbody\n",
+         "From: Ren\u00E9e <r@example.org>\nTo: b@example.org\nCc: c@example.org\n"
+         "Date: Mon, 3 Jan 1994\nSubject: caf\u00E9 and more\n\nbody\n"},
+        {"quoted-printable with soft breaks",
+         std::string(kHead) + "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+                              "quoted-printable\n\nit=E2=80=99s a long=\n line=3D\n",
+         std::string(kHead) + "\nit\u2019s a long line=\n"},
+        {"base64 text in Latin-1",
+         std::string(kHead) +
+             "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
+             "base64\n\nQ2Fm6SBub2lyCmV0IGFwcuhzCg==\n",
+         std::string(kHead) + "\nCaf\u00E9 noir\net apr\u00E8s\n"},
+        {"unknown charset: bytes as they are, said once",
+         std::string(kHead) +
+             "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; "
+             "charset=x-nonesuch\n\none \xE9\n--b\nContent-Type: text/plain; charset=x-nonesuch\n\n"
+             "two\n--b--\n",
+         std::string(kHead) +
+             "\n[Shown as it is, byte for byte: the charset \"x-nonesuch\" is not known]\n\n"
+             "one \xE9\n\ntwo\n"},
+        {"no charset and no MIME at all, Latin-1 bytes", std::string(kHead) + "\nna\xEFve\n",
+         std::string(kHead) + "\nna\u00EFve\n"},
+        {"format=flowed joined, quotes and signature kept apart",
+         std::string(kHead) +
+             "Content-Type: text/plain; format=flowed\n\nThis is \none paragraph.\n> quoted \n> "
+             "too\n\n  stuffed\n-- \nsig\n",
+         std::string(kHead) + "\nThis is one paragraph.\n> quoted too\n\n stuffed\n-- \nsig\n"},
+        {"format=flowed with DelSp",
+         std::string(kHead) + "Content-Type: text/plain; format=flowed; delsp=yes\n\nab \ncd\n",
+         std::string(kHead) + "\nabcd\n"},
+        {"multipart/alternative shows the plain text only",
+         std::string(kHead) +
+             "MIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=\"zz\"\n\n"
+             "preamble\n--zz\nContent-Type: text/html\n\n<p>html</p>\n--zz\nContent-Type: "
+             "text/plain\n\nplain\n--zz--\n",
+         std::string(kHead) + "\nplain\n"},
+        {"HTML only, as text",
+         std::string(kHead) +
+             "Content-Type: text/html; charset=utf-8\n\n<html><head><style>p{x}</style>"
+             "<title>T</title></head><body><p>Fish &amp; chips&nbsp;&#8212; <b>now</b></p>"
+             "<p>two<br>lines</p><!-- gone --><ul><li>one</li><li>two</li></ul>"
+             "<script>alert(1)</script>&bogus; &#x41;</body></html>\n",
+         std::string(kHead) +
+             "\nT\n\nFish & chips \u2014 now\n\ntwo\nlines\n\n- one\n- two\n&bogus; A\n"},
+        {"text then attachments, one line each",
+         std::string(kHead) +
+             "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+             "see attached\n--b\nContent-Type: application/pdf; name=\"r.pdf\"\n"
+             "Content-Disposition: attachment; filename=\"=?utf-8?q?r=C3=A9sum=C3=A9.pdf?=\"\n"
+             "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--b\nContent-Type: text/plain\n"
+             "Content-Disposition: attachment\n\nnotes\n--b--\n",
+         std::string(kHead) +
+             "\nsee attached\n\n[Attachment: r\u00E9sum\u00E9.pdf, application/pdf, 9 bytes]\n"
+             "[Attachment: (no name), text/plain, 5 bytes]\n"},
+        {"a forwarded message inside",
+         std::string(kHead) +
+             "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+             "fyi\n--b\nContent-Type: message/rfc822\n\nFrom: c@example.org\nSubject: "
+             "inner\n\ninner body\n--b--\n",
+         std::string(kHead) +
+             "\nfyi\n\n[Attached message]\nFrom: c@example.org\nSubject: inner\n\ninner body\n"},
+        {"broken structure: no closing boundary, a part without headers",
+         std::string(kHead) +
+             "Content-Type: multipart/mixed; boundary=b\n\n--b\n\nfirst\n--b\nContent-Type: "
+             "text/plain\n\nsecond, never closed\n",
+         std::string(kHead) + "\nfirst\n\nsecond, never closed\n"},
+        {"multipart without a boundary parameter",
+         std::string(kHead) + "Content-Type: multipart/mixed\n\njust text\n",
+         std::string(kHead) + "\n"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Lf(mimetext::DecodedView(c.in)), c.want) << c.what;
+}
+
+TEST(DecodedView, FirstTextPart) {
+    const std::vector<Case> cases = {
+        {"plain", std::string(kHead) + "\nhello\n", "hello\n"},
+        {"inside alternative, quoted-printable",
+         std::string(kHead) +
+             "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: "
+             "multipart/alternative; boundary=c\n\n--c\nContent-Type: text/plain\n"
+             "Content-Transfer-Encoding: quoted-printable\n\nsoft=\nbreak\n--c\nContent-Type: "
+             "text/html\n\n<p>x</p>\n--c--\n--b\nContent-Type: text/plain\n\nsecond\n--b--\n",
+         "softbreak\n"},
+        {"HTML only", std::string(kHead) + "Content-Type: text/html\n\n<p>a<br>b</p>\n", "a\nb\n"},
+        {"no text part",
+         std::string(kHead) +
+             "Content-Type: image/png\nContent-Transfer-Encoding: base64\n\nAAAA\n",
+         ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Lf(mimetext::FirstText(c.in)), c.want) << c.what;
+}
+
+TEST(DecodedView, FromTheMailFile) {
+    auto dir = std::filesystem::temp_directory_path() / "mimetext_test";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "mbox").string();
+    const std::string first =
+        "From a@example.org Mon Jan  3 10:00:00 1994\r\nSubject: one\r\n\r\n"
+        "=?not decoded in a body?=\r\n\r\n";
+    const std::string second =
+        "From b@example.org Tue Jan  4 10:00:00 1994\nSubject: two\nContent-Transfer-Encoding: "
+        "base64\n\ndHdv\n";
+    std::ofstream(path, std::ios::binary) << first << second;
+    std::string out;
+    ASSERT_TRUE(mimetext::DecodedViewOfFile(path.c_str(), 0, static_cast<long>(first.size()), out));
+    EXPECT_EQ(out, "Subject: one\r\n\r\n=?not decoded in a body?=\r\n");
+    ASSERT_TRUE(
+        mimetext::DecodedViewOfFile(path.c_str(), static_cast<long>(first.size()), -1, out));
+    EXPECT_EQ(out, "Subject: two\r\n\r\ntwo\r\n");
+    ASSERT_TRUE(mimetext::FirstTextOfFile(path.c_str(), static_cast<long>(first.size()), -1, out));
+    EXPECT_EQ(out, "two\r\n");
+    EXPECT_FALSE(mimetext::DecodedViewOfFile((dir / "none").c_str(), 0, -1, out));
+    std::filesystem::remove_all(dir);
+}
+
+// Every message of the corpus mailboxes goes through the decoder: each view
+// has its header block's end and is valid UTF-8 unless a charset was unknown.
+TEST(DecodedView, CorpusMailboxes) {
+    std::filesystem::path corpus = PENSTAND_SHARED_DIR "/corpus";
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int messages = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (text.compare(0, 5, "From ") != 0) continue;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t next = text.find("\nFrom ", start + 1);
+            size_t end = next == std::string::npos ? text.size() : next + 1;
+            size_t body = text.find('\n', start);
+            body = body == std::string::npos || body >= end ? end : body + 1;
+            std::string_view message(text.data() + body, end - body);
+            std::string view = mimetext::DecodedView(message);
+            EXPECT_NE(view.find("\r\n"), std::string::npos) << entry.path() << " @" << start;
+            if (view.find("is not known]") == std::string::npos) {
+                EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
+            }
+            mimetext::FirstText(message);
+            ++messages;
+            start = end;
+        }
+    }
+    EXPECT_GT(messages, 100);
+}
+
+}  // namespace
