@@ -1,7 +1,7 @@
 // The scanner against a plain line-by-line reading of its rules: which
 // lines begin messages (numbers 1..n), their offsets, the end marker, the
-// status, the sender text of the list line, the "From " line, the
-// Message-ID, and the text the reader shows for each message. The date test
+// status with the list line's number and mark, the "From " line, the
+// Message-ID, and the raw text the reader shows for each message. The date test
 // of "From " lines is a regular expression here, not the scanner's matcher.
 // Each input is scanned with the 32-byte and the 16-byte searches.
 #include <algorithm>
@@ -83,7 +83,7 @@ bool NoCasePrefix(const std::string &s, const char *p) {
 struct Message {
     long from, pos;
     int status;
-    std::string fromLine, sender, id;
+    std::string fromLine, id;
 };
 
 std::vector<Message> Reference(const std::string &raw, long &endOffset) {
@@ -111,8 +111,6 @@ std::vector<Message> Reference(const std::string &raw, long &endOffset) {
                 m.pos = static_cast<long>(k + 1 < lines.size() ? lines[k + 1].start : textEnd);
                 m.status = 0;
                 m.fromLine = l.text;
-                m.sender = l.text.substr(5, 73);
-                m.sender = m.sender.substr(0, std::strlen(m.sender.c_str()));
                 out.push_back(m);
                 id.clear();
                 inHeaders = needDate = true;
@@ -184,6 +182,7 @@ void ScanOnce(const std::string &raw) {
     hReadMem = 0;
     readbuff = nullptr;
     Sort = 0;
+    RawView = 1;  // the raw text, which the reference reads
     DWORD count = 0;
     int n = FillList(hListBox, hMemInfo, minfo, &count);
 
@@ -206,13 +205,16 @@ void ScanOnce(const std::string &raw) {
         fuzz::Check(m.fromOffset == w.from, which + "From line offset");
         fuzz::Check(m.fromLine == w.fromLine, which + "From line");
         fuzz::Check(m.messageId == w.id, which + "Message-ID");
-        char line[100];
+        // The list line's frame: the number and the status mark (the text
+        // after it is the headers' decoded values, left to their own tests).
+        char line[200] = {};
         int k = Sort == 0 ? n - i : i - 1;
-        SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(line));
-        char expect[100];
-        std::snprintf(expect, sizeof expect, "%4d %c %s", i, w.status == 1 ? 'R' : ' ',
-                      w.sender.c_str());
-        fuzz::Check(std::strcmp(line, expect) == 0, which + "list line");
+        if (SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(k), 0) < 190)
+            SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(k),
+                        reinterpret_cast<LPARAM>(line));
+        char frame[16];
+        std::snprintf(frame, sizeof frame, "%4d %c ", i, w.status == 1 ? 'R' : ' ');
+        fuzz::Check(std::strncmp(line, frame, std::strlen(frame)) == 0, which + "list line");
         display_mail(static_cast<DWORD>(i));
         const char *text = static_cast<const char *>(GlobalLock(hReadMem));
         long to = msgmeta[static_cast<size_t>(i) + 1].fromOffset;
