@@ -132,7 +132,9 @@ std::vector<Message> Reference(const std::string &raw, long &endOffset) {
                     m.status = (l.text.size() > 8 && l.text[8] == 'R') ||
                                (l.text.size() > 9 && l.text[9] == 'R');
                 } else if (id.empty() && NoCasePrefix(l.text, "message-id:")) {
+                    // The first Message-ID header counts, even an empty one.
                     id = l.text.substr(11);
+                    if (id.empty()) id = " ";
                     collecting = true;
                 }
             }
