@@ -27,9 +27,17 @@ void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
     const char *base = text.data();
     size_t pos = lo;
     while (pos < hi) {
-        const void *hit = std::memchr(base + pos, '\n', hi - pos);
-        if (!hit) break;
-        size_t lf = static_cast<size_t>(static_cast<const char *>(hit) - base);
+        // A short line's end is looked for byte by byte: a call to memchr
+        // for each of millions of short lines costs more than their bytes.
+        constexpr size_t kNear = 16;
+        size_t lf = pos, near = std::min(hi, pos + kNear);
+        while (lf < near && base[lf] != '\n') ++lf;
+        if (lf == near) {
+            if (near == hi) break;
+            const void *hit = std::memchr(base + near, '\n', hi - near);
+            if (!hit) break;
+            lf = static_cast<size_t>(static_cast<const char *>(hit) - base);
+        }
         if (lf > lo && base[lf - 1] == '\r' && (lf + 1 < hi || (include_hi && lf + 1 == hi)))
             out.push_back(static_cast<TextModel::Offset>(lf + 1));
         pos = lf + 1;
