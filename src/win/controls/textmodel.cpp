@@ -104,6 +104,17 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
 
 void TextModel::SetText(std::string_view text) {
     text_.assign(text.substr(0, kMostBytes));
+    Reindex();
+}
+
+void TextModel::TakeText(std::string &&text) {
+    text_ = std::move(text);
+    text.clear();
+    if (text_.size() > kMostBytes) text_.resize(kMostBytes);
+    Reindex();
+}
+
+void TextModel::Reindex() {
     ForgetColumnsFrom(0);
     // The index is sized once for the text's lines: growing it by doubling
     // would hold up to twice its size, and copy it, for a text of millions

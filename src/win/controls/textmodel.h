@@ -51,6 +51,9 @@ public:
 
     // Replaces the whole text; the caret goes to its start.
     void SetText(std::string_view text);
+    // SetText, taking the string's bytes over instead of copying them (a
+    // text of tens of megabytes is then held once); text is left empty.
+    void TakeText(std::string &&text);
     const std::string &Text() const { return text_; }
     size_t Length() const { return text_.size(); }
 
@@ -121,6 +124,8 @@ private:
     size_t HardLineOf(size_t offset) const;
     // Applies the pending shift so that the entries before k are exact.
     void Settle(size_t k);
+    // After text_ is replaced: the line index built anew, the caret at 0.
+    void Reindex();
     void EnsureWrap() const;
     size_t Prev(size_t offset) const;
     size_t Next(size_t offset) const;
