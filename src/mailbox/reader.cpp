@@ -96,13 +96,33 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
     return true;
 }
 
+// The decoded view (or the first text part) of the message at [from, to) of
+// the mail file, from at most its first kShownTextMax bytes: a longer
+// message is decoded from those alone, its text is cut to kShownTextMax at
+// a line end and ends with the note of how many bytes of the file are not
+// shown.
+bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
+    long stop =
+        to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    if (!ok || stop == to) return ok;
+    if (text.size() > kShownTextMax) {
+        size_t end = text.rfind("\r\n", kShownTextMax - 2);
+        text.resize(end == std::string::npos ? kShownTextMax : end + 2);
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    text += NotShownNote(to - stop);
+    return true;
+}
+
 // The reader text is the decoded view (empty for a number that names no
 // message); 0 in every case, as display_mail.
 int16_t ShowDecoded(DWORD indx) {
     std::string text;
     long from, to;
     if (MessageSpan(indx, &from, &to)) {
-        if (!mimetext::DecodedViewOfFile(mailfile, from, to, text)) return 0;
+        if (!DecodeAtMost(from, to, false, text)) return 0;
     } else {
         crt::FILE *fp = crt::fopen(mailfile, "r");
         if (!fp) return 0;
@@ -122,12 +142,15 @@ void ShowViewLabels() {
 
 }  // namespace
 
+std::string NotShownNote(long long bytes) {
+    return "[The rest of this message, " + std::to_string(bytes) + " bytes, is not shown]\r\n";
+}
+
 bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
     long from, to;
     text.clear();
     if (!MessageSpan(indx, &from, &to)) return false;
-    return firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, to, text)
-                         : mimetext::DecodedViewOfFile(mailfile, from, to, text);
+    return DecodeAtMost(from, to, firstTextOnly, text);
 }
 
 void SwitchReaderView() {
@@ -161,7 +184,7 @@ int16_t display_mail(DWORD indx) {
     long p1, p2;
     TextSpan(indx, &p1, &p2);
     DWORD d = static_cast<DWORD>(p2 - p1);
-    DWORD size = std::max<DWORD>(d + 2 * (d / 30), kRoom);
+    DWORD size = std::max<DWORD>(std::min<DWORD>(d + 2 * (d / 30), kShownTextMax), kRoom);
     std::string text;
     if (!Grow(text, size)) {
         crt::fclose(fp);
@@ -171,13 +194,21 @@ int16_t display_mail(DWORD indx) {
     crt::fseek(fp, p1, crt::kSeekSet);
     // Each read is limited to the raw bytes left before p2, so the text
     // ends at the next message's "From " line and never reads into it.
-    for (long at = p1; at < p2; at = crt::ftell(fp)) {
+    // Past kShownTextMax bytes of text, the rest is left out and the note
+    // that says so takes its place.
+    long at = p1;
+    std::string note;
+    for (; at < p2; at = crt::ftell(fp)) {
+        if (j + kRoom > kShownTextMax) {
+            note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
+            break;
+        }
         if (size - j < kRoom) {
             // Short lines, their CRs outgrowing the room guessed: grown once
             // to what the text so far says the rest needs, not by doubling.
             double perByte = static_cast<double>(j) / static_cast<double>(at - p1);
             size = static_cast<DWORD>(
-                std::min<double>(UINT32_MAX - 2 * kRoom, j + perByte * (p2 - at) * 1.05) + kRoom);
+                std::min<double>(kShownTextMax, j + perByte * (p2 - at) * 1.05) + kRoom);
             if (!Grow(text, size)) {
                 crt::fclose(fp);
                 return 0;
@@ -192,8 +223,9 @@ int16_t display_mail(DWORD indx) {
             text[j++] = '\n';
         }
     }
-    text.resize(j);
     crt::fclose(fp);
+    text.resize(j);
+    text += note;
     readerText = std::move(text);
     readerTextNew = true;
     return 0;
