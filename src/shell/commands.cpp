@@ -17,14 +17,6 @@
 
 namespace {
 
-// The whole text of the reader window is replaced by the reader text block.
-void ReaderRefresh() {
-    if (!hReadMem) return;
-    readbuff = static_cast<char *>(GlobalLock(hReadMem));
-    SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
-    GlobalUnlock(hReadMem);
-}
-
 // The statuses of the last scan that worked, entry i for message i.
 std::vector<int8_t> scanStatuses;
 
@@ -194,7 +186,7 @@ void Delete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
-    if (IsRead) ReaderRefresh();
+    ShowReaderText();
     update_LBstatus(hListBox, 'R', 1, minfo);
 }
 
@@ -202,7 +194,7 @@ void Undelete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
-    if (IsRead) ReaderRefresh();
+    ShowReaderText();
 }
 
 void ListSelection(HWND hWnd, LPARAM lParam) {
@@ -215,7 +207,7 @@ void ListSelection(HWND hWnd, LPARAM lParam) {
     }
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
     display_mail(Mpos);
-    ReaderRefresh();
+    ShowReaderText();
     // The list keeps the keyboard, so that the arrow keys go on reading.
     SetFocus(hListBox);
 }
@@ -303,11 +295,9 @@ void Done(HWND hWnd) {
     }
     GlobalFree(hMemInfo);
     GlobalFree(hMemFoldr);
-    if (readbuff) GlobalFree(hReadMem);
     minfo = nullptr;
     folders = nullptr;
-    readbuff = nullptr;
-    hReadMem = 0;
+    readerText = std::string();
     DestroyWindow(hWnd);
 }
 
