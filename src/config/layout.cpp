@@ -114,7 +114,9 @@ void OrigConfig() {
     const long reWidth = static_cast<long>(W - W * 0.25 - 10);
     const long sdWidth = static_cast<long>(W * (2.0 / 3.0));
     Set(MN_left, MN_top, MN_right, MN_bottom, 0, 0, W, H);
-    Set(LB_left, LB_top, LB_right, LB_bottom, 0, 0, W2 - 50, H2 - 50);
+    // The list spans the main window's client area (less a cell's width for
+    // its frame), so that a whole list line shows on a screen of 80 cells.
+    Set(LB_left, LB_top, LB_right, LB_bottom, 0, 0, W - 16, H2 - 50);
     Set(RD_left, RD_top, RD_right, RD_bottom, 2, H2, rdWidth, H2);
     Set(RE_left, RE_top, RE_right, RE_bottom, -3, 27, reWidth, H2 - 70);
     Set(SD_left, SD_top, SD_right, SD_bottom, W / 3, H / 13, sdWidth, H2);

@@ -193,7 +193,7 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     EXPECT_EQ(RectLine("Main", hRd), "Main 2 240 482 480\n");
     RECT r;
     GetWindowRect(hListBox, &r);
-    EXPECT_EQ(r.right - r.left, 270);
+    EXPECT_EQ(r.right - r.left, 624);
     EXPECT_EQ(r.bottom - r.top, 190);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));

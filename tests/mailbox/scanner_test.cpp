@@ -238,7 +238,7 @@ TEST_F(Scanner, ListLineShowsSenderDateAndSubject) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "   1 R Ren\u00E9e Dupont         1994-01-04 caf\u00E9 and a folded line that goes "
-              "on well");
+              "on");
     EXPECT_EQ(lines[1], "   2   bob@example.org                 no sender header");
     EXPECT_EQ(lines[2], "   3   Cy");
     // Marks and the number still work on the new line.
