@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test: the layer's and the program's unit tests, the
 # penstand-drive scenarios, the front ends under Xvfb and tmux, and the
-# output script carried out by the host's C shells and mail programs.
+# output script carried out by the host's C shells and mail programs; then
+# a short run of each fuzz target (scripts/fuzz.sh --smoke).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
@@ -14,3 +15,4 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+"$top/scripts/fuzz.sh" --smoke

@@ -75,6 +75,13 @@ void RedisplayMailList(HWND lb);
 // The reader window. It shows a message decoded, or with RawView set its
 // raw text from the "Date:" line on; the view button, or the key F2, switches
 // (SwitchReaderView) and keeps the choice for the messages read next.
+// The most of a message's text that the reader holds, and that Forward and
+// the replies take: a message of gigabytes is shown, and answered, by its
+// first 32 MB, so that selecting it stays quick and memory stays bounded.
+constexpr size_t kShownTextMax = size_t{32} << 20;
+// The line that ends a text cut at kShownTextMax, saying how many bytes of
+// the mail file were left out; with its CR LF.
+std::string NotShownNote(long long bytes);
 extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
 extern int16_t RawView;
 void SwitchReaderView();

@@ -80,13 +80,33 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
     return true;
 }
 
+// The decoded view (or the first text part) of the message at [from, to) of
+// the mail file, from at most its first kShownTextMax bytes: a longer
+// message is decoded from those alone, its text is cut to kShownTextMax at
+// a line end and ends with the note of how many bytes of the file are not
+// shown.
+bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
+    long stop =
+        to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    if (!ok || stop == to) return ok;
+    if (text.size() > kShownTextMax) {
+        size_t end = text.rfind("\r\n", kShownTextMax - 2);
+        text.resize(end == std::string::npos ? kShownTextMax : end + 2);
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    text += NotShownNote(to - stop);
+    return true;
+}
+
 // The reader text block holds `text` (empty for a number that names no
 // message); 0 in every case, as display_mail.
 int16_t ShowDecoded(DWORD indx) {
     std::string text;
     long from, to;
     if (MessageSpan(indx, &from, &to)) {
-        if (!mimetext::DecodedViewOfFile(mailfile, from, to, text)) return 0;
+        if (!DecodeAtMost(from, to, false, text)) return 0;
     } else {
         crt::FILE *fp = crt::fopen(mailfile, "r");
         if (!fp) return 0;
@@ -120,12 +140,15 @@ void ShowViewLabels() {
 
 }  // namespace
 
+std::string NotShownNote(long long bytes) {
+    return "[The rest of this message, " + std::to_string(bytes) + " bytes, is not shown]\r\n";
+}
+
 bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
     long from, to;
     text.clear();
     if (!MessageSpan(indx, &from, &to)) return false;
-    return firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, to, text)
-                         : mimetext::DecodedViewOfFile(mailfile, from, to, text);
+    return DecodeAtMost(from, to, firstTextOnly, text);
 }
 
 void SwitchReaderView() {
@@ -147,7 +170,7 @@ int16_t display_mail(DWORD indx) {
     long p1, p2;
     TextSpan(indx, &p1, &p2);
     DWORD d = static_cast<DWORD>(p2 - p1);
-    DWORD size = std::max<DWORD>(d + 2 * (d / 30), kRoom);
+    DWORD size = std::max<DWORD>(std::min<DWORD>(d + 2 * (d / 30), kShownTextMax), kRoom);
     HGLOBAL block = GlobalAlloc(GHND, size);
     char *text = block ? static_cast<char *>(GlobalLock(block)) : nullptr;
     if (!text) {
@@ -160,7 +183,15 @@ int16_t display_mail(DWORD indx) {
     crt::fseek(fp, p1, crt::kSeekSet);
     // Each read is limited to the raw bytes left before p2, so the text
     // ends at the next message's "From " line and never reads into it.
-    for (long at = p1; at < p2; at = crt::ftell(fp)) {
+    // Past kShownTextMax bytes of text, the rest is left out and the note
+    // that says so takes its place.
+    long at = p1;
+    std::string note;
+    for (; at < p2; at = crt::ftell(fp)) {
+        if (j + kRoom > kShownTextMax) {
+            note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
+            break;
+        }
         while (size - j < kRoom) {
             if (!GlobalReAlloc(block, size + kGrowStep, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
                 GlobalUnlock(block);
@@ -178,6 +209,18 @@ int16_t display_mail(DWORD indx) {
             text[j - 1] = '\r';
             text[j++] = '\n';
         }
+    }
+    if (!note.empty()) {
+        DWORD want = j + static_cast<DWORD>(note.size()) + 1;
+        if (size < want && !GlobalReAlloc(block, want, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
+            GlobalUnlock(block);
+            GlobalFree(block);
+            crt::fclose(fp);
+            NoMemory();
+            return 0;
+        }
+        std::memcpy(text + j, note.data(), note.size());
+        j += static_cast<DWORD>(note.size());
     }
     text[j] = '\0';
     crt::fclose(fp);

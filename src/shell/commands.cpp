@@ -2,6 +2,7 @@
 
 #include "shell/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -178,6 +179,8 @@ void ForwardOrReply(HWND hWnd, char mode) {
     SetFocus(mode == 'F' ? hSndTo : hSndEdit);
     MessageParts parts;
     if (!ReadMessageParts(Mpos, parts)) return;
+    // Only the subject is taken from the parts.
+    std::string().swap(parts.body);
     // Both use the text as the reader decodes it, whichever view it shows.
     std::string decoded;
     if (mode == 'F') {
@@ -188,7 +191,11 @@ void ForwardOrReply(HWND hWnd, char mode) {
         return;
     }
     DecodedTextOf(Mpos, true, decoded);
+    // Sized at once: the text of a huge message is tens of megabytes, and a
+    // string that doubles on its way holds half as much again.
+    size_t lines = static_cast<size_t>(std::count(decoded.begin(), decoded.end(), '\n'));
     std::string quoted;
+    quoted.reserve(decoded.size() + 2 * (lines + 1));
     size_t start = 0;
     while (start < decoded.size()) {
         size_t end = decoded.find("\r\n", start);
@@ -198,6 +205,7 @@ void ForwardOrReply(HWND hWnd, char mode) {
         quoted += "\r\n";
         start = end + 2;
     }
+    std::string().swap(decoded);
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
@@ -436,15 +444,37 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     std::string line;
     char piece[4096];
     bool first = true, inHeader = true, inSubject = false, haveSubject = false;
+    // Reading stops once kShownTextMax bytes of the file or of the body
+    // have been taken, whichever comes first.
+    const long start = msgmeta[number].fromOffset;
+    if (end > start) parts.body.reserve(std::min(static_cast<size_t>(end - start), kShownTextMax));
+    bool cut = false;
     for (;;) {
-        if (end >= 0 && crt::ftell(fp) >= end) break;
+        long at = crt::ftell(fp);
+        if (end >= 0 && at >= end) break;
         line.clear();
         long n;
         bool got = false;
-        while ((n = crt::fgetsn(piece, sizeof piece, fp)) > 0) {
+        for (;;) {
+            // The 2 keep room for the CR LF that ends the line in the body.
+            size_t used =
+                std::max(static_cast<size_t>(at - start), parts.body.size() + line.size() + 2);
+            if (used >= kShownTextMax) {
+                cut = true;
+                break;
+            }
+            int room = static_cast<int>(std::min(sizeof piece, kShownTextMax - used + 1));
+            if ((n = crt::fgetsn(piece, room, fp)) <= 0) break;
             got = true;
             line.append(piece, static_cast<size_t>(n));
+            at = crt::ftell(fp);
             if (line.back() == '\n') break;
+        }
+        if (cut) {
+            // What was read of the line is kept as its own line.
+            if (!inHeader && !line.empty()) parts.body += line + "\r\n";
+            if (end >= 0) parts.notShown = end - crt::ftell(fp);
+            break;
         }
         if (!got) break;
         if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -478,6 +508,7 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     // The empty line before the next message's "From " line belongs to the
     // mailbox, not to the message.
     const std::string &body = parts.body;
+    if (cut) return true;
     if (body == "\r\n" || (body.size() >= 4 && body.compare(body.size() - 4, 4, "\r\n\r\n") == 0))
         parts.body.resize(body.size() - 2);
     return true;

@@ -38,9 +38,12 @@ void ShowMailFileCaption(HWND hwnd);
 
 // What a forward or a reply takes from a message of the mail file: its
 // first Subject header, unfolded, and its body lines (after the header's
-// empty line, up to the next message).
+// empty line, up to the next message). At most kShownTextMax bytes of the
+// message are read, as the reader shows them; notShown says how many bytes
+// of the mail file were left out.
 struct MessageParts {
     std::string subject;
     std::string body;  // lines ending in CR LF
+    long long notShown = 0;
 };
 bool ReadMessageParts(DWORD number, MessageParts &parts);

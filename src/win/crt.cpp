@@ -75,6 +75,9 @@ struct FILE {
     // Reading: the bytes in view, either buf or a window of the file mapped
     // into memory (see MapWindow).
     const char *data = buf.get();
+    // How many bytes data holds: the buffer's size, or the mapped window's
+    // bytes before its padding page.
+    size_t dataSize = kBufferSize;
     // Raw file offset of data[0], valid while Reading, and of buf[0] while
     // Writing to a stream that does not append.
     long long base = 0;
@@ -142,6 +145,21 @@ void ReleaseWindow(FILE *fp) {
     UnmapWindow(fp->window);
     fp->window = nullptr;
     fp->data = fp->buf.get();
+    fp->dataSize = kBufferSize;
+}
+
+// How many bytes from pos on the stream may hand out. Every read learns it
+// here, so this is where the stream's promises are held to, whatever a
+// search told it: nothing after a Ctrl-Z in text mode (limit stops at it)
+// and nothing outside the bytes in view. A stream that breaks them has a
+// fault of its own; the process stops rather than hand out other memory.
+size_t Readable(const FILE *fp) {
+    if (fp->pos > fp->limit || fp->limit > fp->end || fp->end > fp->dataSize) {
+        std::fprintf(stderr, "crt: stream out of step (pos %zu, limit %zu, end %zu, size %zu)\n",
+                     fp->pos, fp->limit, fp->end, fp->dataSize);
+        std::abort();
+    }
+    return fp->limit - fp->pos;
 }
 
 // Ends reading or writing: pending bytes go out, and the descriptor is put
@@ -234,6 +252,7 @@ bool MapAhead(FILE *fp) {
     ReleaseWindow(fp);
     fp->window = w;
     fp->data = WindowData(w);
+    fp->dataSize = static_cast<size_t>(stop - start);
     fp->base = start;
     fp->pos = static_cast<size_t>(at - start);
     fp->end = static_cast<size_t>(stop - start);
@@ -318,14 +337,14 @@ bool Verify(FILE *fp, size_t upto) {
 // reader that skips most of the file checks them on its own way through.
 size_t Fill(FILE *fp, size_t want) {
     constexpr size_t kCheckAhead = 256;
-    while (fp->limit - fp->pos < want) {
+    while (Readable(fp) < want) {
         if (fp->limit < fp->end) {
             Verify(fp, std::min(fp->end, fp->pos + want + kCheckAhead));
-        } else if (fp->limit - fp->pos >= kBufferSize || !Refill(fp)) {
+        } else if (Readable(fp) >= kBufferSize || !Refill(fp)) {
             break;
         }
     }
-    return fp->limit - fp->pos;
+    return Readable(fp);
 }
 
 #if defined(__SSE2__)
@@ -458,7 +477,9 @@ size_t FindEmptyLineSse2(const char *b, size_t n, bool text, size_t *len, bool *
         }
         size_t k = EmptyLineInBlock(b, i, left, lf, crs, text, len);
         if (k < 64) {
-            *checked = std::min(i + 64, n);
+            // An empty line that begins at the block's last byte ends in
+            // the next block.
+            *checked = std::max(std::min(i + 64, n), i + k + 1 + *len);
             return i + k;
         }
     }
@@ -512,7 +533,7 @@ __attribute__((target("avx2"))) size_t FindEmptyLineAvx2(const char *b, size_t n
                 if (!_mm256_testz_si256(zs, zs)) break;
                 upto += 64;
             }
-            *checked = std::min(upto, n);
+            *checked = std::max(std::min(upto, n), i + k + 1 + *len);
             return i + k;
         }
     }
@@ -567,7 +588,7 @@ size_t ReadLine(FILE *fp, char *out, size_t max) {
         // One raw byte more than the characters wanted: a CR LF at the end
         // of the piece is two bytes for one character.
         size_t look = fp->text ? need + 1 : need;
-        size_t avail = fp->limit - fp->pos;
+        size_t avail = Readable(fp);
         if (avail < look) avail = Fill(fp, look);
         if (avail == 0) break;
         const char *from = fp->data + fp->pos;
@@ -603,7 +624,7 @@ size_t ReadChars(FILE *fp, char *out, size_t max) {
     size_t got = 0;
     while (got < max) {
         // A CR needs the byte after it to be seen.
-        size_t avail = fp->limit - fp->pos;
+        size_t avail = Readable(fp);
         if (avail < 2) avail = Fill(fp, 2);
         if (avail == 0) break;
         const char *from = fp->data + fp->pos;
@@ -615,9 +636,9 @@ size_t ReadChars(FILE *fp, char *out, size_t max) {
         got += take;
         fp->pos += take;
         if (!cr || got == max) continue;
-        if (fp->limit - fp->pos < 2) Fill(fp, 2);
+        size_t ahead = Readable(fp) < 2 ? Fill(fp, 2) : Readable(fp);
         const char *at = fp->data + fp->pos;
-        if (fp->limit - fp->pos >= 2 && at[1] == '\n') {
+        if (ahead >= 2 && at[1] == '\n') {
             out[got++] = '\n';
             fp->pos += 2;
         } else {
@@ -766,7 +787,7 @@ long fskipparagraph(FILE *fp) {
     if (fp->state != FILE::State::Reading && !BeginReading(fp)) return -1;
     bool atLineStart = true;
     for (;;) {
-        if (fp->limit - fp->pos < 3) Fill(fp, 3);
+        if (Readable(fp) < 3) Fill(fp, 3);
         size_t n = fp->end - fp->pos;
         if (n == 0) {
             fp->eof = true;
@@ -790,8 +811,11 @@ long fskipparagraph(FILE *fp) {
         size_t found = FindEmptyLine(b, n, fp->text, &emptyLen, &ctrlz, &checked);
         if (ctrlz && Verify(fp, fp->end)) continue;
         if (found < n) {
-            fp->limit = std::max(fp->limit, fp->pos + checked);
-            fp->pos += found + 1 + emptyLen;
+            // The empty line's own bytes hold no Ctrl-Z, so the bytes up to
+            // its end may be handed out, whatever the search counted.
+            size_t after = found + 1 + emptyLen;
+            fp->limit = std::max(fp->limit, fp->pos + std::clamp(checked, after, n));
+            fp->pos += after;
             return static_cast<long>(LogicalPosition(fp));
         }
         fp->limit = fp->end;
@@ -883,10 +907,11 @@ int fseek(FILE *fp, long offset, int whence) {
         if (at < 0) return -1;
         target = at + offset;
     } else if (whence == kSeekEnd) {
-        if (!Settle(fp)) return -1;
-        target = ::lseek(fp->fd, 0, SEEK_END);
-        if (target < 0) return -1;
-        target += offset;
+        // The size comes from the file, not from a seek: a target before the
+        // file's start then leaves the stream where it was.
+        struct stat st;
+        if (!Settle(fp) || ::fstat(fp->fd, &st) != 0) return -1;
+        target = static_cast<long long>(st.st_size) + offset;
     } else {
         errno = EINVAL;
         return -1;

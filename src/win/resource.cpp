@@ -373,6 +373,8 @@ std::string Describe(const Token &t) {
 // joined with |, where NOT name clears that name's bits.
 class Parser {
 public:
+    static constexpr int kMaxPopupDepth = 16;
+
     Parser(const std::vector<Token> &tokens, const FileReader &readFile, ResourceSet &out)
         : t_(tokens), readFile_(readFile), out_(out) {}
 
@@ -494,14 +496,20 @@ private:
         return Fail(name, "unknown statement " + name.text);
     }
 
-    bool MenuItems(std::vector<MenuItem> &items) {
+    // items at depth pop-ups in (0 for the menu bar); reading them recurses
+    // once a level, so a script may nest only so deep.
+    bool MenuItems(std::vector<MenuItem> &items, int depth) {
         return Block([&] {
             const Token &word = Peek();
             MenuItem item;
             if (IsWord(word, "POPUP")) {
+                if (depth >= kMaxPopupDepth)
+                    return Fail(word, "pop-ups are nested more than " +
+                                          std::to_string(kMaxPopupDepth) + " deep");
                 Next();
                 item.popup = true;
-                if (!String(item.text, "the pop-up's text") || !MenuItems(item.items)) return false;
+                if (!String(item.text, "the pop-up's text") || !MenuItems(item.items, depth + 1))
+                    return false;
             } else if (IsWord(word, "MENUITEM")) {
                 Next();
                 if (!String(item.text, "the item's text") ||
@@ -519,7 +527,7 @@ private:
     bool MenuStatement(const std::string &name) {
         Menu menu;
         menu.name = name;
-        if (!MenuItems(menu.items)) return false;
+        if (!MenuItems(menu.items, 0)) return false;
         out_.menus.push_back(std::move(menu));
         return true;
     }

@@ -1,9 +1,11 @@
 // The reader's raw text: from the message's "Date:" line to where the next
 // message begins, with CR LF line ends; and its decoded view.
+#include <algorithm>
 #include <string>
 
 #include "config/config.h"
 #include "fixture.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -40,6 +42,85 @@ TEST_F(ReaderText, FromTheDateLineToTheNextMessage) {
     display_mail(1);
     EXPECT_EQ(std::string(readbuff), "Subject: b\r\n\r\nno date\r\n");
     EXPECT_TRUE(boxes_.empty());
+}
+
+// A message of 40 MB: the reader holds its first 32 MB and then a line that
+// says how many bytes of the file are left out; a reply takes the same
+// first part of the body and says the same. The message after it is whole.
+TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
+    const std::string head = "From a" + kDate + "\nDate: d\nSubject: big\n\n";
+    std::string body;
+    while (body.size() < (size_t{40} << 20)) body += std::string(63, 'x') + "\n";
+    const std::string next = "From b" + kDate + "\nDate: e\n\nsmall\n";
+    const std::string mbox = head + body + "\n" + next;
+    ASSERT_EQ(Scan(mbox), 2);
+    const long p1 = minfo[1].pos, p2 = msgmeta[2].fromOffset;
+
+    // The raw view.
+    RawView = 1;
+    display_mail(1);
+    std::string text(readbuff);
+    const size_t cut = text.rfind("[The rest");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_LE(cut, kShownTextMax);
+    EXPECT_GT(cut, kShownTextMax - 200);
+    // Every LF of the file became CR LF: the raw bytes shown are the text's
+    // bytes less its CRs.
+    const std::string shown = text.substr(0, cut);
+    const long raw = static_cast<long>(shown.size() - std::count(shown.begin(), shown.end(), '\r'));
+    std::string want = mbox.substr(static_cast<size_t>(p1), static_cast<size_t>(raw));
+    std::string crlf;
+    for (char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(shown, crlf);
+    EXPECT_EQ(text.substr(cut), NotShownNote(p2 - p1 - raw));
+
+    display_mail(2);
+    EXPECT_EQ(std::string(readbuff), "\r\nDate: e\r\n\r\nsmall\r\n");
+
+    MessageParts parts;
+    ASSERT_TRUE(ReadMessageParts(1, parts));
+    EXPECT_EQ(parts.subject, "big");
+    EXPECT_LE(parts.body.size(), kShownTextMax);
+    EXPECT_GT(parts.body.size(), kShownTextMax - 200);
+    // The body's lines are the file's, CR LF for LF; a line cut short is
+    // ended with a CR LF of its own.
+    ASSERT_GE(parts.body.size(), 2u);
+    std::string taken = parts.body.substr(0, parts.body.size() - 2);
+    const size_t lastLine = taken.size() - (taken.rfind('\n') + 1);
+    if (lastLine == 63) taken += "\r\n";
+    const size_t rawBody =
+        taken.size() - static_cast<size_t>(std::count(taken.begin(), taken.end(), '\r'));
+    std::string wantBody;
+    for (char c : body.substr(0, rawBody))
+        wantBody += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(taken, wantBody);
+    EXPECT_EQ(parts.notShown,
+              static_cast<long long>(p2) - static_cast<long long>(head.size() + rawBody));
+
+    MessageParts small;
+    ASSERT_TRUE(ReadMessageParts(2, small));
+    EXPECT_EQ(small.body, "small\r\n");
+    EXPECT_EQ(small.notShown, 0);
+
+    // The decoded view, and the text Forward and the replies take, are made
+    // from the message's first 32 MB and end with the same kind of note.
+    RawView = 0;
+    const long notRead = p2 - msgmeta[1].fromOffset - static_cast<long>(kShownTextMax);
+    const std::string note = NotShownNote(notRead);
+    display_mail(1);
+    std::string decoded(readbuff);
+    ASSERT_GT(decoded.size(), note.size());
+    EXPECT_LE(decoded.size(), kShownTextMax + note.size());
+    EXPECT_EQ(decoded.substr(decoded.size() - note.size()), note);
+    EXPECT_NE(decoded.find("\r\n" + std::string(63, 'x') + "\r\n"), std::string::npos);
+    for (bool firstText : {false, true}) {
+        std::string taken;
+        ASSERT_TRUE(DecodedTextOf(1, firstText, taken));
+        EXPECT_LE(taken.size(), kShownTextMax + note.size());
+        EXPECT_EQ(taken.substr(taken.size() - note.size()), note);
+    }
+    display_mail(2);
+    EXPECT_EQ(std::string(readbuff).find("[The rest"), std::string::npos);
 }
 
 TEST_F(ReaderText, CrLfFileAndManyShortLines) {

@@ -358,6 +358,38 @@ TEST_F(Scanner, HugeLinesAndOddBytes) {
     EXPECT_GE(Scan(bin + "\n" + Msg("a")), 0);
 }
 
+// An empty line that begins on the last byte of a 64-byte block of the
+// stream's search, past the bytes it has checked for a Ctrl-Z: with a Ctrl-Z
+// after it, the message after the Ctrl-Z is not listed (and the stream does
+// not read past its buffer); without one, both messages are listed. Each is
+// scanned with the 32-byte and the 16-byte searches.
+// Its own suite: the host programs, which the mailboxes of the Scanner
+// tests are also given to, know nothing of Ctrl-Z.
+using ScannerSearch = Scanner;
+
+TEST_F(ScannerSearch, EmptyLineAtTheEndOfASearchBlock) {
+    struct Case {
+        char after;
+        std::vector<std::string> senders;
+    };
+    struct WideAfter {
+        ~WideAfter() { crt::UseWideSearchesForTests(true); }
+    } restore;
+    for (const Case &c : {Case{'\x1a', {"a@b"}}, Case{'z', {"a@b", "c@d"}}}) {
+        std::string mbox = "From a@b" + kDate + "\nDate: Mon, 3 Jan 1994\n\nx\n";
+        for (int i = 0; i < 5; ++i) mbox += std::string(63, 'l') + "\n";
+        mbox += std::string("\n") + c.after + "\n\nFrom c@d" + kDate + "\nDate:\n";
+        ASSERT_EQ(mbox.size(), 423u);
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "after the empty line " << int{c.after} << ", "
+                                            << (wide ? "wide" : "16-byte") << " searches");
+            crt::UseWideSearchesForTests(wide);
+            Scan(mbox);
+            EXPECT_EQ(Senders(), c.senders);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -266,7 +266,17 @@ TEST_F(CrtTest, SeekToTheEndGivesTheRawSize) {
     EXPECT_EQ(crt::ftell(fp), 4);
     ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
     EXPECT_STREQ(buf, "cd\n");
-    EXPECT_NE(crt::fseek(fp, -1, crt::kSeekSet), 0);
+    // A seek that fails leaves the stream where it was.
+    crt::rewind(fp);
+    ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
+    for (auto [offset, whence] : {std::pair{-1L, crt::kSeekSet}, std::pair{-10L, crt::kSeekEnd},
+                                  std::pair{-5L, crt::kSeekCur}}) {
+        SCOPED_TRACE(testing::Message() << "fseek(" << offset << ", " << whence << ")");
+        EXPECT_NE(crt::fseek(fp, offset, whence), 0);
+        EXPECT_EQ(crt::ftell(fp), 4);
+    }
+    ASSERT_NE(crt::fgets(buf, sizeof buf, fp), nullptr);
+    EXPECT_STREQ(buf, "cd\n");
     crt::fclose(fp);
 }
 
@@ -618,6 +628,68 @@ TEST_F(CrtTest, LargeFilesReadAcrossWindows) {
             EXPECT_TRUE(crt::feof(fp));
             EXPECT_FALSE(crt::ferror(fp));
             EXPECT_EQ(crt::fclose(fp), 0);
+        }
+    }
+}
+
+// A mailbox in which an empty line begins on the last byte of a 64-byte
+// search block (counted from the line where the skip after "x" starts) and
+// lies beyond the bytes that earlier reads checked for a Ctrl-Z; `after` is
+// the byte that follows the empty line. With a Ctrl-Z there, the 32-byte
+// search stops checking at the block's end; the 16-byte one does so in any
+// case. 423 bytes.
+std::string EmptyLineAtABlockEnd(char after) {
+    std::string s = "From a@b Mon Jan  3 10:00:00 1994\nDate: Mon, 3 Jan 1994\n\nx\n";
+    for (int i = 0; i < 5; ++i) s += std::string(63, 'l') + "\n";
+    s += "\n";
+    s += after;
+    s += "\n\nFrom c@d Mon Jan  3 10:00:00 1994\nDate:\n";
+    return s;
+}
+
+// Reads as the scanner does, a piece at a time and a skip after the first
+// line after an empty one unless it begins with "From ", and checks each
+// result and ftell against the bytes.
+TEST_F(CrtTest, EmptyLineOnTheLastByteOfASearchBlock) {
+    WideSearchesAfter restore;
+    for (char after : {'\x1a', 'z'}) {
+        const std::string raw = EmptyLineAtABlockEnd(after);
+        ASSERT_EQ(raw.size(), 423u);
+        WriteRaw(raw);
+        for (bool wide : {true, false}) {
+            crt::UseWideSearchesForTests(wide);
+            for (const char *mode : {"r", "rb"}) {
+                bool text = mode[1] == 0;
+                SCOPED_TRACE(testing::Message() << (after == 'z' ? "no Ctrl-Z" : "Ctrl-Z") << ", "
+                                                << (wide ? "wide" : "16-byte") << ", " << mode);
+                size_t end = text ? std::min(raw.find('\x1a'), raw.size()) : raw.size();
+                crt::FILE *fp = crt::fopen(path_.c_str(), mode);
+                ASSERT_NE(fp, nullptr);
+                size_t at = 0;
+                bool skipNext = false, afterEmpty = true;
+                char buf[80];
+                for (int step = 0; at < end && step < 100; ++step) {
+                    if (skipNext) {
+                        long want = SkipFrom(raw, at, end, text);
+                        ASSERT_EQ(crt::fskipparagraph(fp), want) << "skip " << step;
+                        skipNext = false;
+                    } else {
+                        bool lineStart = at == 0 || raw[at - 1] == '\n';
+                        std::string want = PieceFrom(raw, at, end, sizeof buf, text);
+                        long n = crt::fgetsn(buf, sizeof buf, fp);
+                        ASSERT_EQ(std::string(buf, static_cast<size_t>(std::max(n, 0L))), want)
+                            << "piece " << step;
+                        bool line = lineStart && want.back() == '\n';
+                        skipNext = line && afterEmpty && want.size() > 1 &&
+                                   want.compare(0, 5, "From ") != 0;
+                        if (lineStart) afterEmpty = want == "\n";
+                    }
+                    ASSERT_EQ(crt::ftell(fp), static_cast<long>(at)) << "step " << step;
+                }
+                EXPECT_EQ(crt::fgetsn(buf, sizeof buf, fp), -1);
+                EXPECT_EQ(crt::ftell(fp), static_cast<long>(end));
+                EXPECT_EQ(crt::fclose(fp), 0);
+            }
         }
     }
 }

@@ -313,6 +313,31 @@ TEST(ResourceReader, MalformedScriptsReportTheLine) {
     }
 }
 
+// Pop-ups nest up to 16 deep; the one past that is named by its line, also
+// in a script nested far deeper than a reader that recursed without a bound
+// could take.
+TEST(ResourceReader, PopupsNestOnlySoDeep) {
+    auto nested = [](int depth) {
+        std::string s = "M MENU\nBEGIN\n";
+        for (int i = 0; i < depth; ++i) s += "POPUP \"p\"\nBEGIN\n";
+        s += "MENUITEM \"a\", 1\n";
+        for (int i = 0; i < depth; ++i) s += "END\n";
+        return s + "END\n";
+    };
+    ResourceSet set;
+    std::string error;
+    ASSERT_TRUE(ParseScript(nested(16), nullptr, set, error)) << error;
+    const MenuItem *deepest = &set.menus[0].items[0];
+    for (int i = 1; i < 16; ++i) deepest = &deepest->items[0];
+    EXPECT_EQ(deepest->items[0].id, 1);
+    for (int depth : {17, 60000}) {
+        ResourceSet none;
+        EXPECT_FALSE(ParseScript(nested(depth), nullptr, none, error));
+        // Two lines for each level, after the menu's own two.
+        EXPECT_EQ(error, "line 35: pop-ups are nested more than 16 deep");
+    }
+}
+
 TEST(ResourceReader, EveryStyleConstantOfTheHeaderIsKnown) {
     const std::string header = ReadFile(fs::path(PENSTAND_SOURCE_DIR) / "src/win/windows.h");
     // Every "#define NAME" line whose name is of a family a script may use.

@@ -115,6 +115,36 @@ TEST(TextModel, EditsTakeLineEndsWhole) {
     EXPECT_FALSE(m.DeleteForward());
 }
 
+// An edit that joins a lone CR and a lone LF into a line end leaves the
+// caret before it, so that the next Backspace or Delete takes whole
+// characters.
+TEST(TextModel, EditsThatMakeALineEnd) {
+    struct Case {
+        const char *name, *text;
+        size_t from, to;
+        const char *insert, *after, *thenBack, *thenForward;
+        size_t caret;
+    };
+    const Case cases[] = {
+        {"delete between CR and LF", "a\rX\nb", 2, 3, "", "a\r\nb", "\r\nb", "ab", 1},
+        {"insert a CR before an LF", "a\nb", 1, 1, "\r", "a\r\nb", "\r\nb", "ab", 1},
+        {"insert an LF after a CR", "a\rb", 2, 2, "\n", "a\r\nb", "ab", "a\r\n", 3},
+        {"replace so CR meets LF", "q\rYY\n", 2, 4, "", "q\r\n", "\r\n", "q", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool back : {true, false}) {
+            win::TextModel m;
+            m.SetText(c.text);
+            m.Replace(c.from, c.to, c.insert);
+            EXPECT_EQ(m.Text(), c.after);
+            EXPECT_EQ(m.Caret(), c.caret);
+            EXPECT_TRUE(back ? m.DeleteBack() : m.DeleteForward());
+            EXPECT_EQ(m.Text(), back ? c.thenBack : c.thenForward);
+        }
+    }
+}
+
 TEST(TextModel, CaretMoves) {
     win::TextModel m;
     m.SetText("first line\r\nab\r\nthird line\r\n");

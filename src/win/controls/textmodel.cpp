@@ -314,7 +314,8 @@ void TextModel::Replace(size_t from, size_t to, std::string_view text) {
     if (pending_from_ >= starts_.size()) pending_delta_ = 0;
 
     wrap_dirty_ = true;
-    anchor_ = caret_ = from + text.size();
+    // The edit may have joined a lone CR and a lone LF into a line end.
+    anchor_ = caret_ = NotInBreak(from + text.size());
     goal_column_ = kNoGoal;
 }
 

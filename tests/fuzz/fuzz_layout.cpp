@@ -1,0 +1,55 @@
+// The layout reader on any setup file: it reads the file to its end
+// whatever the sections hold, and a file with no section line leaves the
+// default layout.
+#include <string>
+
+#include "config/config.h"
+#include "fuzz_common.h"
+#include "headless/headless.h"
+#include "win/internal.h"
+
+namespace {
+
+std::vector<int16_t> Layout() {
+    return {ScrWth,   ScrHgt,    MN_left, MN_top, MN_right, MN_bottom, LB_left, LB_top,
+            LB_right, LB_bottom, RD_left, RD_top, RD_right, RD_bottom, RE_left, RE_top,
+            RE_right, RE_bottom, SD_left, SD_top, SD_right, SD_bottom, SE_left, SE_top,
+            SE_right, SE_bottom, ST_left, ST_top, ST_right, ST_bottom, SC_left, SC_top,
+            SC_right, SC_bottom, SS_left, SS_top, SS_right, SS_bottom};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz::EnterScratchDirectory();
+    static front::Headless fe(640, 480);
+    static bool once = [] {
+        win::SetFrontEnd(&fe);
+        return true;
+    }();
+    (void)once;
+    std::string raw(reinterpret_cast<const char *>(data), size);
+    fuzz::WriteFile(kSetupFile, raw);
+    WinOffset = 21;
+    OrigConfig();
+    std::vector<int16_t> defaults = Layout();
+    GetWinConfigs();
+    // A section begins at a line (after the third) whose second character
+    // is M, R or S; lines as 119-character reads count them.
+    bool section = false;
+    std::string t;
+    for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        t += raw[i];
+    }
+    size_t at = 0;
+    for (int piece = 0; at < t.size(); ++piece) {
+        size_t lf = t.find('\n', at);
+        size_t len = std::min<size_t>(119, lf == std::string::npos ? t.size() - at : lf - at + 1);
+        if (piece >= 3 && len >= 2 && (t[at + 1] == 'M' || t[at + 1] == 'R' || t[at + 1] == 'S'))
+            section = true;
+        at += len;
+    }
+    if (!section) fuzz::Check(Layout() == defaults, "no section, the default layout");
+    return 0;
+}

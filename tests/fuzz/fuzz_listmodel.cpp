@@ -1,0 +1,111 @@
+// The list box's line model against a vector of strings: inserts at any
+// place, sorted adds, erases, clears and prefix searches give what the
+// vector gives, and every line reads back as it went in.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "win/controls/listmodel.h"
+
+namespace {
+
+int Sign(int v) {
+    return v < 0 ? -1 : v > 0;
+}
+
+bool NoCasePrefix(const std::string &s, const std::string &p) {
+    if (p.size() > s.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        auto f = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (f(s[i]) != f(p[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    win::ListModel m;
+    std::vector<std::string> v;
+    // Many lines make chunks split and empty out.
+    const int bulk = in.ConsumeIntegralInRange<int>(0, 3) * 300;
+    while (in.remaining_bytes() > 0) {
+        int op = in.ConsumeIntegralInRange<int>(0, 5);
+        std::string text = in.ConsumeRandomLengthString(10);
+        int index = in.ConsumeIntegralInRange<int>(0, static_cast<int>(v.size()));
+        int repeat = op == 0 && bulk > 0 ? bulk : 1;
+        for (int r = 0; r < repeat; ++r) {
+            switch (op) {
+                case 0:
+                    m.Insert(index, text);
+                    v.insert(v.begin() + index, text);
+                    break;
+                case 1: {
+                    int got = m.AddSorted(text);
+                    auto at = std::upper_bound(v.begin(), v.end(), text,
+                                               [](const std::string &a, const std::string &b) {
+                                                   return win::CompareListText(a, b) < 0;
+                                               });
+                    // Where the lines are in order, the new one goes after
+                    // those equal to it; anywhere, it goes between a line
+                    // not after it and one after it.
+                    bool sorted = std::is_sorted(v.begin(), v.end(),
+                                                 [](const std::string &a, const std::string &b) {
+                                                     return win::CompareListText(a, b) < 0;
+                                                 });
+                    if (sorted) fuzz::Check(got == at - v.begin(), "AddSorted index");
+                    auto g = static_cast<size_t>(got);
+                    fuzz::Check(g <= v.size() &&
+                                    (g == 0 || win::CompareListText(v[g - 1], text) <= 0) &&
+                                    (g == v.size() || win::CompareListText(text, v[g]) < 0),
+                                "AddSorted puts the line in its place");
+                    v.insert(v.begin() + got, text);
+                    break;
+                }
+                case 2:
+                    if (v.empty()) break;
+                    index = std::min(index, static_cast<int>(v.size()) - 1);
+                    m.Erase(index);
+                    v.erase(v.begin() + index);
+                    break;
+                case 3:
+                    if (index % 7 == 0) {
+                        m.Clear();
+                        v.clear();
+                    }
+                    break;
+                default: {
+                    int after = index - 1;
+                    int want = -1;
+                    for (size_t k = 1; k <= v.size() && want < 0; ++k) {
+                        size_t i = (static_cast<size_t>(after + 1) + k - 1) % v.size();
+                        if (NoCasePrefix(v[i], text)) want = static_cast<int>(i);
+                    }
+                    fuzz::Check(m.FindPrefix(after, text) == want, "FindPrefix");
+                    break;
+                }
+            }
+        }
+        fuzz::Check(m.Count() == static_cast<int>(v.size()), "count");
+        for (size_t i = 0; i < v.size(); ++i)
+            fuzz::Check(m.At(static_cast<int>(i)) == v[i], "line " + std::to_string(i));
+        // The order is a total one, blind to the case of ASCII letters
+        // until the bytes decide.
+        if (!v.empty()) {
+            const std::string &a = v[static_cast<size_t>(index) % v.size()];
+            const std::string &b = v[static_cast<size_t>(index) * 7 % v.size()];
+            fuzz::Check(Sign(win::CompareListText(a, b)) == -Sign(win::CompareListText(b, a)),
+                        "CompareListText is antisymmetric");
+            std::string upper = a;
+            for (char &c : upper)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            fuzz::Check(Sign(win::CompareListText(a, upper)) == Sign(a.compare(upper)),
+                        "texts that differ in case only are ordered by their bytes");
+        }
+    }
+    return 0;
+}
