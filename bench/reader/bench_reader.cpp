@@ -1,6 +1,6 @@
 // Opening very large messages in the reader window, in the decoded view and
 // in the raw one: the time from the selection to the text in the edit
-// control (display_mail and WM_SETTEXT), and the memory that this adds at
+// control (display_mail and ShowReaderText), and the memory that this adds at
 // its peak, against the message's size. Each case runs in a child process
 // of its own, whose peak resident set is reset before the message is opened
 // (/proc/self/clear_refs), so that the figure is the opening's own.
@@ -46,8 +46,9 @@ void MakeMailbox(const std::string &path) {
            "Date: Mon, 3 Jan 1994 10:00:00 +0000\nSubject: text\nMIME-Version: 1.0\n"
            "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
            "quoted-printable\n\n";
-    std::string text = "A line of text in quoted-printable, it=E2=80=99s long enough to be=\n"
-                       " folded once.\n";
+    std::string text =
+        "A line of text in quoted-printable, it=E2=80=99s long enough to be=\n"
+        " folded once.\n";
     for (size_t n = 0; n < kMessageBytes; n += text.size()) out << text;
     out << "\n";
     out << "From c@example.org Mon Jan  3 10:00:00 1994\nFrom: Cy <c@example.org>\n"
@@ -97,9 +98,7 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     long before = StatusKb("VmRSS:");
     auto t0 = std::chrono::steady_clock::now();
     display_mail(static_cast<DWORD>(n));
-    readbuff = static_cast<char *>(GlobalLock(hReadMem));
-    SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
-    GlobalUnlock(hReadMem);
+    ShowReaderText();
     auto t1 = std::chrono::steady_clock::now();
     long peak = StatusKb("VmHWM:");
     std::printf("%-34s %-8s %7.1f ms  peak +%6.1f MB = %.2f x the message's %.1f MB\n", what,

@@ -89,5 +89,10 @@ void SwitchReaderView();
 // part; false when it names no message or the mail file cannot be read.
 bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text);
 void create_open_readwin(WNDCLASS *wndclass);
+// Makes message indx's text, in the view the reader shows, the reader text.
 int16_t display_mail(DWORD indx);
+// Gives the reader window (when open) the reader text that display_mail
+// last made, whose bytes it takes over; when there is none new, the window
+// shows its own text again from the top.
+void ShowReaderText();
 LRESULT ReadProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -12,6 +12,7 @@
 
 HWND hRd = 0, hRdEdit = 0, hRdQuit = 0, hRdView = 0, hRdShown = 0;
 int16_t RawView = 0;
+std::string readerText;
 
 namespace {
 
@@ -21,10 +22,13 @@ constexpr int kQuitId = 2001;
 constexpr int kViewId = 2002;
 constexpr int kShownId = 2003;
 constexpr long kReadPiece = 100;  // a piece: at most 99 characters
-constexpr DWORD kGrowStep = 100;
 // Room a piece needs at the write position: its characters, the CR put
 // before its line feed and the closing zero byte.
 constexpr DWORD kRoom = static_cast<DWORD>(kReadPiece - 1) + 2;
+
+// Whether readerText holds a text that display_mail made and the reader
+// has not been given yet.
+bool readerTextNew = false;
 
 WNDPROC editProc = nullptr;
 
@@ -56,6 +60,18 @@ LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void NoMemory() {
     MessageBox(hWnd, "There is not enough memory to show this message", "Alert",
                MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Makes text at least `size` bytes long; false (after saying so) when there
+// is not the memory for it.
+bool Grow(std::string &text, size_t size) {
+    try {
+        text.resize(size);
+        return true;
+    } catch (const std::bad_alloc &) {
+        NoMemory();
+        return false;
+    }
 }
 
 // Where the text of message indx begins and ends in the mail file; both 0
@@ -100,7 +116,7 @@ bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     return true;
 }
 
-// The reader text block holds `text` (empty for a number that names no
+// The reader text is the decoded view (empty for a number that names no
 // message); 0 in every case, as display_mail.
 int16_t ShowDecoded(DWORD indx) {
     std::string text;
@@ -112,22 +128,8 @@ int16_t ShowDecoded(DWORD indx) {
         if (!fp) return 0;
         crt::fclose(fp);
     }
-    HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(text.size() + 1));
-    char *mem = block ? static_cast<char *>(GlobalLock(block)) : nullptr;
-    if (!mem) {
-        if (block) GlobalFree(block);
-        NoMemory();
-        return 0;
-    }
-    std::memcpy(mem, text.data(), text.size());
-    mem[text.size()] = '\0';
-    if (hReadMem) {
-        GlobalUnlock(hReadMem);
-        GlobalFree(hReadMem);
-    }
-    hReadMem = block;
-    readbuff = mem;
-    GlobalUnlock(hReadMem);
+    readerText = std::move(text);
+    readerTextNew = true;
     return 0;
 }
 
@@ -156,11 +158,23 @@ void SwitchReaderView() {
     ShowViewLabels();
     if (Mpos == 0xFFFFFFFFu) return;
     display_mail(Mpos);
-    if (IsRead && hReadMem) {
-        readbuff = static_cast<char *>(GlobalLock(hReadMem));
-        SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
-        GlobalUnlock(hReadMem);
+    ShowReaderText();
+}
+
+void ShowReaderText() {
+    if (!IsRead) return;
+    if (readerTextNew) {
+        readerTextNew = false;
+        SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&readerText));
+        return;
     }
+    // No new text: the reader shows its own again, from the top.
+    auto length = static_cast<size_t>(SendMessage(hRdEdit, WM_GETTEXTLENGTH, 0, 0));
+    std::string shown(length + 1, '\0');
+    SendMessage(hRdEdit, WM_GETTEXT, static_cast<WPARAM>(shown.size()),
+                reinterpret_cast<LPARAM>(shown.data()));
+    shown.resize(length);
+    SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&shown));
 }
 
 int16_t display_mail(DWORD indx) {
@@ -171,12 +185,9 @@ int16_t display_mail(DWORD indx) {
     TextSpan(indx, &p1, &p2);
     DWORD d = static_cast<DWORD>(p2 - p1);
     DWORD size = std::max<DWORD>(std::min<DWORD>(d + 2 * (d / 30), kShownTextMax), kRoom);
-    HGLOBAL block = GlobalAlloc(GHND, size);
-    char *text = block ? static_cast<char *>(GlobalLock(block)) : nullptr;
-    if (!text) {
-        if (block) GlobalFree(block);
+    std::string text;
+    if (!Grow(text, size)) {
         crt::fclose(fp);
-        NoMemory();
         return 0;
     }
     DWORD j = 0;
@@ -192,17 +203,19 @@ int16_t display_mail(DWORD indx) {
             note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
             break;
         }
-        while (size - j < kRoom) {
-            if (!GlobalReAlloc(block, size + kGrowStep, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
-                GlobalUnlock(block);
-                GlobalFree(block);
+        if (size - j < kRoom) {
+            // Short lines, their CRs outgrowing the room guessed: grown once
+            // to what the text so far says the rest needs, not by doubling.
+            double perByte = static_cast<double>(j) / static_cast<double>(at - p1);
+            size = static_cast<DWORD>(
+                std::min<double>(kShownTextMax, j + perByte * (p2 - at) * 1.05) + kRoom);
+            if (!Grow(text, size)) {
                 crt::fclose(fp);
-                NoMemory();
                 return 0;
             }
-            size += kGrowStep;
         }
-        long got = crt::fgetsn(text + j, static_cast<int>(std::min(kReadPiece, p2 - at + 1)), fp);
+        long got =
+            crt::fgetsn(text.data() + j, static_cast<int>(std::min(kReadPiece, p2 - at + 1)), fp);
         if (got <= 0) break;
         j += static_cast<DWORD>(got);
         if (text[j - 1] == '\n') {
@@ -210,27 +223,11 @@ int16_t display_mail(DWORD indx) {
             text[j++] = '\n';
         }
     }
-    if (!note.empty()) {
-        DWORD want = j + static_cast<DWORD>(note.size()) + 1;
-        if (size < want && !GlobalReAlloc(block, want, GMEM_MOVEABLE | GMEM_ZEROINIT)) {
-            GlobalUnlock(block);
-            GlobalFree(block);
-            crt::fclose(fp);
-            NoMemory();
-            return 0;
-        }
-        std::memcpy(text + j, note.data(), note.size());
-        j += static_cast<DWORD>(note.size());
-    }
-    text[j] = '\0';
     crt::fclose(fp);
-    if (hReadMem) {
-        GlobalUnlock(hReadMem);
-        GlobalFree(hReadMem);
-    }
-    hReadMem = block;
-    readbuff = text;
-    GlobalUnlock(hReadMem);
+    text.resize(j);
+    text += note;
+    readerText = std::move(text);
+    readerTextNew = true;
     return 0;
 }
 

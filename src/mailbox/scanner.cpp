@@ -9,9 +9,11 @@
 // a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
 // line.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,12 +206,8 @@ void Alert(const char *text) {
 // The scan of one open mail file.
 class Scan {
 public:
-    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {
-        // Room for the most lines there can be: memory that is not used is
-        // never touched, and the lines are not copied as they grow.
-        pending_.reserve(kMaxMessages);
-        raw_.reserve(static_cast<size_t>(kMaxMessages) * 160);
-    }
+    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {}
+    ~Scan() { StopWorkers(); }
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
@@ -233,18 +231,39 @@ private:
     void Finish();
     void Header(bool empty);
 
-    // What a listed message's list text is made of, kept until MakeLines:
-    // its raw From:, Date: and Subject: values, one after the other in raw_
-    // from `at`.
+    // What a listed message's list text is made of: its raw From:, Date:
+    // and Subject: values, one after the other in a batch's raw text from
+    // `at`.
     struct Pending {
         uint32_t at;
         uint16_t from, date, subject;
     };
-    std::vector<Pending> pending_;
-    std::vector<char> raw_;
+    // A run of messages whose list texts are decoded together, by a worker
+    // thread while the scan reads on (decoding is much of a large scan's
+    // work, and touches nothing but the batch), or at the end by MakeLines.
+    struct Batch {
+        int32_t first = 0;  // the number of its first message
+        std::vector<Pending> pending;
+        std::string raw;
+        std::string texts;  // the decoded texts, one after the other
+        std::vector<uint32_t> ends;
+    };
+    static constexpr size_t kBatchMessages = 1024;
+    static constexpr size_t kMostWorkers = 3;
+    static void Decode(Batch &batch);
+    void Hand(Batch *batch);
+    void Work();
+    void StopWorkers();
+    std::deque<Batch> batches_;  // a deque: a batch never moves
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Batch *> todo_;
+    bool closed_ = false;
+    std::vector<std::thread> workers_;
 
 public:
-    // Decodes the list texts of the messages Run found (msgmeta's listText).
+    // Decodes the list texts of the messages Run found that are not yet
+    // decoded and gives them to msgmeta (its listText).
     void MakeLines();
 
 private:
@@ -334,65 +353,101 @@ void Scan::Finish() {
     // Without a From: value the envelope's sender stands in its place.
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
-    Pending p{static_cast<uint32_t>(raw_.size()), static_cast<uint16_t>(from_.size()),
+    if (batches_.empty() || batches_.back().pending.size() == kBatchMessages) {
+        if (!batches_.empty()) Hand(&batches_.back());
+        batches_.emplace_back();
+        batches_.back().first = n_;
+        batches_.back().pending.reserve(kBatchMessages);
+    }
+    Batch &b = batches_.back();
+    Pending p{static_cast<uint32_t>(b.raw.size()), static_cast<uint16_t>(from_.size()),
               static_cast<uint16_t>(date_.size()), static_cast<uint16_t>(subject_.size())};
-    raw_.insert(raw_.end(), from_.begin(), from_.end());
-    raw_.insert(raw_.end(), date_.begin(), date_.end());
-    raw_.insert(raw_.end(), subject_.begin(), subject_.end());
-    pending_.push_back(p);
+    b.raw += from_;
+    b.raw += date_;
+    b.raw += subject_;
+    b.pending.push_back(p);
 }
 
-// The list's texts of all messages, decoded on a few threads for a large
-// mailbox (decoding is most of the scan's work there; it touches nothing
-// but its own values), then the list lines in number order.
-void Scan::MakeLines() {
-    // Each thread decodes a run of messages into one text of its own.
-    struct Run {
-        size_t from = 0, to = 0;
-        std::string texts;
-        std::vector<uint32_t> ends;
-    };
-    auto decode = [&](Run &run) {
-        run.ends.reserve(run.to - run.from);
-        run.texts.reserve((run.to - run.from) * kListColumns);
-        for (size_t k = run.from; k < run.to; ++k) {
-            const Pending &p = pending_[k];
-            const char *at = raw_.data() + p.at;
-            int32_t n = static_cast<int32_t>(k + 1);
-            run.texts += mimetext::ListText(
-                std::string_view(at, p.from), std::string_view(at + p.from, p.date),
-                std::string_view(at + p.from + p.date, p.subject), kListColumns - FrameWidth(n));
-            run.ends.push_back(static_cast<uint32_t>(run.texts.size()));
-        }
-    };
-    constexpr size_t kPerThread = 2048;
-    size_t count = pending_.size();
-    size_t threads = std::min<size_t>(
-        {4, std::max(1u, std::thread::hardware_concurrency()), count / kPerThread + 1});
-    std::vector<Run> runs(threads);
-    size_t share = (count + threads - 1) / threads;
-    for (size_t t = 0; t < threads; ++t) {
-        runs[t].from = std::min(count, t * share);
-        runs[t].to = std::min(count, (t + 1) * share);
+void Scan::Decode(Batch &batch) {
+    batch.ends.reserve(batch.pending.size());
+    batch.texts.reserve(batch.pending.size() * kListColumns);
+    int32_t n = batch.first;
+    for (const Pending &p : batch.pending) {
+        const char *at = batch.raw.data() + p.at;
+        batch.texts += mimetext::ListText(
+            std::string_view(at, p.from), std::string_view(at + p.from, p.date),
+            std::string_view(at + p.from + p.date, p.subject), kListColumns - FrameWidth(n++));
+        batch.ends.push_back(static_cast<uint32_t>(batch.texts.size()));
     }
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back(decode, std::ref(runs[t]));
-    decode(runs[0]);
-    for (std::thread &w : workers) w.join();
+    batch.raw = std::string();
+}
 
-    std::vector<const char *> kept(threads);
-    for (size_t t = 0; t < threads; ++t) kept[t] = g_metaText.Adopt(std::move(runs[t].texts));
-    for (size_t k = 0, t = 0; k < count; ++k) {
-        while (k >= runs[t].to) ++t;
-        const Run &run = runs[t];
-        size_t i = k - run.from;
-        size_t begin = i == 0 ? 0 : run.ends[i - 1];
-        int32_t n = static_cast<int32_t>(k + 1);
-        mailmeta &m = msgmeta[static_cast<size_t>(n)];
-        m.listText = std::string_view(kept[t] + begin, run.ends[i] - begin);
+// Gives a full batch to the workers, which start with the first (a small
+// mailbox, of one batch, starts none).
+void Scan::Hand(Batch *batch) {
+    if (workers_.empty()) {
+        size_t count =
+            std::min<size_t>(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        for (size_t t = 0; t < count; ++t) workers_.emplace_back(&Scan::Work, this);
     }
-    pending_.clear();
-    raw_.clear();
+    if (workers_.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        todo_.push_back(batch);
+    }
+    ready_.notify_one();
+}
+
+// A worker: decodes the batches handed to it until no more will come.
+void Scan::Work() {
+    for (;;) {
+        Batch *batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [&] { return closed_ || !todo_.empty(); });
+            if (todo_.empty()) return;
+            batch = todo_.front();
+            todo_.pop_front();
+        }
+        Decode(*batch);
+    }
+}
+
+void Scan::StopWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread &w : workers_) w.join();
+    workers_.clear();
+}
+
+// The last batch (never handed on, the scan having ended in it) is decoded
+// here, by the workers and this thread together with any still waiting;
+// without workers, every batch is. Then the texts are kept in number order.
+void Scan::MakeLines() {
+    if (workers_.empty()) {
+        for (Batch &b : batches_) Decode(b);
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            todo_.push_back(&batches_.back());
+            closed_ = true;
+        }
+        ready_.notify_all();
+        Work();
+        StopWorkers();
+    }
+    for (Batch &b : batches_) {
+        const char *kept = g_metaText.Adopt(std::move(b.texts));
+        for (size_t i = 0; i < b.ends.size(); ++i) {
+            size_t begin = i == 0 ? 0 : b.ends[i - 1];
+            msgmeta[static_cast<size_t>(b.first) + i].listText =
+                std::string_view(kept + begin, b.ends[i] - begin);
+        }
+    }
+    batches_.clear();
 }
 
 // A line-start piece of message n_'s header lines.

@@ -21,14 +21,6 @@ void AlertBox(HWND owner, LPCSTR text) {
     MessageBox(owner, text, "Alert", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The whole text of the reader window is replaced by the reader text block.
-void ReaderRefresh() {
-    if (!hReadMem) return;
-    readbuff = static_cast<char *>(GlobalLock(hReadMem));
-    SendMessage(hRdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(readbuff));
-    GlobalUnlock(hReadMem);
-}
-
 // The statuses of the last scan that worked, entry i for message i.
 std::vector<int8_t> scanStatuses;
 
@@ -213,7 +205,7 @@ void Delete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
-    if (IsRead) ReaderRefresh();
+    ShowReaderText();
     update_LBstatus(hListBox, 'R', 1, minfo);
 }
 
@@ -221,7 +213,7 @@ void Undelete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
-    if (IsRead) ReaderRefresh();
+    ShowReaderText();
 }
 
 void ListSelection(HWND hWnd, LPARAM lParam) {
@@ -234,7 +226,7 @@ void ListSelection(HWND hWnd, LPARAM lParam) {
     }
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
     display_mail(Mpos);
-    ReaderRefresh();
+    ShowReaderText();
     // The list keeps the keyboard, so that the arrow keys go on reading.
     SetFocus(hListBox);
 }
@@ -324,11 +316,9 @@ void Done(HWND hWnd) {
     }
     GlobalFree(hMemInfo);
     GlobalFree(hMemFoldr);
-    if (readbuff) GlobalFree(hReadMem);
     minfo = nullptr;
     folders = nullptr;
-    readbuff = nullptr;
-    hReadMem = 0;
+    readerText = std::string();
     DestroyWindow(hWnd);
 }
 

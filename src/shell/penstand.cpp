@@ -114,10 +114,9 @@ void OnDestroy() {
     if (DoneHit == 0) {
         if (minfo) GlobalFree(hMemInfo);
         if (folders) GlobalFree(hMemFoldr);
-        if (readbuff) GlobalFree(hReadMem);
         minfo = nullptr;
         folders = nullptr;
-        readbuff = nullptr;
+        readerText = std::string();
     }
     PostQuitMessage(0);
 }

@@ -165,6 +165,10 @@ struct WNDCLASS {
 #define EM_LIMITTEXT (WM_USER + 21)
 #define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
+// This layer's own: WM_SETTEXT from a std::string (lParam) whose bytes a
+// multi-line control takes over without a copy, leaving it empty; as with
+// WM_SETTEXT, the text ends at its first NUL byte.
+#define EM_TAKETEXT (WM_USER + 40)
 
 // Scroll codes: the low word of wParam of WM_VSCROLL and WM_HSCROLL
 #define SB_LINEUP 0

@@ -181,8 +181,7 @@ void ScanOnce(const std::string &raw) {
                             static_cast<HMENU>(kListBoxId), 1, nullptr);
     hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
-    hReadMem = 0;
-    readbuff = nullptr;
+    readerText.clear();
     Sort = 0;
     RawView = 1;  // the raw text, which the reference reads
     DWORD count = 0;
@@ -218,24 +217,18 @@ void ScanOnce(const std::string &raw) {
         std::snprintf(frame, sizeof frame, "%4d %c ", i, w.status == 1 ? 'R' : ' ');
         fuzz::Check(std::strncmp(line, frame, std::strlen(frame)) == 0, which + "list line");
         display_mail(static_cast<DWORD>(i));
-        const char *text = static_cast<const char *>(GlobalLock(hReadMem));
         long to = msgmeta[static_cast<size_t>(i) + 1].fromOffset;
         std::string wantText = ReaderText(raw, w.pos, std::max(to, w.pos));
-        // The block holds the text and a zero byte (the text itself may
-        // hold zero bytes).
-        fuzz::Check(
-            text && GlobalSize(hReadMem) > wantText.size() &&
-                std::memcmp(text, wantText.data(), wantText.size()) == 0 &&
-                text[wantText.size()] == '\0',
-            which + "reader text from " + std::to_string(w.pos) + " to " + std::to_string(to));
-        GlobalUnlock(hReadMem);
+        // (The text itself may hold zero bytes.)
+        fuzz::Check(readerText == wantText, which + "reader text from " + std::to_string(w.pos) +
+                                                " to " + std::to_string(to));
     }
     win::SetFrontEnd(nullptr);
     win::ResetForTests();
     hWnd = hListBox = 0;
-    hMemInfo = hReadMem = 0;
+    hMemInfo = 0;
     minfo = nullptr;
-    readbuff = nullptr;
+    readerText = std::string();
 }
 
 }  // namespace

@@ -63,8 +63,7 @@ protected:
         Sort = 0;
         mailfile[0] = '\0';
         msgmeta.clear();
-        hReadMem = 0;
-        readbuff = nullptr;
+        readerText.clear();
         IsRead = 0;
         RawView = 0;
         Envelopes = 0;
@@ -77,8 +76,7 @@ protected:
         hWnd = hListBox = 0;
         hMemInfo = 0;
         minfo = nullptr;
-        hReadMem = 0;
-        readbuff = nullptr;
+        readerText.clear();
     }
 
     static void Write(const std::string &name, const std::string &bytes) {

@@ -66,11 +66,11 @@ protected:
 
         for (int i = 1; i <= n; ++i) {
             display_mail(static_cast<DWORD>(i));
-            ASSERT_NE(hReadMem, 0u);
-            const char *text = static_cast<const char *>(GlobalLock(hReadMem));
-            ASSERT_NE(text, nullptr);
-            ASSERT_NE(std::memchr(text, '\0', GlobalSize(hReadMem)), nullptr);
-            GlobalUnlock(hReadMem);
+            // Every line of the reader text ends in CR LF, as the edit
+            // control breaks its lines.
+            for (size_t lf = readerText.find('\n'); lf != std::string::npos;
+                 lf = readerText.find('\n', lf + 1))
+                ASSERT_TRUE(lf > 0 && readerText[lf - 1] == '\r') << "message " << i;
         }
     }
 };

@@ -23,24 +23,23 @@ TEST_F(ReaderText, FromTheDateLineToTheNextMessage) {
     ASSERT_EQ(Scan(mbox), 2);
     RawView = 1;
     display_mail(1);
-    ASSERT_NE(readbuff, nullptr);
-    EXPECT_EQ(std::string(readbuff), "\r\nDate: d1\r\n\r\nbody\r\n\r\nFrom me, a line\r\n" +
-                                         longLine + "\r\nlast line\r\n\r\n");
+    EXPECT_EQ(readerText, "\r\nDate: d1\r\n\r\nbody\r\n\r\nFrom me, a line\r\n" + longLine +
+                              "\r\nlast line\r\n\r\n");
     // No "Date:": from the line after the "From " line to the end of the file.
     display_mail(2);
-    EXPECT_EQ(std::string(readbuff), "Subject: b\r\n\r\nno date\r\n");
+    EXPECT_EQ(readerText, "Subject: b\r\n\r\nno date\r\n");
 
     // Not a listed message: an empty text.
     display_mail(0);
-    EXPECT_EQ(std::string(readbuff), "");
+    EXPECT_EQ(readerText, "");
     display_mail(3);
-    EXPECT_EQ(std::string(readbuff), "");
+    EXPECT_EQ(readerText, "");
 
     // The mail file gone: the previous text stays.
     display_mail(2);
     std::filesystem::remove("mbox");
     display_mail(1);
-    EXPECT_EQ(std::string(readbuff), "Subject: b\r\n\r\nno date\r\n");
+    EXPECT_EQ(readerText, "Subject: b\r\n\r\nno date\r\n");
     EXPECT_TRUE(boxes_.empty());
 }
 
@@ -59,7 +58,7 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     // The raw view.
     RawView = 1;
     display_mail(1);
-    std::string text(readbuff);
+    std::string text(readerText);
     const size_t cut = text.rfind("[The rest");
     ASSERT_NE(cut, std::string::npos);
     EXPECT_LE(cut, kShownTextMax);
@@ -75,7 +74,7 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     EXPECT_EQ(text.substr(cut), NotShownNote(p2 - p1 - raw));
 
     display_mail(2);
-    EXPECT_EQ(std::string(readbuff), "\r\nDate: e\r\n\r\nsmall\r\n");
+    EXPECT_EQ(readerText, "\r\nDate: e\r\n\r\nsmall\r\n");
 
     MessageParts parts;
     ASSERT_TRUE(ReadMessageParts(1, parts));
@@ -108,7 +107,7 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     const long notRead = p2 - msgmeta[1].fromOffset - static_cast<long>(kShownTextMax);
     const std::string note = NotShownNote(notRead);
     display_mail(1);
-    std::string decoded(readbuff);
+    std::string decoded(readerText);
     ASSERT_GT(decoded.size(), note.size());
     EXPECT_LE(decoded.size(), kShownTextMax + note.size());
     EXPECT_EQ(decoded.substr(decoded.size() - note.size()), note);
@@ -120,7 +119,7 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
         EXPECT_EQ(taken.substr(taken.size() - note.size()), note);
     }
     display_mail(2);
-    EXPECT_EQ(std::string(readbuff).find("[The rest"), std::string::npos);
+    EXPECT_EQ(readerText.find("[The rest"), std::string::npos);
 }
 
 TEST_F(ReaderText, CrLfFileAndManyShortLines) {
@@ -131,9 +130,9 @@ TEST_F(ReaderText, CrLfFileAndManyShortLines) {
     ASSERT_EQ(Scan(mbox), 2);
     RawView = 1;
     display_mail(1);
-    EXPECT_EQ(std::string(readbuff), "Date: d\r\n\r\n" + body);
+    EXPECT_EQ(readerText, "Date: d\r\n\r\n" + body);
     display_mail(2);
-    EXPECT_EQ(std::string(readbuff), "Date: e\r\n\r\nx");
+    EXPECT_EQ(readerText, "Date: e\r\n\r\nx");
 }
 
 }  // namespace
@@ -150,14 +149,18 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     ASSERT_EQ(Scan(a + b), 2);
     // (A file with bare line feeds: the raw text begins with an empty line.)
     display_mail(1);
-    EXPECT_EQ(std::string(readbuff),
+    EXPECT_EQ(readerText,
               "From: Ren\u00E9e <r@example.org>\r\nDate: d1\r\nSubject: a\r\n\r\nit\u2019s "
               "one\r\n");
     display_mail(0);
-    EXPECT_EQ(std::string(readbuff), "");
+    EXPECT_EQ(readerText, "");
 
     create_open_readwin(&Rwndclass);
     char text[64];
+    auto shown = [&] {
+        GetWindowText(hRdEdit, text, sizeof text);
+        return std::string(text);
+    };
     GetWindowText(hRdShown, text, sizeof text);
     EXPECT_STREQ(text, "Decoded view");
     Mpos = 2;
@@ -168,20 +171,19 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     EXPECT_STREQ(text, "Raw text");
     GetWindowText(hRdView, text, sizeof text);
     EXPECT_STREQ(text, "&Decoded");
-    EXPECT_EQ(std::string(readbuff), "\r\nDate: d2\r\n\r\nplain\r\n");
-    GetWindowText(hRdEdit, text, sizeof text);
-    EXPECT_STREQ(text, "\r\nDate: d2\r\n\r\nplain\r\n");
+    EXPECT_EQ(shown(), "\r\nDate: d2\r\n\r\nplain\r\n");
     display_mail(1);
-    EXPECT_EQ(std::string(readbuff).substr(0, 12), "\r\nDate: d1\r\n");
+    EXPECT_EQ(readerText.substr(0, 12), "\r\nDate: d1\r\n");
     SendMessage(hRd, WM_COMMAND, 2002, 0);  // back to the decoded view
-    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    EXPECT_EQ(shown(), "Date: d2\r\n\r\nplain\r\n");
 
-    // The mail file gone: the previous text stays.
+    // The mail file gone: the text shown stays.
     std::filesystem::remove("mbox");
-    display_mail(1);
-    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
-    display_mail(0);
-    EXPECT_EQ(std::string(readbuff), "Date: d2\r\n\r\nplain\r\n");
+    for (DWORD n : {1, 0}) {
+        display_mail(n);
+        ShowReaderText();
+        EXPECT_EQ(shown(), "Date: d2\r\n\r\nplain\r\n");
+    }
     Mpos = 0xFFFFFFFFu;
     EXPECT_TRUE(boxes_.empty());
 }

@@ -225,7 +225,13 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
     *handled = true;
     switch (msg) {
         case WM_SETTEXT:
-            SetControlText(d, TextArg(lParam), style);
+        case EM_TAKETEXT:
+            if (auto *text = reinterpret_cast<std::string *>(lParam); msg == WM_SETTEXT || !text)
+                SetControlText(d, TextArg(msg == WM_SETTEXT ? lParam : 0), style);
+            else if (!MultiLine(style))
+                SetControlText(d, *text, style);
+            else
+                m.TakeText(std::move(text->erase(std::min(text->find('\0'), text->size()))));
             d->top = d->left = 0;
             Invalidate(hwnd);
             return TRUE;

@@ -23,15 +23,23 @@ bool IsContinuation(char c) {
 // The starts of the lines that begin in [lo, hi) of text, after a CR LF,
 // appended to out; with include_hi also one that begins at hi.
 void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
-                std::vector<size_t> &out) {
+                std::vector<TextModel::Offset> &out) {
     const char *base = text.data();
     size_t pos = lo;
     while (pos < hi) {
-        const void *hit = std::memchr(base + pos, '\n', hi - pos);
-        if (!hit) break;
-        size_t lf = static_cast<size_t>(static_cast<const char *>(hit) - base);
+        // A short line's end is looked for byte by byte: a call to memchr
+        // for each of millions of short lines costs more than their bytes.
+        constexpr size_t kNear = 16;
+        size_t lf = pos, near = std::min(hi, pos + kNear);
+        while (lf < near && base[lf] != '\n') ++lf;
+        if (lf == near) {
+            if (near == hi) break;
+            const void *hit = std::memchr(base + near, '\n', hi - near);
+            if (!hit) break;
+            lf = static_cast<size_t>(static_cast<const char *>(hit) - base);
+        }
         if (lf > lo && base[lf - 1] == '\r' && (lf + 1 < hi || (include_hi && lf + 1 == hi)))
-            out.push_back(lf + 1);
+            out.push_back(static_cast<TextModel::Offset>(lf + 1));
         pos = lf + 1;
     }
 }
@@ -95,12 +103,23 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
 }
 
 void TextModel::SetText(std::string_view text) {
-    text_.assign(text);
+    text_.assign(text.substr(0, kMostBytes));
+    Reindex();
+}
+
+void TextModel::TakeText(std::string &&text) {
+    text_ = std::move(text);
+    text.clear();
+    if (text_.size() > kMostBytes) text_.resize(kMostBytes);
+    Reindex();
+}
+
+void TextModel::Reindex() {
     ForgetColumnsFrom(0);
     // The index is sized once for the text's lines: growing it by doubling
     // would hold up to twice its size, and copy it, for a text of millions
     // of lines.
-    std::vector<size_t>().swap(starts_);
+    std::vector<Offset>().swap(starts_);
     starts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     starts_.push_back(0);
     ScanBreaks(text_, 0, text_.size(), true, starts_);
@@ -292,6 +311,7 @@ void TextModel::Replace(size_t from, size_t to, std::string_view text) {
         to = from;
     else if (to > 0 && to < text_.size() && text_[to - 1] == '\r' && text_[to] == '\n')
         ++to;
+    text = text.substr(0, kMostBytes - (text_.size() - (to - from)));
 
     size_t first = HardLineOf(from);
     size_t last = HardLineOf(to);
@@ -302,15 +322,15 @@ void TextModel::Replace(size_t from, size_t to, std::string_view text) {
 
     ForgetColumnsFrom(from);
     text_.replace(from, to - from, text);
-    size_t delta = text.size() - (to - from);  // modulo 2^N, as the pending shift
-    std::vector<size_t> fresh;
+    size_t delta = text.size() - (to - from);  // modulo 2^N
+    std::vector<Offset> fresh;
     ScanBreaks(text_, lo, hi + delta, !has_next, fresh);
 
     starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(first) + 1,
                   starts_.begin() + static_cast<ptrdiff_t>(last) + 1);
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(first) + 1, fresh.begin(), fresh.end());
     pending_from_ = first + 1 + fresh.size();
-    pending_delta_ += delta;
+    pending_delta_ += static_cast<Offset>(delta);  // and the shift modulo 2^32
     if (pending_from_ >= starts_.size()) pending_delta_ = 0;
 
     wrap_dirty_ = true;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,10 +42,18 @@ std::vector<std::pair<size_t, size_t>> WrapPieces(std::string_view line, size_t 
 
 class TextModel {
 public:
+    // A byte offset as the line index keeps it: a text holds at most
+    // kMostBytes bytes (SetText keeps that much of a longer one).
+    using Offset = uint32_t;
+    static constexpr size_t kMostBytes = UINT32_MAX;
+
     TextModel() { SetText({}); }
 
     // Replaces the whole text; the caret goes to its start.
     void SetText(std::string_view text);
+    // SetText, taking the string's bytes over instead of copying them (a
+    // text of tens of megabytes is then held once); text is left empty.
+    void TakeText(std::string &&text);
     const std::string &Text() const { return text_; }
     size_t Length() const { return text_.size(); }
 
@@ -78,7 +87,8 @@ public:
     void Select(size_t anchor, size_t caret);
 
     // Replaces the bytes [from, to) by text (a range cutting a line end in
-    // two is widened to take it whole); the caret then stands after the
+    // two is widened to take it whole, and as much of text is inserted as
+    // keeps the whole within kMostBytes); the caret then stands after the
     // inserted text, with nothing selected.
     void Replace(size_t from, size_t to, std::string_view text);
     void ReplaceSelection(std::string_view text) { Replace(SelStart(), SelEnd(), text); }
@@ -108,23 +118,27 @@ public:
 private:
     size_t HardCount() const { return starts_.size(); }
     size_t HardStart(size_t i) const {
-        return i >= pending_from_ ? starts_[i] + pending_delta_ : starts_[i];
+        return i >= pending_from_ ? static_cast<Offset>(starts_[i] + pending_delta_) : starts_[i];
     }
     size_t HardEnd(size_t i) const;
     size_t HardLineOf(size_t offset) const;
     // Applies the pending shift so that the entries before k are exact.
     void Settle(size_t k);
+    // After text_ is replaced: the line index built anew, the caret at 0.
+    void Reindex();
     void EnsureWrap() const;
     size_t Prev(size_t offset) const;
     size_t Next(size_t offset) const;
     size_t NotInBreak(size_t offset) const;
 
     std::string text_;
-    // Where each of the text's own lines starts. Entries from pending_from_
-    // on are short of their value by pending_delta_ (modulo 2^N).
-    std::vector<size_t> starts_;
+    // Where each of the text's own lines starts, in four bytes (a text of
+    // millions of short lines holds more index than text with eight).
+    // Entries from pending_from_ on are short of their value by
+    // pending_delta_ (modulo 2^32).
+    std::vector<Offset> starts_;
     size_t pending_from_ = 0;
-    size_t pending_delta_ = 0;
+    Offset pending_delta_ = 0;
 
     size_t wrap_columns_ = 0;
     struct Piece {
