@@ -2,10 +2,11 @@
 // 32,767 messages (most with a Message-ID, some without, some sharing a
 // "From " line), a finished script that acts on every one of them, and for
 // each host mail program installed (bsd-mailx, s-nail, GNU mail) the time it
-// takes to open the mailbox and leave ("x"), beside the time of the check as
-// the script runs it under csh: writing its helper files, the program's list
-// of sizes of a private copy, and the awk pass. Best of three each, taken in
-// turn. The check's answer is checked too: every message found.
+// takes to open the mailbox and leave ("x") and to list every message's size
+// ("size *", which the check waits for), beside the time of the check as the
+// script runs it under csh: writing its helper files, the program's list of
+// sizes of a private copy and, at the same time, the awk pass. Best of three
+// each, taken in turn. The check's answer is checked too: every message found.
 //
 // usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
 #include <sys/wait.h>
@@ -152,16 +153,21 @@ int main(int argc, char **argv) {
             env + "sh -c 'printf \"x\\n\" | mail -N -f \"" + box + "\" > /dev/null 2>&1'";
         const std::string run = "rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp + "\" && " + env +
                                 "csh -f \"" + dir + "/check-" + p.word + ".csh\"";
-        double bestOpen = 1e9, bestCheck = 1e9;
+        // The program's list of sizes alone, which the check waits for: no
+        // check is quicker than it.
+        const std::string list =
+            env + "sh -c 'printf \"size *\\nx\\n\" | mail -N -f \"" + box + "\" > /dev/null 2>&1'";
+        double bestOpen = 1e9, bestList = 1e9, bestCheck = 1e9;
         for (int i = 0; i < 3; ++i) {
             bestOpen = std::min(bestOpen, Run(open));
+            bestList = std::min(bestList, Run(list));
             bestCheck = std::min(bestCheck, Run(run));
         }
         const std::string answer = ReadAll(dir + "/answer");
         const bool found = answer == "ok " + std::to_string(kMessages) + " 0\n";
         failed += !found;
-        std::printf("%-9s  open %.2f s   check %.2f s   ratio %.2f   %s", p.name, bestOpen,
-                    bestCheck, bestCheck / bestOpen,
+        std::printf("%-9s  open %.2f s   list %.2f s   check %.2f s   ratio %.2f   %s", p.name,
+                    bestOpen, bestList, bestCheck, bestCheck / bestOpen,
                     found ? "every message found\n" : ("check said: " + answer).c_str());
     }
     return failed ? 1 : 0;

@@ -77,7 +77,6 @@ function digest(s,   i, n, a, b, c) {
   return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
 function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
-function nocr(s) { sub(/\r$/, "", s); return s }
 function idnorm(s) { gsub(/[ \t\r]/, "", s); return s }
 function volatile(s) {
   s = tolower(s)
@@ -90,17 +89,15 @@ function hdrline(s) {
   if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1; return }
   inid = 0
 }
-function hostmsg(   k, w, j, n, d) {
-  if (!hm) return
-  k = hkey SUBSEP key(idnorm(hid))
+# One message of the program's list, found at line r of the mailbox: the
+# messages of the work that it is.
+function hostmsg(r, m,   k, w, j, n) {
+  k = (r in hopen && hopen[r] < next_at) ? "" : rec[r]
   if (!(k in wkey)) return
   n = split(wkey[k], w, " ")
   for (j = 1; j <= n; j++) {
-    if (wh[w[j]] != "") {
-      if (d == "") d = digest(hdr)
-      if (wh[w[j]] != d) continue
-    }
-    cnt[w[j]]++; at[w[j]] = hm
+    if (wh[w[j]] != "" && wh[w[j]] != dg[r]) continue
+    cnt[w[j]]++; at[w[j]] = m
   }
 }
 function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
@@ -136,7 +133,13 @@ function flush(   i) {
 }
 function note(s) { print s > (tmp "/acct") }
 BEGIN { st = 0; if (task == "check") checkstart() }
-ck { if (FNR == next_at || inhead) checkline(); next }
+/^From / { if (ck) { fromline(); next } }
+ck {
+  if (!inhead) { if (gnu && $0 == "") eb = FNR }
+  else if ($0 == "" || $0 == "\r") { if ($0 == "") eb = FNR; inhead = 0 }
+  else if (inhead == 1 && (needh || inid || /^[Mm][Ee][Ss][Ss][Aa][Gg][Ee]-[Ii][Dd]:/)) headline()
+  next
+}
 task == "detect" {
   if ($0 ~ /GNU Mailutils/) p = "gnu"
   else if ($0 ~ /^[sS]-nail /) p = "snail"
@@ -152,46 +155,70 @@ function wantline(l,   t, v) {
   else if (t == "h ") wh[k] = v
   else if (t == "s ") ws[k] = v
 }
-function sizeline(l,   f, g) {
-  sub(/^[> ]*/, "", l)
-  if (l !~ /^[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
-  split(l, f, " "); split(f[2], g, "/")
+function sizeline(l,   f) {
+  if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
+  split(l, f, /[^0-9]+/)
+  if (f[1] == "") { f[1] = f[2]; f[2] = f[3] }
   if (f[1] + 0 != ns + 1) bad = "the program's list of messages is out of order"
-  len[++ns] = g[1] + 0
+  len[++ns] = f[2] + 0
 }
-function checkstart(   j, k, kk, l) {
-  ck = 1; next_at = 1; hm = 0
+# The check reads the mailbox while the program lists it, so it cannot know
+# yet where the program's messages begin: it notes every "From " line (rec,
+# a message's identity where its "From " line is one the work names, with
+# dg the digest of its header lines where needed, cr a CR at its end, pe an
+# empty line before it, hopen the next "From " line where one comes before
+# the empty line that ends its header lines), and at the end it walks the
+# program's list, which it reads from its standard input.
+function checkstart(   j, k, kk, l, f) {
+  ck = 1; gnu = prog == "gnu"
   while ((getline l < want) > 0) wantline(l)
-  while ((getline l < sizes) > 0) sizeline(l)
   for (j = 1; j <= nw; j++) {
-    k = order[j]; kk = wf[k] SUBSEP wi[k]
-    wkey[kk] = wkey[kk] (wkey[kk] == "" ? "" : " ") k
-    if (wh[k] != "") needfrom[wf[k]] = 1
+    k = order[j]; f = wf[k]; kk = f SUBSEP wi[k]
+    if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
+    wantfrom[f] = 1
+    if (wh[k] != "") { needfrom[f] = 1; hwant[kk] = 1 }
   }
 }
-function checkline(   s) {
-  if (FNR == 1 && substr($0, 1, 5) != "From ") above = 1
-  else if (FNR == 1 && $0 ~ /\r$/) crlf = 1
-  if (FNR == next_at && hm < ns) {
-    if (prog == "gnu" && $0 == "" && !gap) { gap = 1; next_at++; return }
-    gap = 0
-    if (substr($0, 1, 5) != "From ") {
-      if (bad == "") bad = "message " (hm + 1) " does not begin where the program says"
-      next_at = -1; return
-    }
-    if ($0 ~ /\r$/) crlf = 1
-    hostmsg()
-    hm++; hkey = key(nocr($0)); hid = ""; hdr = ""; inid = 0; skiphdr = 0; inhead = 1
-    needh = hkey in needfrom
-    next_at = FNR + len[hm] + (prog == "gnu" ? 1 : 0)
-    return
-  }
-  s = nocr($0)
-  if (s == "") { inhead = 0; return }
+function fromline(   s) {
+  if (op) closemsg(FNR)
+  r = FNR; rec[r] = ""; inhead = 0
+  if (gnu && eb == FNR - 1) pe[r] = 1
+  s = $0
+  if (index(s, "\r")) { if (sub(/\r$/, "", s)) cr[r] = 1 }
+  hkey = key(s)
+  if (!(hkey in wantfrom)) return
+  op = 1; inhead = 1; hid = ""; hdr = ""; inid = 0; skiphdr = 0; needh = hkey in needfrom
+}
+function headline(   s) {
+  s = $0
+  if (index(s, "\r")) sub(/\r$/, "", s)
   if (inid && s ~ /^[ \t]/) hid = hid s
-  else if (inid) inid = 0
+  else if (inid) { inid = 0; if (!needh) { inhead = 2; return } }
   if (needh) hdrline(s)
   else if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1 }
+}
+function closemsg(nextline,   k) {
+  op = 0
+  if (inhead) hopen[r] = nextline
+  inhead = 0
+  k = hkey SUBSEP key(idnorm(hid))
+  rec[r] = k
+  if (needh && (k in hwant)) dg[r] = digest(hdr)
+}
+function checkend(   l, m) {
+  if (op) closemsg(FNR + 1)
+  while ((getline l < "-") > 0) sizeline(l)
+  above = NR > 0 && !(1 in rec)
+  if (1 in cr) crlf = 1
+  next_at = 1
+  for (m = 1; m <= ns && bad == ""; m++) {
+    if (prog == "gnu" && !(next_at in rec) && ((next_at + 1) in pe)) next_at++
+    if (!(next_at in rec)) { bad = "message " m " does not begin where the program says"; break }
+    if (next_at in cr) crlf = 1
+    r = next_at; next_at += len[m] + (prog == "gnu" ? 1 : 0)
+    hostmsg(r, m)
+  }
+  hm = m - 1
 }
 task == "filter" && FILENAME == ARGV[1] { map[$1] = $2; next }
 task == "filter" && st == 0 {
@@ -263,17 +290,18 @@ END {
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
   if (task == "check") {
-    hostmsg()
+    checkend()
     if (bad == "" && ns > 0 && hm == ns && !(next_at == FNR + 1 || (prog == "gnu" && next_at == FNR))) bad = "the last message does not end where the program says"
     if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
     if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
     state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
     skips = 0
     for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
+    mapf = tmp "/map"
     for (j = 1; j <= nw; j++) {
       k = order[j]
       if (state != "ok") continue
-      if (cnt[k] == 1 && claims[at[k]] == 1) { print k, at[k] > (tmp "/map"); continue }
+      if (cnt[k] == 1 && claims[at[k]] == 1) { print k, at[k] > mapf; continue }
       if (cnt[k] == 1) why = "another message of the copy is the same message"
       else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
       else why = "it is no longer in the mailbox"
@@ -363,8 +391,9 @@ cat > "$qtmp/want" <<@WANT@
 @WANT@
 # The check: the host's program lists every message's size, on a private
 # read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
-# also when it leaves with "x"); the copy's lines are cut there, and each
-# message the work names is looked for by what identifies it.
+# also when it leaves with "x"), while awk reads the same copy; the copy's
+# lines are then cut where the list says, and each message the work names
+# is looked for by what identifies it.
 \cp /dev/null "$qtmp/empty"
 \mkdir "$qtmp/keep"
 set qc = (ok 0 0)
@@ -382,8 +411,7 @@ case gnu:
 set qa = (mail -N -f "$qtmp/box")
 breaksw
 endsw
-printf 'size *\nx\n' | $qa:q >& "$qtmp/sizes"
-set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v want="$qtmp/want" -v sizes="$qtmp/sizes" -f "$qtmp/awk" "$qtmp/box"`)
+set qc = (`printf 'size *\nx\n' | $qa:q |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v want="$qtmp/want" -f "$qtmp/awk" "$qtmp/box"`)
 \rm -f "$qtmp/box"
 endif
 if ($#qc != 3) set qc = (unsure 0 0)

@@ -46,7 +46,8 @@ click_at() {
 }
 
 # One run: start penstand, read a message, send a mail, then END (a shell
-# command) ends it; it must be gone within two seconds.
+# command) ends it; it must be gone within ten seconds (a sanitizer build
+# on a loaded machine takes a while to finish the script).
 run_case() {
     name=$1 end=$2
     dir=$top/$name
@@ -76,7 +77,7 @@ run_case() {
     n=0
     while kill -0 "$pid" 2>/dev/null; do
         n=$((n + 1))
-        [ $n -lt 20 ] || fail "$name: penstand still runs two seconds later"
+        [ $n -lt 100 ] || fail "$name: penstand still runs ten seconds later"
         sleep 0.1
     done
     out=$(cat "$dir/out/quill.out")

@@ -420,6 +420,8 @@ def join(*msgs):
 COPY = join(M1, M2, M3, M4, M5)
 # An empty body: headers, one empty line, and the next "From " line at once.
 EMPTY = "From em@example.org Mon Jan  1 11:00:00 2024\nFrom: em@example.org\nSubject: empty\nMessage-ID: <em@example.org>\n\n"
+# Header lines that run straight into the next "From " line: no empty line.
+NOBLANK = "From nb@example.org Mon Jan  1 12:00:00 2024\nFrom: nb@example.org\nSubject: noblank\nMessage-ID: <nb@example.org>\n"
 # Two mails of one second without Message-ID, told apart by their headers.
 NOID_A = message(6, "twin@example.org", "twin-a", mid=False, from_line=SAME)
 NOID_B = message(7, "twin@example.org", "twin-b", mid=False, from_line=SAME)
@@ -559,6 +561,12 @@ CASES = [
          actions=[("delete", 4)],
          runs={"*": [Run()], "mailutils": [Run(ok=False, sent=[0], kept=[3], says=["no longer in the mailbox"])]},
          check=check_holds("one", "empty", "three")),
+    # Each program takes the header lines and message three as one message,
+    # which must not be deleted for the first one: message two is not found.
+    Case("header lines straight into the next From line", join(M1, NOBLANK + M3, M4), join(M1, NOBLANK + M3, M4),
+         mails=[new_mail()], actions=[("delete", 2)],
+         runs=[Run(ok=False, says=["message 2 of the copy", "no longer in the mailbox"])],
+         check=check_holds("one", "noblank", "three", "four")),
     Case("a message deleted on the host since the copy", COPY, join(M1, M3, M4, M5),
          mails=[new_mail(), reply_sender(3, "cy@example.org", ["to cy"]),
                 reply_sender(2, "bob@example.org", ["!touch $HOME/pwned-reply", "to bob"])],
