@@ -2,9 +2,6 @@
 // notifications, dispatched from WndProc's WM_COMMAND.
 #pragma once
 
-#include <string>
-
-#include "config/sizes.h"
 #include "shell/boxes.h"
 #include "win/crt.h"
 #include "win/windows.h"
@@ -32,15 +29,3 @@ bool StatusesChangedSinceScan();
 // Sets the main window's caption to the program's name and the mail file's
 // (penstand.cpp, beside WndProc).
 void ShowMailFileCaption(HWND hwnd);
-
-// What a forward or a reply takes from a message of the mail file: its
-// first Subject header, unfolded, and its body lines (after the header's
-// empty line, up to the next message). At most kShownTextMax bytes of the
-// message are read, as the reader shows them; notShown says how many bytes
-// of the mail file were left out.
-struct MessageParts {
-    std::string subject;
-    std::string body;  // lines ending in CR LF
-    long long notShown = 0;
-};
-bool ReadMessageParts(DWORD number, MessageParts &parts);

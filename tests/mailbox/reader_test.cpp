@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "fixture.h"
-#include "shell/commands.h"
+#include "mailbox/message.h"
 
 namespace {
 
@@ -239,6 +239,21 @@ TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
     EXPECT_EQ(IsRead, 0);
     EXPECT_FALSE(IsWindow(hRd));
     EXPECT_TRUE(RegisterClass(&Rwndclass));
+}
+
+// Every line of the text is quoted once: no line is added after a final
+// CR LF, a last line without one gains it, and a bare LF stays inside its line.
+TEST(QuotedForReply, QuotesEachLineOnce) {
+    const struct {
+        const char *text, *quoted;
+    } cases[] = {
+        {"", ""},
+        {"\r\n", "> \r\n"},
+        {"a\r\nb\r\n", "> a\r\n> b\r\n"},
+        {"a\r\n\r\nb", "> a\r\n> \r\n> b\r\n"},
+        {"a\nb\r\n", "> a\nb\r\n"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(QuotedForReply(c.text), c.quoted) << c.text;
 }
 
 }  // namespace
