@@ -8,7 +8,7 @@ tcsh=True under tcsh too (tcsh runs the same script, started again in the C
 locale). MATRIX_ONLY=TEXT runs only the cases whose "program shell name"
 holds TEXT.
 
-Run by replay.sh, which exports the HOSTENV_* variables of hostenv.sh.
+Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
 
 import email

@@ -5,7 +5,7 @@ recording sendmail was given, what the folder files, the spool and ~/mbox
 hold, and that no command ran (a would-be injected `!touch` or shell
 expansion would create a file named pwned*).
 
-Run by text.sh, which exports the HOSTENV_* variables of hostenv.sh.
+Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
 
 import email
