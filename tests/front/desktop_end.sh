@@ -8,39 +8,9 @@
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 penstand=$1
+here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
-        exit 77
-    fi
-done
-
-dir=$(mktemp -d)
-xvfb_pid=
-pen_pid=
-cleanup() {
-    [ -n "$pen_pid" ] && kill -KILL "$pen_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -s "$dir/penstand.log" ] && { echo "penstand said:"; cat "$dir/penstand.log"; }
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=:$(head -n1 "$dir/display")
+. "$here/xvfb.sh"
 
 cd "$dir" || exit 1
 printf 'MAILFILE: in.mbox OUTPATH: .\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n' >quill.sup

@@ -1,0 +1,39 @@
+# Sourced by the desktop tests (bash): skips (exit 77) where Xvfb or xdotool
+# is missing, makes a scratch folder $dir that is removed on exit together
+# with the X server and the program whose pid the test puts in $pen_pid,
+# gives fail() (which shows what penstand wrote to $dir/penstand.log), and
+# starts Xvfb at 1024x768 with DISPLAY set to it.
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
+        exit 77
+    fi
+done
+
+dir=$(mktemp -d)
+xvfb_pid=
+pen_pid=
+cleanup() {
+    [ -n "$pen_pid" ] && kill -KILL "$pen_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$dir/penstand.log" ] && { echo "penstand said:"; cat "$dir/penstand.log"; }
+    exit 1
+}
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=:$(head -n1 "$dir/display")
