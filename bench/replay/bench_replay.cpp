@@ -4,9 +4,15 @@
 // each host mail program installed (bsd-mailx, s-nail, GNU mail) the time it
 // takes to open the mailbox and leave ("x") and to list every message's size
 // ("size *", which the check waits for), beside the time of the check as the
-// script runs it under csh: writing its helper files, the program's list of
-// sizes of a private copy and, at the same time, the awk pass. Best of three
-// each, taken in turn. The check's answer is checked too: every message found.
+// script runs it under csh: writing its helper program, the program's list
+// of sizes of a private copy and, at the same time, the awk pass. The check
+// runs twice: on a host mailbox that is the copy with a new mail after it
+// (each message known by its place) and on one where the first message was
+// deleted since the copy (each message found by what identifies it). Medians
+// of five runs each, taken in turn. The check's answers are checked too:
+// every message found, and all but the deleted one. Run by root, it runs
+// the programs as nobody: GNU mail rewrites a mailbox that it may write,
+// even when it leaves with "x".
 //
 // usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
 #include <sys/wait.h>
@@ -32,6 +38,7 @@ constexpr int kMessages = 32767;
 
 struct Made {
     std::string mailbox;
+    std::size_t secondAt = 0;  // where message 2 begins
     std::vector<mailmeta> meta;
     std::vector<std::string> headers;  // each message's header text
 };
@@ -58,6 +65,8 @@ Made MakeMailbox() {
             id = "<" + std::to_string(n) + ".bench@example.org>";
             head += "Message-ID: " + id + "\n";
         }
+        if (n == 2) m.secondAt = m.mailbox.size();
+        m.meta[n].fromOffset = static_cast<long>(m.mailbox.size());
         m.meta[n].fromLine = g_texts.emplace_back(from);
         m.meta[n].messageId = g_texts.emplace_back(id);
         m.headers[n] = head + "\n";
@@ -65,6 +74,7 @@ Made MakeMailbox() {
         for (int l = 0; l < 40; ++l) m.mailbox += "a line of the body of an ordinary list mail\n";
         m.mailbox += "\n";
     }
+    m.meta[kMessages + 1].fromOffset = static_cast<long>(m.mailbox.size());
     return m;
 }
 
@@ -76,8 +86,13 @@ std::string Script(const Made &m) {
     for (const char *line : kClosing) written += std::string(line) + "\r\n";
     auto finished = FinishScript(written);
     if (!finished) return {};
-    auto script = AddHostBlock(*finished, m.meta, "bench-1",
-                               [&](int n) { return m.headers[static_cast<std::size_t>(n)]; });
+    auto script = AddHostBlock(
+        *finished, m.meta, "bench-1", [&](int n) { return m.headers[static_cast<std::size_t>(n)]; },
+        [&] {
+            CopyShape copy;
+            copy.Feed(m.mailbox);
+            return std::optional<CopyShape>(copy);
+        });
     return script ? *script : std::string();
 }
 
@@ -106,33 +121,50 @@ std::string ReadAll(const std::string &path) {
     return s.str();
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-replay";
     std::filesystem::create_directories(dir);
     const Made made = MakeMailbox();
-    const std::string box = dir + "/spool";
-    std::ofstream(box, std::ios::binary) << made.mailbox;
+    // The host mailboxes: the copy and a new mail after it; the copy without
+    // its first message.
+    const std::string grown = dir + "/spool-grown", shrunk = dir + "/spool-shrunk";
+    std::ofstream(grown, std::ios::binary)
+        << made.mailbox << "From new@example.org Tue Jan  2 10:00:00 2024\nSubject: new\n\nnew\n\n";
+    std::ofstream(shrunk, std::ios::binary) << made.mailbox.substr(made.secondAt);
     const std::string script = Script(made);
     if (script.empty()) {
         std::fprintf(stderr, "bench_replay: the script was not made\n");
         return 1;
     }
-    std::ofstream(dir + "/quill.out", std::ios::binary) << script;
+    const std::string self = dir + "/quill.out";
+    std::ofstream(self, std::ios::binary) << script;
+    std::ofstream(dir + "/answer");
     std::printf("mailbox: %d messages, %.1f MB; script %.1f MB, longest line %zu bytes\n",
                 kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
 
     // The check as the script runs it, with what comes before it set.
     const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
-                              Section(script, "cat > \"$qtmp/want\"", "'QUILL_WANT'") +
-                              Section(script, "# The check:", "if ($#qc != 3)");
+                              Section(script, "# The check:", "if ($#qc != 4)");
     struct Program {
         const char *name, *word, *binary;
     };
     const Program programs[] = {{"bsd-mailx", "bsd", "/usr/bin/bsd-mailx"},
                                 {"s-nail", "snail", "/usr/bin/s-nail"},
                                 {"GNU mail", "gnu", "/usr/bin/mail.mailutils"}};
+    struct Host {
+        const char *what;
+        std::string box, answer;
+    };
+    const Host hosts[] = {
+        {"the copy and a new mail", grown, "ok " + std::to_string(kMessages + 1) + " 0 place\n"},
+        {"first message deleted", shrunk, "ok " + std::to_string(kMessages - 1) + " 1 identity\n"}};
     int failed = 0;
     for (const Program &p : programs) {
         if (access(p.binary, X_OK) != 0) {
@@ -144,31 +176,44 @@ int main(int argc, char **argv) {
         std::filesystem::remove(bin + "/mail");
         std::filesystem::create_symlink(p.binary, bin + "/mail");
         const std::string tmp = dir + "/tmp-" + p.word;
-        std::ofstream(dir + "/check-" + p.word + ".csh")
-            << "set qtmp = \"" << tmp << "\"\nset qp = " << p.word << "\nset qbox = \"" << box
-            << "\"\n"
-            << check << "echo $qc > \"" << dir << "/answer\"\n";
-        const std::string env = "env -u MAILRC PATH=\"" + bin + ":/usr/bin:/bin\" LC_ALL=C ";
+        const std::string env =
+            std::string(geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                       : "") +
+            "env -u MAILRC QUILL_SELF=\"" + self + "\" PATH=\"" + bin +
+            ":/usr/bin:/bin\" LC_ALL=C ";
         const std::string open =
-            env + "sh -c 'printf \"x\\n\" | mail -N -f \"" + box + "\" > /dev/null 2>&1'";
-        const std::string run = "rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp + "\" && " + env +
-                                "csh -f \"" + dir + "/check-" + p.word + ".csh\"";
+            env + "sh -c 'printf \"x\\n\" | mail -N -f \"" + grown + "\" > /dev/null 2>&1'";
         // The program's list of sizes alone, which the check waits for: no
         // check is quicker than it.
-        const std::string list =
-            env + "sh -c 'printf \"size *\\nx\\n\" | mail -N -f \"" + box + "\" > /dev/null 2>&1'";
-        double bestOpen = 1e9, bestList = 1e9, bestCheck = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            bestOpen = std::min(bestOpen, Run(open));
-            bestList = std::min(bestList, Run(list));
-            bestCheck = std::min(bestCheck, Run(run));
+        const std::string list = env + "sh -c 'printf \"size *\\nx\\n\" | mail -N -f \"" + grown +
+                                 "\" > /dev/null 2>&1'";
+        std::vector<double> opens, lists, checks[2];
+        std::string answers[2];
+        for (int i = 0; i < 5; ++i) {
+            opens.push_back(Run(open));
+            lists.push_back(Run(list));
+            for (int h = 0; h < 2; ++h) {
+                const std::string csh = dir + "/check-" + p.word + "-" + std::to_string(h) + ".csh";
+                std::ofstream(csh) << "set qtmp = \"" << tmp << "\"\nset qp = " << p.word
+                                   << "\nset qbox = \"" << hosts[h].box << "\"\n"
+                                   << check << "echo $qc > \"" << dir << "/answer\"\n";
+                checks[h].push_back(
+                    Run("rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp + "\" && " +
+                        (geteuid() == 0 ? "chown 65534 \"" + tmp + "\" \"" + dir + "/answer\" && "
+                                        : std::string()) +
+                        env + "csh -f \"" + csh + "\""));
+                answers[h] = ReadAll(dir + "/answer");
+            }
         }
-        const std::string answer = ReadAll(dir + "/answer");
-        const bool found = answer == "ok " + std::to_string(kMessages) + " 0\n";
-        failed += !found;
-        std::printf("%-9s  open %.2f s   list %.2f s   check %.2f s   ratio %.2f   %s", p.name,
-                    bestOpen, bestList, bestCheck, bestCheck / bestOpen,
-                    found ? "every message found\n" : ("check said: " + answer).c_str());
+        const double o = Median(opens);
+        std::printf("%-9s  open %.2f s   list %.2f s\n", p.name, o, Median(lists));
+        for (int h = 0; h < 2; ++h) {
+            const bool right = answers[h] == hosts[h].answer;
+            failed += !right;
+            std::printf("           check, %-24s %.2f s   ratio to open %.2f   %s", hosts[h].what,
+                        Median(checks[h]), Median(checks[h]) / o,
+                        right ? "every message found\n" : ("check said: " + answers[h]).c_str());
+        }
     }
     return failed ? 1 : 0;
 }

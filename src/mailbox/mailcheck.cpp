@@ -38,6 +38,13 @@ void NoteMailFileScanned() {
     seen.mtime = st.st_mtim;
 }
 
+bool MailFileUnchanged() {
+    struct stat st;
+    return seen.scanned && seen.valid && ::stat(mailfile, &st) == 0 && st.st_dev == seen.dev &&
+           st.st_ino == seen.ino && st.st_size == seen.size &&
+           st.st_mtim.tv_sec == seen.mtime.tv_sec && st.st_mtim.tv_nsec == seen.mtime.tv_nsec;
+}
+
 bool MailFileChanged(DWORD number) {
     struct stat st;
     if (!seen.scanned) return false;

@@ -14,3 +14,7 @@ void NoteMailFileScanned();
 // message) where the scan found it. False before any scan has worked: no
 // text has been read that could have changed.
 bool MailFileChanged(DWORD number);
+
+// True when a scan has worked and the mail file is the same file, of the
+// same size and modification time, as then: the bytes the scan read.
+bool MailFileUnchanged();

@@ -14,6 +14,38 @@ constexpr const char *kStartLine = "echo executing mail......";
 constexpr const char *kDoneLine = "echo Done";
 constexpr int kHeadLines = 6;  // the preamble up to its "endif"
 
+// The CRC of POSIX cksum (polynomial 0x04C11DB7, most significant bit
+// first), eight bytes a step: tables[k][b] is the CRC of byte b followed by
+// k zero bytes.
+struct CrcTables {
+    std::uint32_t t[8][256];
+    CrcTables() {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t c = b << 24;
+            for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            t[0][b] = c;
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (int b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 24];
+        }
+    }
+};
+
+std::uint32_t CksumUpdate(std::uint32_t crc, std::string_view bytes) {
+    static const CrcTables tables;
+    const auto &t = tables.t;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        crc ^= std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+               std::uint32_t{p[3]};
+        crc = t[7][crc >> 24] ^ t[6][(crc >> 16) & 0xff] ^ t[5][(crc >> 8) & 0xff] ^
+              t[4][crc & 0xff] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; --n, ++p) crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
+    return crc;
+}
+
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -113,9 +145,8 @@ std::string StableHeaders(std::string_view headerText) {
     return out;
 }
 
-std::vector<std::string> IdentityData(const std::vector<int> &numbers,
-                                      const std::vector<mailmeta> &meta,
-                                      const std::function<std::string(int)> &headersOf) {
+Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
+                        const std::function<std::string(int)> &headersOf) {
     auto fromOf = [&](std::size_t n) {
         std::string_view f = n < meta.size() ? meta[n].fromLine : std::string_view();
         if (!f.empty() && f.back() == '\r') f.remove_suffix(1);
@@ -130,33 +161,129 @@ std::vector<std::string> IdentityData(const std::vector<int> &numbers,
         }
         return id;
     };
-    // How many messages of the copy have each "From " line and Message-ID.
-    std::unordered_map<std::string, int> pairCount;
-    for (std::size_t n = 1; n < meta.size(); ++n) {
-        std::string pair(fromOf(n));
-        pair += '\n';
-        pair += idOf(n);
-        ++pairCount[pair];
-    }
-    std::vector<std::string> data;
+    // The messages of the copy by "From " line and Message-ID.
+    std::unordered_map<std::string, std::vector<std::size_t>> byPair;
+    auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
+    for (std::size_t n = 1; n < meta.size(); ++n) byPair[pairOf(n)].push_back(n);
+    std::unordered_map<std::size_t, std::string> digests;
+    auto digestOf = [&](std::size_t n) -> const std::string & {
+        auto [at, made] = digests.try_emplace(n);
+        if (made) at->second = Digest(StableHeaders(headersOf(static_cast<int>(n))));
+        return at->second;
+    };
+    Identities out;
+    std::vector<std::string> rest = {"I"};
     for (int n : numbers) {
         const auto k = static_cast<std::size_t>(n);
-        const std::string_view from = fromOf(k);
+        const std::string number = std::to_string(n) + " ";
         const std::string id = idOf(k);
-        data.push_back("n " + std::to_string(n));
-        data.push_back("f " + IdentityKey(from));
-        data.push_back("i " + IdentityKey(id));
-        if (k < meta.size() && (id.empty() || pairCount[std::string(from) + '\n' + id] > 1)) {
-            data.push_back("h " + Digest(StableHeaders(headersOf(n))));
+        out.lines.push_back("f " + number + IdentityKey(fromOf(k)));
+        rest.push_back("i " + number + IdentityKey(id));
+        int alike = 1;
+        const auto group = byPair.find(pairOf(k));
+        if (k < meta.size() && group != byPair.end() && (id.empty() || group->second.size() > 1)) {
+            const std::string &digest = digestOf(k);
+            rest.push_back("h " + number + digest);
+            alike = 0;
+            for (std::size_t other : group->second) alike += digestOf(other) == digest;
         }
-        data.push_back("s " + std::string(from.substr(0, 100)));
+        out.alike.push_back(alike);
     }
-    return data;
+    out.lines.insert(out.lines.end(), rest.begin(), rest.end());
+    return out;
+}
+
+void CopyShape::Feed(std::string_view bytes) {
+    crc_ = CksumUpdate(crc_, bytes);
+    size_ += static_cast<long long>(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        const std::string_view part = bytes.substr(0, nl);
+        for (std::size_t i = 0; i < part.size() && lineLength_ + static_cast<long long>(i) < 5; ++i)
+            head_[lineLength_ + static_cast<long long>(i)] = part[i];
+        if (!part.empty()) last_ = part.back();
+        lineLength_ += static_cast<long long>(part.size());
+        if (nl == std::string_view::npos) return;
+        EndLine();
+        bytes.remove_prefix(nl + 1);
+    }
+}
+
+void CopyShape::EndLine() {
+    ++lines_;
+    const bool from = lineLength_ >= 5 && std::string_view(head_, 5) == "From ";
+    const bool empty = lineLength_ == 0;
+    if (from) {
+        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].openTo = lines_;
+        FromLine f;
+        f.line = lines_;
+        f.offset = lineStart_;
+        f.emptyBefore = lastEmpty_;
+        f.cr = last_ == '\r';
+        f.openTo = -1;
+        froms_.push_back(f);
+        open_ = static_cast<long long>(froms_.size()) - 1;
+    } else if (open_ >= 0 && (empty || (lineLength_ == 1 && last_ == '\r'))) {
+        froms_[static_cast<std::size_t>(open_)].openTo = 0;
+        open_ = -1;
+    }
+    lastEmpty_ = empty;
+    lineStart_ += lineLength_ + 1;
+    lineLength_ = 0;
+    last_ = 0;
+}
+
+std::uint32_t CopyShape::Cksum() const {
+    std::uint32_t crc = crc_;
+    for (auto n = static_cast<unsigned long long>(size_); n != 0; n >>= 8) {
+        const char c = static_cast<char>(n & 0xff);
+        crc = CksumUpdate(crc, std::string_view(&c, 1));
+    }
+    return ~crc;
+}
+
+std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
+                                   const std::vector<int> &alike,
+                                   const std::vector<mailmeta> &meta) {
+    const std::vector<CopyShape::FromLine> &froms = copy.FromLines();
+    if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
+        numbers.size() != alike.size()) {
+        return {};
+    }
+    for (const CopyShape::FromLine &f : froms) {
+        if (f.cr) return {};
+    }
+    // The message of the work that begins at each "From " line.
+    std::vector<std::size_t> work(froms.size(), 0);
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+        const auto n = static_cast<std::size_t>(numbers[j]);
+        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return {};
+        const long long offset = meta[n].fromOffset;
+        auto at = std::lower_bound(
+            froms.begin(), froms.end(), offset,
+            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
+        if (at == froms.end() || at->offset != offset) return {};
+        work[static_cast<std::size_t>(at - froms.begin())] = j + 1;
+    }
+    std::vector<std::string> out;
+    out.reserve(froms.size() + 1);
+    out.push_back("F " + std::to_string(copy.Size()) + " " + std::to_string(copy.Cksum()) + " " +
+                  std::to_string(copy.Lines()) + " " + (copy.EndsEmpty() ? "1" : "0"));
+    for (std::size_t i = 0; i < froms.size(); ++i) {
+        const CopyShape::FromLine &f = froms[i];
+        const std::size_t j = work[i];
+        out.push_back(std::to_string(f.line) + " " +
+                      (j ? std::to_string(numbers[j - 1]) : std::string("0")) + " " +
+                      (f.emptyBefore ? "1" : "0") + " " + std::to_string(f.openTo) + " " +
+                      (j ? std::to_string(alike[j - 1]) : std::string("0")));
+    }
+    return out;
 }
 
 std::optional<std::string> AddHostBlock(std::string_view finished,
                                         const std::vector<mailmeta> &meta, std::string_view id,
-                                        const std::function<std::string(int)> &headersOf) {
+                                        const std::function<std::string(int)> &headersOf,
+                                        const std::function<std::optional<CopyShape>()> &copyOf) {
     if (finished.empty() || finished.back() != '\n' || id.empty()) return std::nullopt;
     for (char c : id) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
@@ -178,30 +305,47 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;
 
-    const std::vector<std::string> data = IdentityData(GuardedNumbers(hereDoc), meta, headersOf);
-    const std::vector<std::string_view> dataLines(data.begin(), data.end());
+    const std::vector<int> numbers = GuardedNumbers(hereDoc);
+    const Identities identities = IdentityData(numbers, meta, headersOf);
+    std::vector<std::string> place;
+    std::string tailAt = "0";
+    if (!numbers.empty() && copyOf) {
+        if (const std::optional<CopyShape> copy = copyOf()) {
+            place = PlaceData(*copy, numbers, identities.alike, meta);
+            if (!place.empty()) tailAt = std::to_string(copy->Size() + 1);
+        }
+    }
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
     std::string out;
-    out.reserve(finished.size() + std::string_view(kHostTemplate).size() + data.size() * 64);
+    out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
+                identities.lines.size() * 64 + place.size() * 24);
+    // The data's first line: the template's lines before it, the here-
+    // document's lines in place of its own.
+    const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
+    const std::string dataLine =
+        std::to_string(static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size());
+    auto add = [&](std::string_view line) {
+        out += line;
+        out += '\n';
+    };
     for (std::string_view line : templateLines) {
-        if (line == "@WANTDATA@") {
-            for (const std::string &d : data) out += d + '\n';
+        if (line == "@DATA@") {
+            for (const std::string &d : place) add(d);
+            add("W");
+            for (const std::string &d : identities.lines) add(d);
         } else if (line == "@HEREDOC@") {
-            for (std::string_view h : hereDoc) {
-                out += h;
-                out += '\n';
-            }
+            for (std::string_view h : hereDoc) add(h);
         } else {
             std::string l(line);
             ReplaceAll(l, "@ID@", id);
             ReplaceAll(l, "@AWK@", HelperWord("QUILL_AWK", templateLines));
-            ReplaceAll(l, "@WANT@", HelperWord("QUILL_WANT", dataLines));
             ReplaceAll(l, "@MAIL@", mailWord);
-            out += l + '\n';
+            ReplaceAll(l, "@NAMED@", std::to_string(numbers.size()));
+            ReplaceAll(l, "@TAILAT@", tailAt);
+            ReplaceAll(l, "@DATALINE@", dataLine);
+            add(l);
         }
     }
-    out += kDoneLine;
-    out += '\n';
     return out;
 }

@@ -5,13 +5,15 @@
 // Every message the here-document acts on or replies to is named by its
 // "From " line and Message-ID as the scanner kept them, and by a digest of
 // its header lines where it has no Message-ID or those two do not tell it
-// apart from another message. On the host, the host's own program lists the sizes of the
-// messages of a private copy of the mailbox; the script cuts the copy there,
-// finds each named message and rewrites the actions to the host's numbers.
-// A message that is gone, or that more than one host message matches, is
-// not acted on; a reply to it is kept as text.
+// apart from another message. On the host, the host's own program lists the
+// sizes of the messages of a private copy of the mailbox; the script cuts
+// the copy there, finds each named message (by its place, where the host
+// mailbox begins with the bytes of the copy) and rewrites the actions to the
+// host's numbers. A message that is gone, or that more than one host
+// message matches, is not acted on; a reply to it is kept as text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,24 +53,86 @@ std::string IdentityKey(std::string_view value);
 // every line without a trailing CR and ending in "\n".
 std::string StableHeaders(std::string_view headerText);
 
-// The identity data for those messages: "n N"; "f " and the key of its
-// "From " line (without a trailing CR); "i " and the key of its Message-ID
-// with blanks, tabs and CRs taken out (the key of an empty text where it
-// has none); "h " and the digest of StableHeaders where the message has no
-// Message-ID or another message of the copy has both its "From " line and
-// its Message-ID; "s " and
-// at most 100 bytes of its "From " line, to name it by. `headersOf(N)`
-// gives message N's header text. A number the scanner kept nothing for
-// gets the key of an empty "From " line, which no host message has.
-std::vector<std::string> IdentityData(const std::vector<int> &numbers,
-                                      const std::vector<mailmeta> &meta,
-                                      const std::function<std::string(int)> &headersOf);
+// The identity data for those messages: for each, "f", its number N and
+// the key of its "From " line (without a trailing CR); then a line "I";
+// then for each "i", N and the key of its Message-ID with blanks, tabs and
+// CRs taken out (the key of an empty text where it has none), and "h", N
+// and the digest of StableHeaders where the message has no Message-ID or
+// another message of the copy has both its "From " line and its
+// Message-ID. `headersOf(N)` gives message N's header text. A number the
+// scanner kept nothing for gets the key of an empty "From " line, which no
+// host message has. `alike`, one for each number, is how many messages of
+// the copy have all of that message's identity, itself included: those the
+// host cannot tell apart.
+struct Identities {
+    std::vector<std::string> lines;
+    std::vector<int> alike;
+};
+Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
+                        const std::function<std::string(int)> &headersOf);
+
+// The copy of the mailbox as the scan read it, byte for byte: its size, the
+// CRC that POSIX cksum prints for it, and its "From " lines. Where the host
+// mailbox begins with exactly these bytes, the check knows each message of
+// the work by its place and reads only what follows them.
+class CopyShape {
+public:
+    struct FromLine {
+        long long line = 0;        // its number, from 1
+        long long offset = 0;      // its first byte
+        bool emptyBefore = false;  // the line before it is empty
+        bool cr = false;           // it ends in a CR
+        // Where its header lines run into the next "From " line (no line
+        // that is empty or a lone CR between): that line's number; -1 where
+        // they run to the end of the copy; 0 where they end before.
+        long long openTo = 0;
+    };
+
+    // The copy's bytes, in order, in pieces of any size.
+    void Feed(std::string_view bytes);
+
+    long long Size() const { return size_; }
+    long long Lines() const { return lines_; }
+    std::uint32_t Cksum() const;
+    bool EndsLine() const { return size_ > 0 && lineLength_ == 0; }
+    bool EndsEmpty() const { return lastEmpty_; }
+    const std::vector<FromLine> &FromLines() const { return froms_; }
+
+private:
+    void EndLine();
+
+    std::uint32_t crc_ = 0;
+    long long size_ = 0, lines_ = 0;
+    long long lineStart_ = 0;   // the offset of the line not yet ended
+    long long lineLength_ = 0;  // and its length so far
+    char head_[5] = {};         // its first bytes
+    char last_ = 0;             // its last byte
+    bool lastEmpty_ = false;    // the last line ended was empty
+    long long open_ = -1;       // the "From " line whose header lines are open
+    std::vector<FromLine> froms_;
+};
+
+// The data's lines for a host mailbox that begins with the copy: the "F"
+// line (size, cksum, line count, 1 where the copy's last line is empty, else
+// 0) and for each "From " line of the copy its number, the message of the
+// work that begins there or 0, 1 where an empty line comes before it, its
+// CopyShape::openTo, and the message's `alike` count. Empty (the check then
+// goes by identity alone) where the copy does not begin with a "From " line,
+// does not end a line, has a "From " line ending in CR, or a message of the
+// work does not begin at a "From " line of it.
+std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
+                                   const std::vector<int> &alike,
+                                   const std::vector<mailmeta> &meta);
 
 // The script to run on the host, made from the finished script (LF line
 // ends, the mail here-document's closing word settled): the host block with
-// the script's here-document lines, the identity data and `id` (letters,
-// digits and "-"), its name in the run record, and "echo Done" last. Empty
-// when `finished` is not such a script or `id` is not such a name.
-std::optional<std::string> AddHostBlock(std::string_view finished,
-                                        const std::vector<mailmeta> &meta, std::string_view id,
-                                        const std::function<std::string(int)> &headersOf);
+// the script's here-document lines and `id` (letters, digits and "-"), its
+// name in the run record, then "echo Done" and "exit", and after them the
+// data, which only the helper program reads: PlaceData where the work names
+// a message, `copyOf` gives the copy and they can be made, a line "W", and
+// the identity data. Empty when `finished` is not such a script or `id` is
+// not such a name.
+std::optional<std::string> AddHostBlock(
+    std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,
+    const std::function<std::string(int)> &headersOf,
+    const std::function<std::optional<CopyShape>()> &copyOf = {});

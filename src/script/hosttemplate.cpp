@@ -1,13 +1,19 @@
 // The output script as the host's C shell reads it once it is finished. The
 // generator (hostblock.cpp) fills in the placeholders:
 //   @ID@                    the script's own name in the run record
-//   @AWK@   @WANT@   @MAIL@ closing words of the helper program, of the
-//                           identity data and of the mail here-document
-//   a line @WANTDATA@       the identity data's lines
+//   @AWK@   @MAIL@          closing words of the helper program and of the
+//                           mail here-document
+//   @NAMED@                 how many messages the work names
+//   @DATALINE@              the line of this file where its data begin
+//   @TAILAT@                the byte after the copy in a host mailbox that
+//                           begins with it, or 0 where the data say nothing
+//                           of the copy's bytes
 //   a line @HEREDOC@        the mail here-document's lines
+//   a line @DATA@           the data (see hostblock.h)
 // Nothing taken from a mailbox or from a mail is put into a C shell word:
-// identities go into a helper file, the mail lines into the here-document,
-// and the shell sees only what awk prints, which is words of its own.
+// identities are data after the script's last command, which only awk
+// reads, the mail lines go into the here-document, and the shell sees only
+// what awk prints, which is words of its own.
 // Helper files live in a folder that mktemp makes (mode 700) and that the
 // script removes at its end and on an interrupt. Commands are written with
 // a leading backslash where a user's alias could change them.
@@ -44,6 +50,11 @@ exit 2
 endif
 set qagain = 1
 endif
+if (! -f "$0" || ! -r "$0") then
+echo "quill: run this script from its file, as csh quill.out; nothing was done"
+exit 2
+endif
+setenv QUILL_SELF "$0"
 if (-l quill.run || (-e quill.run && ! -f quill.run)) then
 echo "quill: quill.run here is not a plain file; nothing was done"
 exit 2
@@ -92,6 +103,10 @@ function hdrline(s) {
 # One message of the program's list, found at line r of the mailbox: the
 # messages of the work that it is.
 function hostmsg(r, m,   k, w, j, n) {
+  if (r in pos) {
+    if (!(r in hopen && hopen[r] < next_at)) { k = pos[r]; cnt[k] += alike[k]; at[k] = m }
+    return
+  }
   k = (r in hopen && hopen[r] < next_at) ? "" : rec[r]
   if (!(k in wkey)) return
   n = split(wkey[k], w, " ")
@@ -101,6 +116,18 @@ function hostmsg(r, m,   k, w, j, n) {
   }
 }
 function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
+# A message of the work as the user saw it: its "From " line.
+function named(k,   s) {
+  s = wf[k]
+  if (substr(s, 1, 1) == "L") return short(substr(s, 2))
+  return "a From line of " substr(s, 2, index(s, ":") - 2) " bytes"
+}
+# A word the POSIX shell takes as it stands.
+function shq(s,   n, p, i, out) {
+  n = split(s, p, "'"); out = p[1]
+  for (i = 2; i <= n; i++) out = out "'\"'\"'" p[i]
+  return "'" out "'"
+}
 function addrs(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
   for (i = 1; i <= length(s) + 1; i++) {
@@ -135,8 +162,9 @@ function note(s) { print s > (tmp "/acct") }
 BEGIN { st = 0; if (task == "check") checkstart() }
 /^From / { if (ck) { fromline(); next } }
 ck {
-  if (!inhead) { if (gnu && $0 == "") eb = FNR }
-  else if ($0 == "" || $0 == "\r") { if ($0 == "") eb = FNR; inhead = 0 }
+  if (pend && ($0 == "" || $0 == "\r")) pend = 0
+  if (!inhead) { if (gnu && $0 == "") eb = FNR + base }
+  else if ($0 == "" || $0 == "\r") { if ($0 == "") eb = FNR + base; inhead = 0 }
   else if (inhead == 1 && (needh || inid || /^[Mm][Ee][Ss][Ss][Aa][Gg][Ee]-[Ii][Dd]:/)) headline()
   next
 }
@@ -147,20 +175,12 @@ task == "detect" {
   next
 }
 task == "record" { if ($1 == id) { last = $2; when[$2] = $3 }; next }
-function wantline(l,   t, v) {
-  t = substr(l, 1, 2); v = substr(l, 3)
-  if (t == "n ") { k = v + 0; order[++nw] = k; wf[k] = ""; wi[k] = ""; wh[k] = "" }
-  else if (t == "f ") wf[k] = v
-  else if (t == "i ") wi[k] = v
-  else if (t == "h ") wh[k] = v
-  else if (t == "s ") ws[k] = v
-}
-function sizeline(l,   f) {
+function sizeline(l) {
   if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
-  split(l, f, /[^0-9]+/)
-  if (f[1] == "") { f[1] = f[2]; f[2] = f[3] }
-  if (f[1] + 0 != ns + 1) bad = "the program's list of messages is out of order"
-  len[++ns] = f[2] + 0
+  sub(/^[> ]*/, "", l)
+  if (l + 0 != ns + 1) bad = "the program's list of messages is out of order"
+  sub(/^[0-9]+:? +/, "", l)
+  len[++ns] = l + 0
 }
 # The check reads the mailbox while the program lists it, so it cannot know
 # yet where the program's messages begin: it notes every "From " line (rec,
@@ -169,20 +189,75 @@ function sizeline(l,   f) {
 # empty line before it, hopen the next "From " line where one comes before
 # the empty line that ends its header lines), and at the end it walks the
 # program's list, which it reads from its standard input.
-function checkstart(   j, k, kk, l, f) {
-  ck = 1; gnu = prog == "gnu"
-  while ((getline l < want) > 0) wantline(l)
+# Where the host mailbox begins with exactly the bytes of the copy (its
+# size and cksum are in the data's "F" line), the data give those notes for
+# the copy's lines, and each message of the work is known by its place
+# (pos): awk then reads only what follows the copy (the file tail), where
+# messages are known by what identifies them. alike is how many messages of
+# the copy each one cannot be told from.
+# The cksum runs while awk reads the data.
+function checkstart(   l, f, s, cmd, n) {
+  ck = 1; gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
+  while (n < dataline - 1 && (getline l < self) > 0) n++
+  if (n != dataline - 1 || (getline l < self) <= 0) { bad = "the script's own data cannot be read"; return }
+  if (substr(l, 1, 2) == "F ") {
+    split(l, f, " ")
+    cmd = "head -c " f[2] " " shq(tmp "/box") " | cksum > " shq(tmp "/sum")
+    printf "" | cmd
+    while ((getline l < self) > 0 && l != "W") fastline(l)
+    close(cmd)
+    s = ""; getline s < (tmp "/sum")
+    fast = s == f[3] " " f[2]
+    if (!fast) { split("", rec); split("", pe); split("", hopen); split("", pos); nw = 0; pend = 0 }
+    if (fast) {
+      base = f[4] + 0; if (f[5] == 1) eb = base
+      ARGV[1] = tmp "/tail"
+      wantfroms()
+      while ((getline l < ARGV[1]) > 0) {
+        if (substr(l, 1, 5) == "From " && !wrest) { sub(/\r$/, "", l); if (key(l) in wantfrom) wantrest() }
+      }
+      close(ARGV[1])
+    }
+  }
+  if (!fast) wantrest()
+}
+function fastline(l,   f, r) {
+  split(l, f, " "); r = f[1] + 0; rec[r] = ""
+  if (f[3] == 1) pe[r] = 1
+  if (f[4] > 0) hopen[r] = f[4] + 0; else if (f[4] < 0) pend = r
+  if (f[2] > 0) { pos[r] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0 }
+}
+# The identity data, each part read once: the "From " lines ("f" and the
+# number), then after a line "I" the Message-IDs ("i") and header digests
+# ("h"), and what the check looks for in them.
+function wantfroms(   l, k) {
+  if (wfrom) return
+  wfrom = 1
+  while ((getline l < self) > 0 && l != "I") {
+    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1) + 0
+    wf[k] = substr(l, 4 + length(k "")); wantfrom[wf[k]] = 1
+    if (!fast) order[++nw] = k
+  }
+}
+function wantrest(   l, j, k, kk, f) {
+  wantfroms()
+  if (wrest) return
+  wrest = 1
+  while ((getline l < self) > 0) {
+    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1) + 0
+    if (substr(l, 1, 1) == "i") wi[k] = substr(l, 4 + length(k "")); else wh[k] = substr(l, 4 + length(k ""))
+  }
   for (j = 1; j <= nw; j++) {
     k = order[j]; f = wf[k]; kk = f SUBSEP wi[k]
     if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
-    wantfrom[f] = 1
     if (wh[k] != "") { needfrom[f] = 1; hwant[kk] = 1 }
   }
 }
 function fromline(   s) {
-  if (op) closemsg(FNR)
-  r = FNR; rec[r] = ""; inhead = 0
-  if (gnu && eb == FNR - 1) pe[r] = 1
+  if (op) closemsg(FNR + base)
+  r = FNR + base; rec[r] = ""; inhead = 0
+  if (pend) { hopen[pend] = r; pend = 0 }
+  if (gnu && eb == r - 1) pe[r] = 1
   s = $0
   if (index(s, "\r")) { if (sub(/\r$/, "", s)) cr[r] = 1 }
   hkey = key(s)
@@ -206,7 +281,9 @@ function closemsg(nextline,   k) {
   if (needh && (k in hwant)) dg[r] = digest(hdr)
 }
 function checkend(   l, m) {
-  if (op) closemsg(FNR + 1)
+  lines = FNR + base
+  if (op) closemsg(lines + 1)
+  if (pend) hopen[pend] = lines + 1
   while ((getline l < "-") > 0) sizeline(l)
   above = NR > 0 && !(1 in rec)
   if (1 in cr) crlf = 1
@@ -291,7 +368,7 @@ END {
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
   if (task == "check") {
     checkend()
-    if (bad == "" && ns > 0 && hm == ns && !(next_at == FNR + 1 || (prog == "gnu" && next_at == FNR))) bad = "the last message does not end where the program says"
+    if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
     if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
     if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
     state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
@@ -306,10 +383,11 @@ END {
       else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
       else why = "it is no longer in the mailbox"
       skips++
-      print "quill: message " k " of the copy (" short(ws[k]) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
+      wantfroms()
+      print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
     }
     if (bad != "") print "quill: " bad > (tmp "/unsure")
-    print state, ns + 0, skips + 0
+    print state, ns + 0, skips + 0, (fast ? "place" : "identity")
   }
   if (task == "account") {
     printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
@@ -382,39 +460,24 @@ set qmbox = "$MBOX"
 else
 set qmbox = "$HOME/mbox"
 endif
-# The messages the work acts on or replies to, as they were in the copy:
-# "n" and the number, "f" its "From " line, "i" its Message-ID, "h" a
-# digest of its header lines where those two do not tell it apart, and "s"
-# its sender as the list showed it. A text over 1,000 bytes is a digest.
-cat > "$qtmp/want" <<@WANT@
-@WANTDATA@
-@WANT@
 # The check: the host's program lists every message's size, on a private
 # read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
-# also when it leaves with "x"), while awk reads the same copy; the copy's
-# lines are then cut where the list says, and each message the work names
-# is looked for by what identifies it.
+# also when it leaves with "x"), while awk reads the same copy, or only what
+# follows the copy's bytes where the mailbox begins with them; the lines
+# are then cut where the list says, and each message the work names is
+# looked for by its place or by what identifies it.
 \cp /dev/null "$qtmp/empty"
 \mkdir "$qtmp/keep"
-set qc = (ok 0 0)
+set qc = (ok 0 0 identity)
 if (-r "$qbox" && ! -z "$qbox") then
 \cp "$qbox" "$qtmp/box"
 \chmod 400 "$qtmp/box"
-switch ($qp)
-case bsd:
+if ("@TAILAT@" != 0) \tail -c +@TAILAT@ "$qtmp/box" > "$qtmp/tail"
 set qa = (mail -N -f "$qtmp/box")
-breaksw
-case snail:
-set qa = (mail -N -f "$qtmp/box")
-breaksw
-case gnu:
-set qa = (mail -N -f "$qtmp/box")
-breaksw
-endsw
-set qc = (`printf 'size *\nx\n' | $qa:q |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v want="$qtmp/want" -f "$qtmp/awk" "$qtmp/box"`)
-\rm -f "$qtmp/box"
+set qc = (`printf 'size *\nx\n' | $qa:q |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qtmp/box"`)
+\rm -f "$qtmp/box" "$qtmp/tail"
 endif
-if ($#qc != 3) set qc = (unsure 0 0)
+if ($#qc != 4) set qc = (unsure 0 0 identity)
 set qdrop = 0
 set qheld = ""
 switch ($qc[1])
@@ -429,12 +492,13 @@ set qheld = "the mail program's numbering of $qbox could not be read"
 if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
 breaksw
 endsw
+if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
 if ("$qheld" != "") then
 echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
 set qdrop = 1
 endif
 if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
-if ($qc[2] == 0 && "$qheld" == "" && ! -z "$qtmp/want") echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qc[2] == 0) set qdrop = 1
 # With nothing to act on, the program reads an empty mailbox of its own, so
 # that it starts (bsd-mailx and GNU mail leave at once on an empty spool)
@@ -506,4 +570,7 @@ endif
 set qok = (`\tail -n 1 "$qtmp/said"`)
 \rm -rf "$qtmp"
 if ("$qok" != "quill: everything was done") exit 1
+echo Done
+exit
+@DATA@
 )CSH";

@@ -18,6 +18,7 @@
 #include "config/sizes.h"
 #include "config/wholefile.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mailcheck.h"
 #include "script/hostblock.h"
 #include "script/script.h"
 #include "script/scriptform.h"
@@ -158,6 +159,28 @@ std::string HeaderText(int n) {
     return eol == std::string::npos ? std::string() : text.substr(eol + 1);
 }
 
+// The mail file's bytes as the scan read them, for the host's check; none
+// where the file was written to since the scan or cannot be read whole.
+std::optional<CopyShape> CopyOfMailFile() {
+    if (msgmeta.size() < 2 || !MailFileUnchanged()) return std::nullopt;
+    const long end = msgmeta.back().fromOffset;
+    crt::FILE *fp = crt::fopen(mailfile, "rb");
+    if (fp == nullptr) return std::nullopt;
+    CopyShape copy;
+    std::string chunk(1 << 20, '\0');
+    long left = end;
+    while (left > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<long>(left, 1 << 20));
+        const std::size_t got = crt::fread(chunk.data(), 1, want, fp);
+        copy.Feed(std::string_view(chunk.data(), got));
+        left -= static_cast<long>(got);
+        if (got < want) break;
+    }
+    crt::fclose(fp);
+    if (left != 0) return std::nullopt;
+    return copy;
+}
+
 // The script's name in the host's run record: the time of Done and a hash
 // of the finished text.
 std::string ScriptId(const std::string &finished) {
@@ -290,7 +313,9 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         written += c;
     }
     std::optional<std::string> finished = FinishScript(written);
-    if (finished) finished = AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText);
+    if (finished)
+        finished =
+            AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText, CopyOfMailFile);
     if (!finished || !WriteRaw(kTempFile, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -98,16 +99,43 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
     };
     const std::string c = "From c@example.org Tue Jan  9 10:00:00 2024";
     const std::string d = "From d@example.org Tue Jan  9 10:00:00 2024";
-    const std::vector<std::vector<std::string>> want = {
-        {"n 1", "f L" + same, "i L<a@example.org>", "s " + same},
-        {"n 2", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 2\n"), "s " + same},
-        {"n 3", "f L" + c, "i L", "h " + Digest("Subject: c\n"), "s " + c},
-        {"n 4", "f L" + d, "i " + Digest(longId), "s " + d},
-        {"n 5", "f L" + same, "i L<b@example.org>", "h " + Digest("Subject: 5\n"), "s " + same},
-        {"n 9", "f L", "i L", "s "}};
-    std::vector<std::string> flat;
-    for (const auto &w : want) flat.insert(flat.end(), w.begin(), w.end());
-    EXPECT_EQ(IdentityData({1, 2, 3, 4, 5, 9}, meta, headers), flat);
+    const std::vector<std::string> flat = {"f 1 L" + same,
+                                           "f 2 L" + same,
+                                           "f 3 L" + c,
+                                           "f 4 L" + d,
+                                           "f 5 L" + same,
+                                           "f 9 L",
+                                           "I",
+                                           "i 1 L<a@example.org>",
+                                           "i 2 L<b@example.org>",
+                                           "h 2 " + Digest("Subject: 2\n"),
+                                           "i 3 L",
+                                           "h 3 " + Digest("Subject: c\n"),
+                                           "i 4 " + Digest(longId),
+                                           "i 5 L<b@example.org>",
+                                           "h 5 " + Digest("Subject: 5\n"),
+                                           "i 9 L"};
+    const Identities got = IdentityData({1, 2, 3, 4, 5, 9}, meta, headers);
+    EXPECT_EQ(got.lines, flat);
+    EXPECT_EQ(got.alike, (std::vector<int>{1, 1, 1, 1, 1, 1}));
+}
+
+// Messages the host cannot tell apart: 2 and 3 alike in every header line
+// but Status, 4 the same "From " line without a Message-ID but another
+// subject.
+TEST(IdentityData, CountsTheMessagesAlike) {
+    const std::string same = "From twin@example.org Mon Jan  8 10:00:00 2024";
+    std::vector<mailmeta> meta = {{},
+                                  Meta("From a@b Mon Jan  8 09:00:00 2024", "<a@b>"),
+                                  Meta(same, ""),
+                                  Meta(same, ""),
+                                  Meta(same, ""),
+                                  {}};
+    auto headers = [](int n) {
+        return n == 4 ? std::string("Subject: other\n\n")
+                      : "Subject: twin\nStatus: " + std::string(n == 2 ? "RO" : "O") + "\n\n";
+    };
+    EXPECT_EQ(IdentityData({1, 2, 3, 4}, meta, headers).alike, (std::vector<int>{1, 2, 2, 1}));
 }
 
 // The digest as the script's awk program computes it: checked against
@@ -133,15 +161,33 @@ std::string NoHeaders(int) {
     return {};
 }
 
-TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesIntoTheirOwnFile) {
+// The data after the script's last command: from the line the helper
+// program is told, to the end.
+std::vector<std::string> DataLines(const std::string &script) {
+    const std::string key = " -v dataline=";
+    std::size_t at = script.find(key);
+    if (at == std::string::npos) return {};
+    const long first = std::stol(script.substr(at + key.size()));
+    std::vector<std::string> lines;
+    long n = 1;
+    for (std::size_t pos = 0; pos < script.size(); ++n) {
+        std::size_t end = script.find('\n', pos);
+        if (n >= first) lines.push_back(script.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     const std::string hostile =
-        "From `touch /tmp/pwned` $HOME 'QUILL_WANT' Mon Jan  1 10:00:00 2024";
+        "From `touch /tmp/pwned` $HOME 'QUILL_AWK' Mon Jan  1 10:00:00 2024";
     std::vector<mailmeta> meta = {{},
                                   Meta(hostile, "<$x@example.org>"),
                                   Meta("From b@example.org Mon Jan  1 10:00:00 2024", "<b@x>")};
     const std::vector<std::string> hereDoc = {"mail bob@example.org ",
                                               "~s Hi",
-                                              "@WANTDATA@",
+                                              "@DATA@",
+                                              "@DATALINE@ @NAMED@",
                                               "'QUILL_AWK'",
                                               "~.",
                                               "R 2",
@@ -154,9 +200,6 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesIntoTheirOwnFile) {
 
     EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
-    EXPECT_TRUE(
-        out->ends_with("\nif (\"$qok\" != \"quill: everything was done\") exit 1\n"
-                       "echo Done\n"));
     // The mail here-document holds exactly the program's lines.
     std::size_t inv = out->find("\nawk -v task=filter ");
     ASSERT_NE(inv, std::string::npos);
@@ -165,29 +208,121 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesIntoTheirOwnFile) {
         invocation.ends_with(" - <<'@@@@1' | ( $qenv:q $qm:q > \"$qlog\" ) >& \"$qtmp/err\""))
         << invocation;
     EXPECT_EQ(Section(*out, invocation, "'@@@@1'"), hereDoc);
-    // The identities, and only there: no line of the shell's holds them.
-    EXPECT_EQ(
-        Section(*out, "cat > \"$qtmp/want\" <<'QUILL_WANT'", "'QUILL_WANT'"),
-        (std::vector<std::string>{"n 1", "f L" + hostile, "i L<$x@example.org>", "s " + hostile,
-                                  "n 2", "f LFrom b@example.org Mon Jan  1 10:00:00 2024",
-                                  "i L<b@x>", "s From b@example.org Mon Jan  1 10:00:00 2024"}));
-    const std::size_t want = out->find("<<'QUILL_WANT'\n"), wantEnd = out->find("\n'QUILL_WANT'\n");
-    EXPECT_GT(out->find("touch /tmp/pwned"), want);
-    EXPECT_LT(out->rfind("touch /tmp/pwned"), wantEnd);
-    for (const char *p : {"@WANT@", "@HEREDOC@", "@AWK@", "@MAIL@", "@ID@"})
+    // The identities, and only there, after the shell's last line.
+    const std::size_t last =
+        out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(DataLines(*out),
+              (std::vector<std::string>{"W", "f 1 L" + hostile,
+                                        "f 2 LFrom b@example.org Mon Jan  1 10:00:00 2024", "I",
+                                        "i 1 L<$x@example.org>", "i 2 L<b@x>"}));
+    EXPECT_GT(out->find("touch /tmp/pwned"), last);
+    for (const char *p : {"@HEREDOC@", "@AWK@", "@MAIL@", "@ID@", "@TAILAT@"})
         EXPECT_EQ(out->find(p), std::string::npos) << p;
+    EXPECT_NE(out->find("@DATALINE@ @NAMED@"), std::string::npos);
+    EXPECT_NE(out->find("if ($qc[2] == 0 && \"$qheld\" == \"\" && 2 > 0)"), std::string::npos);
     // Every line of the script fits the C shell's line.
     EXPECT_LE(LongestLine(*out), kMaxScriptLine);
 }
 
-TEST(AddHostBlock, EveryHelperFileEndsAtItsOwnWord) {
+TEST(AddHostBlock, TheHelperProgramEndsAtItsOwnWord) {
     auto out = AddHostBlock(Finished({"q"}), {}, "x", NoHeaders);
     ASSERT_TRUE(out);
     std::vector<std::string> awk =
         Section(*out, "cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
     EXPECT_GT(awk.size(), 50u);
-    EXPECT_NE(out->find("\ncat > \"$qtmp/want\" <<'QUILL_WANT'\n'QUILL_WANT'\n"),
-              std::string::npos);
+    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{"W", "I"}));
+}
+
+// A copy of three messages: the second's header lines run into the third's
+// "From " line, and the third's to the end.
+constexpr std::string_view kCopy =
+    "From a@b Mon\nSubject: 1\n\nbody\n\nFrom c@d Tue\nSubject: 2\nFrom e@f Wed\nSubject: 3\n";
+
+CopyShape ShapeOf(std::string_view bytes, std::size_t piece) {
+    CopyShape copy;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) copy.Feed(bytes.substr(at, piece));
+    return copy;
+}
+
+TEST(CopyShape, FromLinesAndTheCksumOfTheBytes) {
+    // Fed whole or a byte at a time, the same.
+    for (std::size_t piece : {kCopy.size(), std::size_t{1}, std::size_t{7}}) {
+        const CopyShape copy = ShapeOf(kCopy, piece);
+        EXPECT_EQ(copy.Size(), 79);
+        EXPECT_EQ(copy.Lines(), 9);
+        EXPECT_EQ(copy.Cksum(), 236345948u);  // as cksum prints it
+        EXPECT_TRUE(copy.EndsLine());
+        EXPECT_FALSE(copy.EndsEmpty());
+        const auto &f = copy.FromLines();
+        ASSERT_EQ(f.size(), 3u);
+        EXPECT_EQ((std::vector<long long>{f[0].line, f[1].line, f[2].line}),
+                  (std::vector<long long>{1, 6, 8}));
+        EXPECT_EQ((std::vector<long long>{f[0].offset, f[1].offset, f[2].offset}),
+                  (std::vector<long long>{0, 31, 55}));
+        EXPECT_EQ((std::vector<bool>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
+                  (std::vector<bool>{false, true, false}));
+        EXPECT_EQ((std::vector<long long>{f[0].openTo, f[1].openTo, f[2].openTo}),
+                  (std::vector<long long>{0, 8, -1}));
+    }
+    EXPECT_EQ(ShapeOf("", 1).Cksum(), 4294967295u);
+    EXPECT_EQ(ShapeOf("a", 1).Cksum(), 1220704766u);
+    EXPECT_FALSE(ShapeOf("From a\nx", 1).EndsLine());
+    EXPECT_TRUE(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].cr);
+    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].openTo, 0);
+}
+
+// The CRC against cksum itself, over bytes of every value in pieces that
+// do not fall on the eight-byte steps.
+TEST(CopyShape, CksumAgreesWithTheHostsCksum) {
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += static_cast<char>((i * 7919 + i / 255) & 0xff);
+    const std::string path = ::testing::TempDir() + "/cksum-input";
+    {
+        std::FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::FILE *p = ::popen(("cksum < '" + path + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char said[64] = {};
+    ASSERT_NE(std::fgets(said, sizeof said, p), nullptr);
+    ::pclose(p);
+    const CopyShape copy = ShapeOf(bytes, 1013);
+    EXPECT_EQ(std::to_string(copy.Cksum()) + " " + std::to_string(bytes.size()) + "\n",
+              std::string(said));
+}
+
+TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
+    std::vector<mailmeta> meta = {
+        {}, Meta("From a@b Mon", "<a>"), Meta("From c@d Tue", ""), Meta("From e@f Wed", ""), {}};
+    meta[2].fromOffset = 31;
+    meta[3].fromOffset = 55;
+    meta[4].fromOffset = 79;
+    const CopyShape copy = ShapeOf(kCopy, 5);
+    EXPECT_EQ(
+        PlaceData(copy, {1, 3}, {1, 2}, meta),
+        (std::vector<std::string>{"F 79 236345948 9 0", "1 1 0 0 1", "6 0 1 8 0", "8 3 0 -1 2"}));
+    // A message of the work that does not begin at a "From " line, a copy
+    // that does not begin with one, ends inside a line or has CR LF "From "
+    // lines: no place data.
+    meta[3].fromOffset = 54;
+    EXPECT_TRUE(PlaceData(copy, {3}, {1}, meta).empty());
+    meta[3].fromOffset = 55;
+    EXPECT_TRUE(PlaceData(ShapeOf("x\n" + std::string(kCopy), 9), {1}, {1}, meta).empty());
+    EXPECT_TRUE(PlaceData(ShapeOf(kCopy.substr(0, 78), 9), {1}, {1}, meta).empty());
+    EXPECT_TRUE(PlaceData(ShapeOf("From a@b Mon\r\n\r\n", 9), {1}, {1}, meta).empty());
+    // With it, the script reads the copy's tail from the byte after it.
+    auto out = AddHostBlock(Finished({"d 1", "3", "q"}), meta, "x", NoHeaders,
+                            [&] { return std::optional<CopyShape>(copy); });
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("\\tail -c +80 \"$qtmp/box\""), std::string::npos);
+    const std::vector<std::string> data = DataLines(*out);
+    ASSERT_GE(data.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 5),
+              (std::vector<std::string>{"F 79 236345948 9 0", "1 1 0 0 1", "6 0 1 8 0",
+                                        "8 3 0 -1 1", "W"}));
 }
 
 TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {

@@ -5,8 +5,9 @@ what the spool, ~/mbox and the folder files hold afterwards, that no command
 of a mail's text ran, and the script's exit status and account. One table of
 cases (CASES); every case runs on every program under csh, and those marked
 tcsh=True under tcsh too (tcsh runs the same script, started again in the C
-locale). MATRIX_ONLY=TEXT runs only the cases whose "program shell name"
-holds TEXT.
+locale). The script's helper program runs on mawk (Debian's awk) and, under
+csh, on gawk too, each where installed. MATRIX_ONLY=TEXT runs only the cases
+whose "program shell awk name" holds TEXT.
 
 Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
@@ -30,6 +31,18 @@ WORK = os.path.join(HOME, "replay")
 FOLDERS = os.path.join(HOME, "Mail")
 PROGRAMS = ["bsd-mailx", "s-nail", "mailutils"]
 SHELLS = ["csh", "tcsh"]
+AWKS = [a for a in ("mawk", "gawk") if os.path.exists("/usr/bin/" + a)]
+
+
+def awk_dir(awk):
+    """A folder whose awk is that awk, to put first on PATH."""
+    d = os.path.join(os.environ["HOSTENV_ROOT"], "awk-" + awk)
+    os.makedirs(d, exist_ok=True)
+    os.chmod(d, 0o755)
+    link = os.path.join(d, "awk")
+    if not os.path.islink(link):
+        os.symlink("/usr/bin/" + awk, link)
+    return d
 
 
 def message(n, sender, subject, to="me@example.org", cc=None, mid=True, from_line=None):
@@ -49,6 +62,7 @@ M2 = message(2, "bob@example.org", "two", cc="carl@example.org")
 M3 = message(3, "cy@example.org", "three")
 M4 = message(4, "dan@example.org", "four")
 M5 = message(5, "eve@example.org", "five")
+M6 = message(6, "fay@example.org", "six")
 # Two mails of one second: the same "From " line, told apart by Message-ID.
 SAME = "From twin@example.org Mon Jan  8 10:00:00 2024"
 T1 = message(6, "twin@example.org", "twin-a", mid="twin-a", from_line=SAME)
@@ -283,7 +297,7 @@ def clean_home():
             os.remove(os.path.join(HOME, f))
 
 
-def run_case(case, program, shell):
+def run_case(case, program, shell, awk):
     errors = []
     fail = errors.append
     if os.path.exists(WORK):
@@ -317,7 +331,8 @@ def run_case(case, program, shell):
         before_spool = read(SPOOL)
         before_capture = len(sent_mails())
         try:
-            r = hostenv_run(program, "sh", "-c", 'cd "$0" && %s quill.out %s' % (shell, run.args), out_dir)
+            r = hostenv_run(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out %s' % (shell, run.args),
+                            out_dir, awk_dir(awk))
         finally:
             if cleanup:
                 cleanup()
@@ -332,6 +347,14 @@ def run_case(case, program, shell):
         for text in run.says:
             if text not in out:
                 fail("%sthe script did not say %r" % (tag, text))
+        # Messages are found by their place exactly where the host mailbox
+        # begins with the copy's bytes and the work names a message.
+        if i == 0 and run.before is not interrupt:
+            named = case.actions or any(m.reply for m in case.mails)
+            place = bool(named) and case.host != "" and \
+                as_bytes(case.host).startswith(as_bytes(case.copy))
+            if place != ("each message is found at its place" in out):
+                fail("%sthe messages were %sfound by their place" % (tag, "not " if place else ""))
         if run.sent != "any":
             want = case.mails if run.sent is None else [case.mails[k] for k in run.sent]
             expect_sent(lambda e: fail(tag + e), want, sent_mails()[before_capture:])
@@ -573,6 +596,19 @@ CASES = [
          actions=[("read", 1), ("delete", 4)],
          runs=[Run(ok=False, sent=[0, 1], kept=[2], says=["message 2 of the copy", "no longer in the mailbox"])],
          check=check_holds("one", "three", "five"), tcsh=True),
+    # The host mailbox is the copy and new mail: messages are found at their
+    # place, and a second copy of message four among the new mail makes four
+    # a message that two host messages match.
+    Case("new mail since the copy, with a second copy of an acted-on message", COPY,
+         join(COPY, M6, M4), mails=[new_mail()], actions=[("read", 1), ("delete", 4), ("delete", 5)],
+         runs=[Run(ok=False, says=["message 4 of the copy", "matches 2 messages"])],
+         check=check_holds("one", "two", "three", "four", "six", "four"), tcsh=True),
+    # The copy's last header lines run into the new mail's "From " line: the
+    # programs take them as one message, which is not the copy's message two.
+    Case("the copy's last header lines run into new mail", join(M1, NOBLANK), join(M1, NOBLANK + M3),
+         mails=[new_mail()], actions=[("delete", 2)],
+         runs=[Run(ok=False, says=["message 2 of the copy", "no longer in the mailbox"])],
+         check=check_holds("one", "noblank", "three")),
     Case("a message inserted before the acted-on ones", join(M1, M3, M4), join(M1, M2, M3, M4),
          mails=[reply_sender(2, "cy@example.org", ["to cy"])], actions=[("delete", 3)],
          check=check_holds("one", "two", "three")),
@@ -677,7 +713,7 @@ def main():
 
     def report(verdict_errors, program, shell, name):
         nonlocal failed
-        print("%s %-9s %-4s %s" % ("ok  " if not verdict_errors else "FAIL", program, shell, name), flush=True)
+        print("%s %-9s %-9s %s" % ("ok  " if not verdict_errors else "FAIL", program, shell, name), flush=True)
         for e in verdict_errors:
             print("     " + e.replace("\n", "\n     "))
         failed += bool(verdict_errors)
@@ -685,16 +721,17 @@ def main():
     # Every case on every program under csh; under tcsh, the cases marked
     # for it (tcsh runs the same script, started again in the C locale).
     for shell in SHELLS:
-        for program in PROGRAMS:
-            for case in cases:
-                if shell == "tcsh" and not case.tcsh or program not in case.programs:
-                    continue
-                if only and only not in "%s %s %s" % (program, shell, case.name):
-                    continue
-                if case is tw:
-                    TWISTED_TARGET[:] = []
-                errors = run_case_with_target(case, program, shell)
-                report(errors, program, shell, case.name)
+        for awk in AWKS if shell == "csh" else AWKS[:1]:
+            for program in PROGRAMS:
+                for case in cases:
+                    if shell == "tcsh" and not case.tcsh or program not in case.programs:
+                        continue
+                    if only and only not in "%s %s %s %s" % (program, shell, awk, case.name):
+                        continue
+                    if case is tw:
+                        TWISTED_TARGET[:] = []
+                    errors = run_case_with_target(case, program, shell, awk)
+                    report(errors, program, shell + " " + awk, case.name)
     if not only:
         for shell in SHELLS:
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
@@ -703,7 +740,7 @@ def main():
     return 1 if failed else 0
 
 
-def run_case_with_target(case, program, shell):
+def run_case_with_target(case, program, shell, awk):
     if case.check is check_twisted:
         first = case.runs["*"][0]
         orig = first.before
@@ -713,10 +750,10 @@ def run_case_with_target(case, program, shell):
             return orig(program, state) if orig else None
         first.before = find_target
         try:
-            return run_case(case, program, shell)
+            return run_case(case, program, shell, awk)
         finally:
             first.before = orig
-    return run_case(case, program, shell)
+    return run_case(case, program, shell, awk)
 
 
 sys.exit(main())
