@@ -159,7 +159,16 @@ function flush(   i) {
   print "."; print "unset editheaders"
 }
 function note(s) { print s > (tmp "/acct") }
-BEGIN { st = 0; if (task == "check") checkstart() }
+BEGIN {
+  st = 0; filt = task == "filter" || task == "run"
+  if (task == "run") {
+    listcmd = "printf 'size *\\nx\\n' | mail -N -f " shq(tmp "/box") " > " shq(tmp "/list") " 2>&1"
+    printf "" | listcmd
+  }
+  if (task == "check" || task == "run") checkstart()
+}
+task == "run" && ck && FILENAME != ARGV[1] { checkdone(NR - 1) }
+drop { print > (tmp "/heredoc"); next }
 /^From / { if (ck) { fromline(); next } }
 ck {
   if (pend && ($0 == "" || $0 == "\r")) pend = 0
@@ -280,12 +289,14 @@ function closemsg(nextline,   k) {
   rec[r] = k
   if (needh && (k in hwant)) dg[r] = digest(hdr)
 }
-function checkend(   l, m) {
-  lines = FNR + base
+# n: how many lines awk read of the mailbox (or of its tail).
+function checkend(n,   l, m, src) {
+  lines = n + base
   if (op) closemsg(lines + 1)
   if (pend) hopen[pend] = lines + 1
-  while ((getline l < "-") > 0) sizeline(l)
-  above = NR > 0 && !(1 in rec)
+  src = task == "run" ? tmp "/list" : "-"
+  while ((getline l < src) > 0) sizeline(l)
+  above = lines > 0 && !(1 in rec)
   if (1 in cr) crlf = 1
   next_at = 1
   for (m = 1; m <= ns && bad == ""; m++) {
@@ -298,7 +309,7 @@ function checkend(   l, m) {
   hm = m - 1
 }
 task == "filter" && FILENAME == ARGV[1] { map[$1] = $2; next }
-task == "filter" && st == 0 {
+filt && st == 0 {
   if ($0 ~ /^mail( |$)/) {
     st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; note("mail")
     if (prog == "bsd") print "mail " bare(to)
@@ -328,27 +339,27 @@ task == "filter" && st == 0 {
   note(what == "save" ? "save " rest : what)
   next
 }
-task == "filter" && $0 == "~." {
+filt && $0 == "~." {
   if (st == 1 && prog == "gnu") flush()
   else if (st == 2) print (prog == "gnu" ? "." : $0)
   else if (st == 1) print
   st = 0; next
 }
-task == "filter" && st == 3 {
+filt && st == 3 {
   s = $0; if (substr(s, 1, 2) == "~~") s = substr(s, 2)
   print s > (tmp "/keep/" kept); next
 }
-task == "filter" && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
-task == "filter" && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { print $0 " "; next }
-task == "filter" && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
+filt && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
+filt && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { print $0 " "; next }
+filt && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
   s = $0
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
   print "~r - 'QUILL_LINE'"; print s; print "QUILL_LINE"; next
 }
-task == "filter" && prog != "gnu" { print; next }
-task == "filter" && st == 1 && nb == 0 && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
-task == "filter" && st == 1 && nb == 0 && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
-task == "filter" {
+filt && prog != "gnu" { print; next }
+filt && st == 1 && nb == 0 && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
+filt && st == 1 && nb == 0 && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
+filt {
   s = $0
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
   if (st == 1) body[++nb] = s; else print s
@@ -363,32 +374,49 @@ task == "account" && FILENAME == ARGV[1] {
 task == "account" && FILENAME == ARGV[3] { fails = fails "\nquill: " $0; nf++; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnl = warnl "\n  " $0; next }
 task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
+# What the check found: the map of the work's numbers to the host's
+# (a file for the filter, or at once), the messages that are not found,
+# and a line of four words: ok, above, crlf or unsure; how many messages the
+# program lists; how many of the work's are not found; and whether they
+# were looked for by place or by identity. In a run, a check that acts on
+# no message leaves the program at once ("x") and keeps the here-document's
+# lines for a program of an empty mailbox.
+function checkresult(   j, k, why, s) {
+  if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
+  if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
+  if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
+  state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
+  skips = 0
+  for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
+  mapf = tmp "/map"
+  for (j = 1; j <= nw; j++) {
+    k = order[j]
+    if (state != "ok") continue
+    if (cnt[k] == 1 && claims[at[k]] == 1) {
+      if (task == "run") map[k] = at[k]; else print k, at[k] > mapf
+      continue
+    }
+    if (cnt[k] == 1) why = "another message of the copy is the same message"
+    else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
+    else why = "it is no longer in the mailbox"
+    skips++
+    wantfroms()
+    print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
+  }
+  if (bad != "") print "quill: " bad > (tmp "/unsure")
+  s = state " " (ns + 0) " " (skips + 0) " " (fast ? "place" : "identity")
+  if (task == "run") print s > (tmp "/checked"); else print s
+  if (task == "run" && (state != "ok" || ns == 0)) drop = 1
+}
+function checkdone(n) {
+  ck = 0; close(listcmd); checkend(n); checkresult()
+  if (drop) print "x"
+}
 END {
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
-  if (task == "check") {
-    checkend()
-    if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
-    if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
-    if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
-    state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
-    skips = 0
-    for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
-    mapf = tmp "/map"
-    for (j = 1; j <= nw; j++) {
-      k = order[j]
-      if (state != "ok") continue
-      if (cnt[k] == 1 && claims[at[k]] == 1) { print k, at[k] > mapf; continue }
-      if (cnt[k] == 1) why = "another message of the copy is the same message"
-      else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
-      else why = "it is no longer in the mailbox"
-      skips++
-      wantfroms()
-      print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
-    }
-    if (bad != "") print "quill: " bad > (tmp "/unsure")
-    print state, ns + 0, skips + 0, (fast ? "place" : "identity")
-  }
+  if (task == "check") { checkend(NR); checkresult() }
+  if (task == "run" && ck) checkdone(NR)
   if (task == "account") {
     printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
     for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
@@ -460,77 +488,12 @@ set qmbox = "$MBOX"
 else
 set qmbox = "$HOME/mbox"
 endif
-# The check: the host's program lists every message's size, on a private
-# read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
-# also when it leaves with "x"), while awk reads the same copy, or only what
-# follows the copy's bytes where the mailbox begins with them; the lines
-# are then cut where the list says, and each message the work names is
-# looked for by its place or by what identifies it.
 \cp /dev/null "$qtmp/empty"
 \mkdir "$qtmp/keep"
-set qc = (ok 0 0 identity)
-if (-r "$qbox" && ! -z "$qbox") then
-\cp "$qbox" "$qtmp/box"
-\chmod 400 "$qtmp/box"
-if ("@TAILAT@" != 0) \tail -c +@TAILAT@ "$qtmp/box" > "$qtmp/tail"
-set qa = (mail -N -f "$qtmp/box")
-set qc = (`printf 'size *\nx\n' | $qa:q |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qtmp/box"`)
-\rm -f "$qtmp/box" "$qtmp/tail"
-endif
-if ($#qc != 4) set qc = (unsure 0 0 identity)
-set qdrop = 0
-set qheld = ""
-switch ($qc[1])
-case above:
-set qheld = "$qbox has text above its first From line"
-breaksw
-case crlf:
-set qheld = "$qbox has CR LF line ends"
-breaksw
-case unsure:
-set qheld = "the mail program's numbering of $qbox could not be read"
-if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
-breaksw
-endsw
-if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
-if ("$qheld" != "") then
-echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
-set qdrop = 1
-endif
-if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
-if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
-if ($qc[2] == 0) set qdrop = 1
-# With nothing to act on, the program reads an empty mailbox of its own, so
-# that it starts (bsd-mailx and GNU mail leave at once on an empty spool)
-# and cannot touch the host mailbox.
-switch ($qp)
-case bsd:
-set qm = (mail -I)
-if ($qdrop) set qm = (mail -I -f "$qtmp/empty")
-breaksw
-case snail:
-set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
-if ($qdrop) set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
-breaksw
-case gnu:
-set qm = (mail)
-if ($qdrop) set qm = (mail -E 'set emptystart' -f "$qtmp/empty")
-breaksw
-endsw
-if ($qdrop || ! -f "$qtmp/map") \cp /dev/null "$qtmp/map"
-set qstep = mail
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
-set qbefore = ""
-if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
-echo executing mail......
-awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/map" - <<@MAIL@ | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
-@HEREDOC@
-@MAIL@
-set qst = $status
-set qstep = done
-goto qend
+goto qmain
+# Every label comes before the mail here-document: csh looks for a label
+# from the top of the script, here-documents included, so that a line of a
+# mail would otherwise be taken for one.
 qstop:
 if ($qstep == mail) then
 set qstep = stopped
@@ -572,5 +535,100 @@ set qok = (`\tail -n 1 "$qtmp/said"`)
 if ("$qok" != "quill: everything was done") exit 1
 echo Done
 exit
+# After the program: what the check found; where the check ran beside the
+# program and acts on no message, the program has left at once ("x") and
+# the new mail goes from an empty mailbox of the script's own.
+qafter:
+if ($qtask == run) then
+set qc = (unsure 0 0 identity)
+if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
+if ($#qc != 4) set qc = (unsure 0 0 identity)
+\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list"
+endif
+switch ($qc[1])
+case above:
+set qheld = "$qbox has text above its first From line"
+breaksw
+case crlf:
+set qheld = "$qbox has CR LF line ends"
+breaksw
+case unsure:
+set qheld = "the mail program's numbering of $qbox could not be read"
+if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
+breaksw
+endsw
+if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
+if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
+if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
+set qbefore = ""
+if (! -f "$qtmp/heredoc") \cp /dev/null "$qtmp/heredoc"
+awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q > "$qlog" ) >& "$qtmp/err"
+set qst = $status
+endif
+set qstep = done
+goto qend
+# The check: the host's program lists every message's size, on a private
+# read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
+# also when it leaves with "x"), while awk reads the same copy, or only what
+# follows the copy's bytes where the mailbox begins with them; the lines
+# are then cut where the list says, and each message the work names is
+# looked for by its place or by what identifies it. For bsd-mailx and
+# s-nail, the helper program runs the check itself while the program that
+# does the work opens the mailbox, and then feeds it.
+qmain:
+set qc = (ok 0 0 identity)
+set qtask = filter
+set qin = "$qtmp/map"
+\cp /dev/null "$qtmp/map"
+if (-r "$qbox" && ! -z "$qbox") then
+\cp "$qbox" "$qtmp/box"
+\chmod 400 "$qtmp/box"
+if ("@TAILAT@" != 0) \tail -c +@TAILAT@ "$qtmp/box" > "$qtmp/tail"
+if ($qp != gnu && @NAMED@ > 0) then
+set qtask = run
+set qin = "$qtmp/box"
+else
+set qc = (`printf 'size *\nx\n' | mail -N -f "$qtmp/box" |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qtmp/box"`)
+\rm -f "$qtmp/box" "$qtmp/tail"
+if ($#qc != 4) set qc = (unsure 0 0 identity)
+endif
+endif
+set qdrop = 0
+if ($qtask == filter && ($qc[1] != ok || $qc[2] == 0)) set qdrop = 1
+# With nothing to act on, the program reads an empty mailbox of its own
+# (qme), so that it starts (bsd-mailx and GNU mail leave at once on an
+# empty spool) and cannot touch the host mailbox.
+switch ($qp)
+case bsd:
+set qm = (mail -I)
+set qme = (mail -I -f "$qtmp/empty")
+breaksw
+case snail:
+set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
+set qme = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
+breaksw
+case gnu:
+set qm = (mail)
+set qme = (mail -E 'set emptystart' -f "$qtmp/empty")
+breaksw
+endsw
+if ($qdrop) then
+set qm = ($qme:q)
+\cp /dev/null "$qtmp/map"
+endif
+set qstep = mail
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+set qbefore = ""
+if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
+echo executing mail......
+awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" - <<@MAIL@ | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+@HEREDOC@
+@MAIL@
+set qst = $status
+goto qafter
 @DATA@
 )CSH";

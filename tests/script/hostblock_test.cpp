@@ -201,7 +201,7 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
-    std::size_t inv = out->find("\nawk -v task=filter ");
+    std::size_t inv = out->find("\nawk -v task=$qtask ");
     ASSERT_NE(inv, std::string::npos);
     std::string invocation = out->substr(inv + 1, out->find('\n', inv + 1) - inv - 1);
     EXPECT_TRUE(

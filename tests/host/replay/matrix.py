@@ -74,6 +74,9 @@ HOSTILE_BODY = [
     ".", "$HOME", "`touch $HOME/pwned-backquote`", "$NOSUCHVAR", "@@@@", "'@@@@'",
     "'QUILL_AWK'", "'QUILL_GUARD'", "@GUARD@", "@HEREDOC@", "n 1", "f From x", "q", "x",
     "echo Done", "mail evil@example.org",
+    # csh looks for a label from the top of the script, here-documents too.
+    "qend:", "touch $HOME/pwned-qend", "qstop:", "touch $HOME/pwned-qstop", "qafter:",
+    "touch $HOME/pwned-qafter", "qmain:", "touch $HOME/pwned-qmain", "endif", "endsw", "end", "exit",
 ]
 TEXT_BODY = ["caf\u00e9 \u65e5\u672c", None, "tab\there", LONG]
 LATIN1 = b"\xe9t\xe9 na\xefve"
@@ -571,7 +574,7 @@ CASES = [
          mails=[new_mail("$HOME `touch $HOME/pwned-subject` ~!x $NOSUCHVAR", HOSTILE_BODY),
                 new_mail("'@@@@'", ["~s replaced", "~c evil@example.org", "~t evil@example.org"]),
                 new_mail("~.", ["", " ", "."])],
-         check=check_holds("one"), tcsh=True),
+         actions=[("read", 1)], check=check_holds("one"), tcsh=True),
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
          mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
     Case("empty spool: the new mail goes, the reply is kept", M1, "",
