@@ -121,6 +121,14 @@ std::string ReadAll(const std::string &path) {
     return s.str();
 }
 
+// The text of `s` after the first `from`, up to the next `to`.
+std::string Between(const std::string &s, const std::string &from, const std::string &to) {
+    std::size_t a = s.find(from);
+    if (a == std::string::npos) return {};
+    a += from.size();
+    return s.substr(a, s.find(to, a) - a);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -149,15 +157,36 @@ int main(int argc, char **argv) {
     std::printf("mailbox: %d messages, %.1f MB; script %.1f MB, longest line %zu bytes\n",
                 kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
 
-    // The check as the script runs it, with what comes before it set.
-    const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
-                              Section(script, "# The check:", "if ($#qc != 4)");
+    // The check as the script runs it where it runs before the program (GNU
+    // mail): its helper program, then the program's list of sizes of a
+    // private copy and, at the same time, the awk pass.
+    const std::string dataline = Between(script, " -v dataline=", " ");
+    const std::string tailAt = Between(script, "\\tail -c +", " ");
+    const std::string check =
+        Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
+        "\\cp \"$qbox\" \"$qtmp/box\"\n\\chmod 400 \"$qtmp/box\"\n\\tail -c +" + tailAt +
+        " \"$qtmp/box\" > \"$qtmp/tail\"\nset qc = (`printf 'size *\\nx\\n' | mail -N -f "
+        "\"$qtmp/box\" |& awk -v task=check -v prog=$qp -v tmp=\"$qtmp\" -v dataline=" +
+        dataline + " -f \"$qtmp/awk\" \"$qtmp/box\"`)\n";
+    // The mail program's input, as the script's helper program gives it
+    // when every message is where it was.
+    std::string map;
+    for (int n = 1; n <= kMessages; ++n) map += std::to_string(n) + " " + std::to_string(n) + "\n";
+    std::ofstream(dir + "/map") << map;
+    std::ofstream(dir + "/work") << Section(script, "awk -v task=$qtask", "q")
+                                        .substr(
+                                            Section(script, "awk -v task=$qtask", "q").find('\n') +
+                                            1);
+    std::ofstream(dir + "/awk") << Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'");
     struct Program {
-        const char *name, *word, *binary;
+        const char *name, *word, *binary, *session;
     };
-    const Program programs[] = {{"bsd-mailx", "bsd", "/usr/bin/bsd-mailx"},
-                                {"s-nail", "snail", "/usr/bin/s-nail"},
-                                {"GNU mail", "gnu", "/usr/bin/mail.mailutils"}};
+    // The invocations of the script's own program where messages are acted on.
+    const Program programs[] = {
+        {"bsd-mailx", "bsd", "/usr/bin/bsd-mailx", "mail -I"},
+        {"s-nail", "snail", "/usr/bin/s-nail",
+         "mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f \"%:$MAIL\""},
+        {"GNU mail", "gnu", "/usr/bin/mail.mailutils", "mail"}};
     struct Host {
         const char *what;
         std::string box, answer;
@@ -165,6 +194,13 @@ int main(int argc, char **argv) {
     const Host hosts[] = {
         {"the copy and a new mail", grown, "ok " + std::to_string(kMessages + 1) + " 0 place\n"},
         {"first message deleted", shrunk, "ok " + std::to_string(kMessages - 1) + " 1 identity\n"}};
+    std::vector<std::string> awks;
+    for (const char *a : {"mawk", "gawk"}) {
+        if (access((std::string("/usr/bin/") + a).c_str(), X_OK) == 0) awks.push_back(a);
+    }
+    const bool root = geteuid() == 0;
+    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string own = root ? "chown -R 65534 " : "true ";
     int failed = 0;
     for (const Program &p : programs) {
         if (access(p.binary, X_OK) != 0) {
@@ -175,44 +211,76 @@ int main(int argc, char **argv) {
         std::filesystem::create_directories(bin);
         std::filesystem::remove(bin + "/mail");
         std::filesystem::create_symlink(p.binary, bin + "/mail");
-        const std::string tmp = dir + "/tmp-" + p.word;
+        const std::string path = "PATH=\"" + bin + ":/usr/bin:/bin\" ";
         const std::string env =
-            std::string(geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                       : "") +
-            "env -u MAILRC QUILL_SELF=\"" + self + "\" PATH=\"" + bin +
-            ":/usr/bin:/bin\" LC_ALL=C ";
+            as + "env -u MAILRC QUILL_SELF=\"" + self + "\" " + path + "LC_ALL=C ";
         const std::string open =
             env + "sh -c 'printf \"x\\n\" | mail -N -f \"" + grown + "\" > /dev/null 2>&1'";
         // The program's list of sizes alone, which the check waits for: no
         // check is quicker than it.
         const std::string list = env + "sh -c 'printf \"size *\\nx\\n\" | mail -N -f \"" + grown +
                                  "\" > /dev/null 2>&1'";
-        std::vector<double> opens, lists, checks[2];
-        std::string answers[2];
+        // The program alone doing the work on a fresh copy of the host
+        // mailbox, and the whole script doing it.
+        const std::string run = dir + "/run-" + p.word, home = run + "/home";
+        const std::string fresh = "rm -rf \"" + run + "\" && mkdir -p \"" + home + "\" && cp \"" +
+                                  grown + "\" \"" + run + "/spool\" && cp \"" + self + "\" \"" +
+                                  run + "\" && " + own + "\"" + run + "\" && ";
+        const std::string runEnv = as + "env -i HOME=\"" + home + "\" USER=nobody MAIL=\"" + run +
+                                   "/spool\" " + path + "LC_ALL=C ";
+        const std::string alone = fresh + "awk -v task=filter -v prog=" + p.word + " -v tmp=\"" +
+                                  run + "\" -f \"" + dir + "/awk\" \"" + dir + "/map\" \"" + dir +
+                                  "/work\" > \"" + run + "/input\" && " + own + "\"" + run +
+                                  "\" && cd \"" + run + "\" && " + runEnv + "sh -c '" + p.session +
+                                  " < input > log 2>&1'";
+        std::vector<double> opens, lists, alones;
         for (int i = 0; i < 5; ++i) {
             opens.push_back(Run(open));
             lists.push_back(Run(list));
-            for (int h = 0; h < 2; ++h) {
-                const std::string csh = dir + "/check-" + p.word + "-" + std::to_string(h) + ".csh";
-                std::ofstream(csh) << "set qtmp = \"" << tmp << "\"\nset qp = " << p.word
-                                   << "\nset qbox = \"" << hosts[h].box << "\"\n"
-                                   << check << "echo $qc > \"" << dir << "/answer\"\n";
-                checks[h].push_back(
-                    Run("rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp + "\" && " +
-                        (geteuid() == 0 ? "chown 65534 \"" + tmp + "\" \"" + dir + "/answer\" && "
-                                        : std::string()) +
-                        env + "csh -f \"" + csh + "\""));
-                answers[h] = ReadAll(dir + "/answer");
-            }
+            alones.push_back(Run(alone));
         }
-        const double o = Median(opens);
-        std::printf("%-9s  open %.2f s   list %.2f s\n", p.name, o, Median(lists));
-        for (int h = 0; h < 2; ++h) {
-            const bool right = answers[h] == hosts[h].answer;
-            failed += !right;
-            std::printf("           check, %-24s %.2f s   ratio to open %.2f   %s", hosts[h].what,
-                        Median(checks[h]), Median(checks[h]) / o,
-                        right ? "every message found\n" : ("check said: " + answers[h]).c_str());
+        const double o = Median(opens), a = Median(alones);
+        std::printf("%-9s  open %.2f s   list %.2f s   the work without the script %.2f s\n",
+                    p.name, o, Median(lists), a);
+        for (const std::string &awk : awks) {
+            std::filesystem::remove(bin + "/awk");
+            std::filesystem::create_symlink("/usr/bin/" + awk, bin + "/awk");
+            const std::string tmp = dir + "/tmp-" + p.word;
+            std::vector<double> checks[2], scripts;
+            std::string answers[2], said;
+            for (int i = 0; i < 5; ++i) {
+                for (int h = 0; h < 2; ++h) {
+                    const std::string csh =
+                        dir + "/check-" + p.word + "-" + std::to_string(h) + ".csh";
+                    std::ofstream(csh) << "set qtmp = \"" << tmp << "\"\nset qp = " << p.word
+                                       << "\nset qbox = \"" << hosts[h].box << "\"\n"
+                                       << check << "echo $qc > \"" << dir << "/answer\"\n";
+                    checks[h].push_back(Run("rm -rf \"" + tmp + "\" && mkdir -m 700 \"" + tmp +
+                                            "\" && " + own + "\"" + tmp + "\" \"" + dir +
+                                            "/answer\" && " + env + "csh -f \"" + csh + "\""));
+                    answers[h] = ReadAll(dir + "/answer");
+                }
+                scripts.push_back(
+                    Run(fresh + "cd \"" + run + "\" && " + runEnv + "csh quill.out > said 2>&1"));
+                said = ReadAll(run + "/said");
+            }
+            std::printf("  %s\n", awk.c_str());
+            for (int h = 0; h < 2; ++h) {
+                const bool right = answers[h] == hosts[h].answer;
+                failed += !right;
+                std::printf(
+                    "    check, %-24s %.2f s   ratio to open %.2f   %s", hosts[h].what,
+                    Median(checks[h]), Median(checks[h]) / o,
+                    right ? "every message found\n" : ("check said: " + answers[h]).c_str());
+            }
+            const bool done = said.ends_with("quill: everything was done\nDone\n");
+            failed += !done;
+            const double added = Median(scripts) - a;
+            std::printf(
+                "    the whole script %.2f s: it adds %.2f s to the work, ratio to open %.2f   "
+                "%s\n",
+                Median(scripts), added, added / o,
+                done ? "everything was done" : "the script did not say Done");
         }
     }
     return failed ? 1 : 0;

@@ -167,8 +167,7 @@ BEGIN {
   }
   if (task == "check" || task == "run") checkstart()
 }
-task == "run" && ck && FILENAME != ARGV[1] { checkdone(NR - 1) }
-drop { print > (tmp "/heredoc"); next }
+task == "run" && ck && FILENAME != ARGV[1] { checkdone(NR - 1); if (drop) exit }
 /^From / { if (ck) { fromline(); next } }
 ck {
   if (pend && ($0 == "" || $0 == "\r")) pend = 0
@@ -379,8 +378,7 @@ task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\
 # and a line of four words: ok, above, crlf or unsure; how many messages the
 # program lists; how many of the work's are not found; and whether they
 # were looked for by place or by identity. In a run, a check that acts on
-# no message leaves the program at once ("x") and keeps the here-document's
-# lines for a program of an empty mailbox.
+# no message leaves the program at once ("x").
 function checkresult(   j, k, why, s) {
   if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
   if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
@@ -403,9 +401,10 @@ function checkresult(   j, k, why, s) {
     wantfroms()
     print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
   }
-  if (bad != "") print "quill: " bad > (tmp "/unsure")
+  close(tmp "/skipped")
+  if (bad != "") { print "quill: " bad > (tmp "/unsure"); close(tmp "/unsure") }
   s = state " " (ns + 0) " " (skips + 0) " " (fast ? "place" : "identity")
-  if (task == "run") print s > (tmp "/checked"); else print s
+  if (task == "run") { print s > (tmp "/checked"); close(tmp "/checked") } else print s
   if (task == "run" && (state != "ok" || ns == 0)) drop = 1
 }
 function checkdone(n) {
@@ -540,9 +539,9 @@ exit
 # the new mail goes from an empty mailbox of the script's own.
 qafter:
 if ($qtask == run) then
-set qc = (unsure 0 0 identity)
+set qc = (stopped 0 0 identity)
 if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
-if ($#qc != 4) set qc = (unsure 0 0 identity)
+if ($#qc != 4) set qc = (stopped 0 0 identity)
 \rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list"
 endif
 switch ($qc[1])
@@ -556,6 +555,9 @@ case unsure:
 set qheld = "the mail program's numbering of $qbox could not be read"
 if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
 breaksw
+case stopped:
+set qheld = "the mail program ended before the check had found the messages"
+breaksw
 endsw
 if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
 if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
@@ -563,9 +565,9 @@ if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
-if (! -f "$qtmp/heredoc") \cp /dev/null "$qtmp/heredoc"
-awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q > "$qlog" ) >& "$qtmp/err"
+awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
 set qst = $status
+\cat "$qtmp/err2" >>! "$qtmp/err"
 endif
 set qstep = done
 goto qend
@@ -625,9 +627,10 @@ echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
 set qbefore = ""
 if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
-awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" - <<@MAIL@ | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@
+awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 goto qafter
 @DATA@

@@ -201,13 +201,9 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
-    std::size_t inv = out->find("\nawk -v task=$qtask ");
-    ASSERT_NE(inv, std::string::npos);
-    std::string invocation = out->substr(inv + 1, out->find('\n', inv + 1) - inv - 1);
-    EXPECT_TRUE(
-        invocation.ends_with(" - <<'@@@@1' | ( $qenv:q $qm:q > \"$qlog\" ) >& \"$qtmp/err\""))
-        << invocation;
-    EXPECT_EQ(Section(*out, invocation, "'@@@@1'"), hereDoc);
+    EXPECT_EQ(Section(*out, "cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
+    EXPECT_NE(out->find("\n'@@@@1'\nawk -v task=$qtask -v prog=$qp -v tmp=\"$qtmp\" -v dataline="),
+              std::string::npos);
     // The identities, and only there, after the shell's last line.
     const std::size_t last =
         out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");
