@@ -78,9 +78,13 @@ Made MakeMailbox() {
     return m;
 }
 
-std::string Script(const Made &m) {
+// The script that acts on every message; with `leave`, its program is told
+// to leave ("x") before the first action, so that the script's run is the
+// check and one opening of the mailbox.
+std::string Script(const Made &m, bool leave) {
     std::string written;
     for (const char *line : kPreamble) written += std::string(line) + "\r\n";
+    if (leave) written += "x\r\n";
     for (int n = 1; n <= kMessages; ++n)
         written += (n % 2 ? "d " : "") + std::to_string(n) + "\r\n";
     for (const char *line : kClosing) written += std::string(line) + "\r\n";
@@ -106,11 +110,14 @@ std::string Section(const std::string &script, const std::string &from, const st
     return script.substr(a + 1, e - a);
 }
 
-double Run(const std::string &command) {
+// The time `command` takes; a command that may end with a status other
+// than 0 says `mayFail`.
+double Run(const std::string &command, bool mayFail = false) {
     auto t0 = std::chrono::steady_clock::now();
     int rc = std::system(command.c_str());
     auto t1 = std::chrono::steady_clock::now();
-    if (rc != 0) std::fprintf(stderr, "bench_replay: failed (%d): %s\n", rc, command.c_str());
+    if (rc != 0 && !mayFail)
+        std::fprintf(stderr, "bench_replay: failed (%d): %s\n", rc, command.c_str());
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
@@ -127,6 +134,13 @@ std::string Between(const std::string &s, const std::string &from, const std::st
     if (a == std::string::npos) return {};
     a += from.size();
     return s.substr(a, s.find(to, a) - a);
+}
+
+// `s` with its first `what` replaced by `with`.
+std::string Replaced(std::string s, const std::string &what, const std::string &with) {
+    std::size_t at = s.find(what);
+    if (at != std::string::npos) s.replace(at, what.size(), with);
+    return s;
 }
 
 double Median(std::vector<double> v) {
@@ -146,13 +160,21 @@ int main(int argc, char **argv) {
     std::ofstream(grown, std::ios::binary)
         << made.mailbox << "From new@example.org Tue Jan  2 10:00:00 2024\nSubject: new\n\nnew\n\n";
     std::ofstream(shrunk, std::ios::binary) << made.mailbox.substr(made.secondAt);
-    const std::string script = Script(made);
+    const std::string script = Script(made, false), leaving = Script(made, true);
     if (script.empty()) {
         std::fprintf(stderr, "bench_replay: the script was not made\n");
         return 1;
     }
     const std::string self = dir + "/quill.out";
     std::ofstream(self, std::ios::binary) << script;
+    // The leaving script as it runs for bsd-mailx and s-nail (its check
+    // beside the program), with its check run before the program (as for
+    // GNU mail), and with no check at all (nor a mailbox to open).
+    std::ofstream(dir + "/beside.out", std::ios::binary) << leaving;
+    std::ofstream(dir + "/first.out", std::ios::binary) << Replaced(
+        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0) then", "if (0) then");
+    std::ofstream(dir + "/none.out", std::ios::binary)
+        << Replaced(leaving, "if (-r \"$qbox\" && ! -z \"$qbox\") then", "if (0) then");
     std::ofstream(dir + "/answer");
     std::printf("mailbox: %d messages, %.1f MB; script %.1f MB, longest line %zu bytes\n",
                 kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
@@ -168,16 +190,6 @@ int main(int argc, char **argv) {
         " \"$qtmp/box\" > \"$qtmp/tail\"\nset qc = (`printf 'size *\\nx\\n' | mail -N -f "
         "\"$qtmp/box\" |& awk -v task=check -v prog=$qp -v tmp=\"$qtmp\" -v dataline=" +
         dataline + " -f \"$qtmp/awk\" \"$qtmp/box\"`)\n";
-    // The mail program's input, as the script's helper program gives it
-    // when every message is where it was.
-    std::string map;
-    for (int n = 1; n <= kMessages; ++n) map += std::to_string(n) + " " + std::to_string(n) + "\n";
-    std::ofstream(dir + "/map") << map;
-    std::ofstream(dir + "/work") << Section(script, "awk -v task=$qtask", "q")
-                                        .substr(
-                                            Section(script, "awk -v task=$qtask", "q").find('\n') +
-                                            1);
-    std::ofstream(dir + "/awk") << Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'");
     struct Program {
         const char *name, *word, *binary, *session;
     };
@@ -200,7 +212,7 @@ int main(int argc, char **argv) {
     }
     const bool root = geteuid() == 0;
     const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const std::string own = root ? "chown -R 65534 " : "true ";
+    const std::string own = root ? "chown -R 65534:65534 " : "true ";
     int failed = 0;
     for (const Program &p : programs) {
         if (access(p.binary, X_OK) != 0) {
@@ -220,19 +232,19 @@ int main(int argc, char **argv) {
         // check is quicker than it.
         const std::string list = env + "sh -c 'printf \"size *\\nx\\n\" | mail -N -f \"" + grown +
                                  "\" > /dev/null 2>&1'";
-        // The program alone doing the work on a fresh copy of the host
-        // mailbox, and the whole script doing it.
+        // The leaving script as the user runs it on a fresh copy of the host
+        // mailbox. What its check adds: its time, less that of the script
+        // with no check and of its program opening the mailbox and leaving.
         const std::string run = dir + "/run-" + p.word, home = run + "/home";
-        const std::string fresh = "rm -rf \"" + run + "\" && mkdir -p \"" + home + "\" && cp \"" +
-                                  grown + "\" \"" + run + "/spool\" && cp \"" + self + "\" \"" +
-                                  run + "\" && " + own + "\"" + run + "\" && ";
+        auto fresh = [&](const std::string &script) {
+            return "rm -rf \"" + run + "\" && mkdir -p \"" + home + "\" && cp \"" + grown +
+                   "\" \"" + run + "/spool\" && cp \"" + dir + "/" + script + "\" \"" + run +
+                   "/quill.out\" && " + own + "\"" + run + "\" && cd \"" + run + "\" && ";
+        };
         const std::string runEnv = as + "env -i HOME=\"" + home + "\" USER=nobody MAIL=\"" + run +
                                    "/spool\" " + path + "LC_ALL=C ";
-        const std::string alone = fresh + "awk -v task=filter -v prog=" + p.word + " -v tmp=\"" +
-                                  run + "\" -f \"" + dir + "/awk\" \"" + dir + "/map\" \"" + dir +
-                                  "/work\" > \"" + run + "/input\" && " + own + "\"" + run +
-                                  "\" && cd \"" + run + "\" && " + runEnv + "sh -c '" + p.session +
-                                  " < input > log 2>&1'";
+        const std::string alone =
+            fresh("none.out") + runEnv + "sh -c 'printf \"x\\n\" | " + p.session + " > log 2>&1'";
         std::vector<double> opens, lists, alones;
         for (int i = 0; i < 5; ++i) {
             opens.push_back(Run(open));
@@ -240,13 +252,14 @@ int main(int argc, char **argv) {
             alones.push_back(Run(alone));
         }
         const double o = Median(opens), a = Median(alones);
-        std::printf("%-9s  open %.2f s   list %.2f s   the work without the script %.2f s\n",
+        std::printf("%-9s  open %.2f s   list %.2f s   open as the script's program %.2f s\n",
                     p.name, o, Median(lists), a);
         for (const std::string &awk : awks) {
             std::filesystem::remove(bin + "/awk");
             std::filesystem::create_symlink("/usr/bin/" + awk, bin + "/awk");
             const std::string tmp = dir + "/tmp-" + p.word;
-            std::vector<double> checks[2], scripts;
+            const char *variants[] = {"beside.out", "first.out", "none.out"};
+            std::vector<double> checks[2], scripts[3];
             std::string answers[2], said;
             for (int i = 0; i < 5; ++i) {
                 for (int h = 0; h < 2; ++h) {
@@ -260,9 +273,11 @@ int main(int argc, char **argv) {
                                             "/answer\" && " + env + "csh -f \"" + csh + "\""));
                     answers[h] = ReadAll(dir + "/answer");
                 }
-                scripts.push_back(
-                    Run(fresh + "cd \"" + run + "\" && " + runEnv + "csh quill.out > said 2>&1"));
-                said = ReadAll(run + "/said");
+                for (int v = 0; v < 3; ++v) {
+                    scripts[v].push_back(
+                        Run(fresh(variants[v]) + runEnv + "csh quill.out > said 2>&1", true));
+                    if (v == 0) said = ReadAll(run + "/said");
+                }
             }
             std::printf("  %s\n", awk.c_str());
             for (int h = 0; h < 2; ++h) {
@@ -273,14 +288,20 @@ int main(int argc, char **argv) {
                     Median(checks[h]), Median(checks[h]) / o,
                     right ? "every message found\n" : ("check said: " + answers[h]).c_str());
             }
-            const bool done = said.ends_with("quill: everything was done\nDone\n");
-            failed += !done;
-            const double added = Median(scripts) - a;
-            std::printf(
-                "    the whole script %.2f s: it adds %.2f s to the work, ratio to open %.2f   "
-                "%s\n",
-                Median(scripts), added, added / o,
-                done ? "everything was done" : "the script did not say Done");
+            const bool found = said.find("each message is found at its place") != std::string::npos;
+            failed += !found;
+            const double none = Median(scripts[2]);
+            for (int v = 0; v < 2; ++v) {
+                if (v == 1 && std::string(p.word) == "gnu") continue;
+                const double added = Median(scripts[v]) - none - a;
+                std::printf(
+                    "    the script, its check %-21s %.2f s (no check %.2f s): the check "
+                    "adds %.2f s, ratio to open %.2f%s\n",
+                    v == 0 && std::string(p.word) != "gnu" ? "beside the program"
+                                                           : "before the program",
+                    Median(scripts[v]), none, added, added / o,
+                    v == 0 ? (found ? "   every message found" : "   messages not found") : "");
+            }
         }
     }
     return failed ? 1 : 0;

@@ -365,13 +365,13 @@ filt {
 }
 task == "account" && FILENAME == ARGV[1] {
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
-  else if ($1 == "kept") { c["kept"]++; keptl = keptl "\n  the reply to message " $2 " was not sent; its text is in " $3 }
-  else if ($1 == "skip") { c["skip"]++; skipl = skipl "\n  not done: " $2 " message " $3 }
+  else if ($1 == "kept") { c["kept"]++; kp[++nkp] = "  the reply to message " $2 " was not sent; its text is in " $3 }
+  else if ($1 == "skip") { c["skip"]++; sk[++nsk] = "  not done: " $2 " message " $3 }
   else c[$1]++
   next
 }
-task == "account" && FILENAME == ARGV[3] { fails = fails "\nquill: " $0; nf++; next }
-task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnl = warnl "\n  " $0; next }
+task == "account" && FILENAME == ARGV[3] { fl[++nf] = "quill: " $0; next }
+task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { wl[++nwl] = "  " $0; next }
 task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
 # (a file for the filter, or at once), the messages that are not found,
@@ -420,12 +420,19 @@ END {
     printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
     for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
     print ""
-    if (c["skip"] + c["kept"] > 0) print "quill: not done:" skipl keptl
+    if (c["skip"] + c["kept"] > 0) {
+      print "quill: not done:"
+      for (j = 1; j <= nsk; j++) print sk[j]
+      for (j = 1; j <= nkp; j++) print kp[j]
+    }
     if (status != 0) print "quill: the mail program ended with status " status
-    if (warnl != "") print "quill: the mail program warned (the messages were found by what identifies them):" warnl
+    if (nwl > 0) {
+      print "quill: the mail program warned (the messages were found by what identifies them):"
+      for (j = 1; j <= nwl; j++) print wl[j]
+    }
     if (errs > 0) print "quill: the mail program reported:" errl
-    if (c["delete"] > 0 && before != "" && before == after) { nf++; fails = fails "\nquill: the mailbox was not rewritten: the messages it was to delete are still there" }
-    if (nf > 0) print substr(fails, 2)
+    if (c["delete"] > 0 && before != "" && before == after) fl[++nf] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
+    for (j = 1; j <= nf; j++) print fl[j]
     if (c["skip"] + c["kept"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
