@@ -69,7 +69,8 @@ size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
     buf[k++] = mark;
     buf[k++] = ' ';
     size_t len = std::min(text.size(), kListLineBuf - 1 - k);
-    std::memcpy(buf + k, text.data(), len);
+    // (An empty text may have no bytes at all.)
+    if (len > 0) std::memcpy(buf + k, text.data(), len);
     k += len;
     buf[k] = '\0';
     return k;
