@@ -1,9 +1,10 @@
 // Opening very large messages in the reader window, in the decoded view and
 // in the raw one: the time from the selection to the text in the edit
-// control (display_mail and ShowReaderText), and the memory that this adds at
-// its peak, against the message's size. Each case runs in a child process
-// of its own, whose peak resident set is reset before the message is opened
-// (/proc/self/clear_refs), so that the figure is the opening's own.
+// control and painted (display_mail, ShowReaderText, UpdateWindow), and the
+// memory that this adds at its peak, against the message's size. Each case
+// runs in child processes of its own, whose peak resident set is reset
+// before the message is opened (/proc/self/clear_refs), so that the figure
+// is the opening's own; the medians of five runs are printed.
 //
 // usage: bench_reader [WORKDIR]   (default /tmp/penstand-bench-reader)
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "controls/controls.h"
 #include "headless/headless.h"
 #include "mailbox/mailbox.h"
 #include "shell/shell.h"
@@ -28,8 +30,9 @@ namespace {
 
 constexpr size_t kMessageBytes = 20u << 20;
 
-// Three messages of about 20 MB each: a base64 attachment after a short
-// text, one quoted-printable text part, and 10 million short lines.
+// Four messages of about 20 MB each: a base64 attachment after a short
+// text, one quoted-printable text part, 10 million short lines, and one
+// plain (8bit) text part.
 void MakeMailbox(const std::string &path) {
     std::ofstream out(path, std::ios::binary);
     out << "From a@example.org Mon Jan  3 10:00:00 1994\nFrom: Ann <a@example.org>\n"
@@ -54,6 +57,12 @@ void MakeMailbox(const std::string &path) {
     out << "From c@example.org Mon Jan  3 10:00:00 1994\nFrom: Cy <c@example.org>\n"
            "Date: Mon, 3 Jan 1994 10:00:00 +0000\nSubject: short lines\n\n";
     for (size_t n = 0; n < kMessageBytes; n += 2) out << "x\n";
+    out << "\nFrom d@example.org Mon Jan  3 10:00:00 1994\nFrom: Di <d@example.org>\n"
+           "Date: Mon, 3 Jan 1994 10:00:00 +0000\nSubject: plain\nMIME-Version: 1.0\n"
+           "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n";
+    std::string plain = "A line of plain text in UTF-8, it\u2019s as long as most lines are.\n";
+    for (size_t n = 0; n < kMessageBytes; n += plain.size()) out << plain;
+    out << "\n";
 }
 
 long StatusKb(const char *field) {
@@ -73,11 +82,18 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
+struct Figures {
+    double ms;
+    double kb;  // the peak resident set added
+    double size;
+};
+
 // In the child: scans the mailbox, then opens message n in the view asked
-// for and prints the time and the peak it added.
-[[noreturn]] void OpenOne(int n, bool raw, const char *what) {
+// for, paints it and writes the figures to fd.
+[[noreturn]] void OpenOne(int n, bool raw, int fd) {
     front::Headless fe(640, 480);
     win::SetFrontEnd(&fe);
+    win::UseControls();
     WNDCLASS wc{};
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "BenchReader";
@@ -91,21 +107,28 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     RD_left = RD_top = 0, RD_right = 500, RD_bottom = 300;
     RE_left = 2, RE_top = 30, RE_right = 480, RE_bottom = 250;
     create_open_readwin(&Rwndclass);
+    if (!hRdEdit) _exit(1);
     RawView = raw ? 1 : 0;
-    long size = static_cast<long>(msgmeta[static_cast<size_t>(n) + 1].fromOffset -
-                                  msgmeta[static_cast<size_t>(n)].fromOffset);
+    Figures f{};
+    f.size = static_cast<double>(msgmeta[static_cast<size_t>(n) + 1].fromOffset -
+                                 msgmeta[static_cast<size_t>(n)].fromOffset);
     std::ofstream("/proc/self/clear_refs") << "5";
     long before = StatusKb("VmRSS:");
     auto t0 = std::chrono::steady_clock::now();
     display_mail(static_cast<DWORD>(n));
     ShowReaderText();
+    UpdateWindow(hRd);
     auto t1 = std::chrono::steady_clock::now();
-    long peak = StatusKb("VmHWM:");
-    std::printf("%-34s %-8s %7.1f ms  peak +%6.1f MB = %.2f x the message's %.1f MB\n", what,
-                raw ? "raw" : "decoded", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                (peak - before) / 1024.0, (peak - before) * 1024.0 / size, size / 1048576.0);
-    std::fflush(stdout);
-    _exit(0);
+    f.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    f.kb = static_cast<double>(StatusKb("VmHWM:") - before);
+    // The text must be in the control, not only made.
+    if (SendMessage(hRdEdit, WM_GETTEXTLENGTH, 0, 0) <= 0) _exit(1);
+    _exit(write(fd, &f, sizeof f) == sizeof f ? 0 : 1);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -114,19 +137,44 @@ int main(int argc, char **argv) {
     std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-reader";
     std::filesystem::create_directories(dir);
     if (chdir(dir.c_str()) != 0) return 1;
-    if (!std::filesystem::exists("mbox")) MakeMailbox("mbox");
+    MakeMailbox("mbox");
     std::ofstream("quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
     const char *what[] = {"", "20 MB base64 attachment", "20 MB quoted-printable text part",
-                          "10 million short lines"};
-    for (int n = 1; n <= 3; ++n) {
+                          "10 million short lines", "20 MB plain text part"};
+    constexpr int kRuns = 5;
+    std::printf("%-34s %-8s %9s %10s %8s  (medians of %d runs)\n", "message", "view", "time",
+                "peak +", "x size", kRuns);
+    for (int n = 1; n <= 4; ++n) {
         for (bool raw : {false, true}) {
-            // Three runs each; the middle one of the times is the median.
-            for (int k = 0; k < 3; ++k) {
+            std::vector<double> ms, kb;
+            double size = 0;
+            for (int k = 0; k < kRuns; ++k) {
+                int fds[2];
+                if (pipe(fds) != 0) return 1;
                 pid_t pid = fork();
-                if (pid == 0) OpenOne(n, raw, what[n]);
+                if (pid == 0) {
+                    close(fds[0]);
+                    OpenOne(n, raw, fds[1]);
+                }
+                close(fds[1]);
+                Figures f{};
+                bool got = read(fds[0], &f, sizeof f) == sizeof f;
+                close(fds[0]);
                 int status = 0;
                 waitpid(pid, &status, 0);
+                if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    std::fprintf(stderr, "bench_reader: opening message %d failed\n", n);
+                    return 1;
+                }
+                ms.push_back(f.ms);
+                kb.push_back(f.kb);
+                size = f.size;
             }
+            double peak = Median(kb) * 1024.0;
+            std::printf("%-34s %-8s %6.1f ms %7.1f MB %6.2f x  of %.1f MB\n", what[n],
+                        raw ? "raw" : "decoded", Median(ms), peak / 1048576.0, peak / size,
+                        size / 1048576.0);
+            std::fflush(stdout);
         }
     }
     return 0;
