@@ -6,7 +6,9 @@
 // before the message is opened (/proc/self/clear_refs), so that the figure
 // is the opening's own; the medians of five runs are printed.
 //
-// usage: bench_reader [WORKDIR]   (default /tmp/penstand-bench-reader)
+// usage: bench_reader [WORKDIR [MESSAGE]]
+//   WORKDIR defaults to /tmp/penstand-bench-reader; MESSAGE (1 to 4) opens
+//   only that one, for a profiler.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,7 +146,9 @@ int main(int argc, char **argv) {
     constexpr int kRuns = 5;
     std::printf("%-34s %-8s %9s %10s %8s  (medians of %d runs)\n", "message", "view", "time",
                 "peak +", "x size", kRuns);
+    int only = argc > 2 ? std::atoi(argv[2]) : 0;
     for (int n = 1; n <= 4; ++n) {
+        if (only && n != only) continue;
         for (bool raw : {false, true}) {
             std::vector<double> ms, kb;
             double size = 0;
