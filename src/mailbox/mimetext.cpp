@@ -439,6 +439,80 @@ void AppendLines(std::string &out, std::string_view text) {
     }
 }
 
+// AppendLines for a text that comes a piece at a time: the same bytes in
+// out, made as the pieces come. Room for a piece is made a little ahead, so
+// that out's bytes are filled once and, within what was reserved, never
+// moved.
+class LineWriter {
+public:
+    explicit LineWriter(std::string &out) : out_(out), end_(out.size()) {}
+
+    void Put(const char *p, size_t n) {
+        // A piece's text takes at most twice its bytes.
+        if (out_.size() - end_ < 2 * n + 1) {
+            size_t room = std::max(2 * n + 1, kAhead);
+            if (out_.capacity() >= end_ + 2 * n + 1) room = std::min(room, out_.capacity() - end_);
+            out_.resize(end_ + room);
+        }
+        char *o = out_.data() + end_;
+        const char *stop = p + n;
+        // Eight bytes without a CR or an LF are copied as they stand.
+        for (; p + 8 <= stop; p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (!HasByte(w, '\n') && !HasByte(w, '\r')) {
+                if (cr_) *o++ = '\r';
+                std::memcpy(o, p, 8);
+                o += 8;
+                cr_ = false;
+                open_ = true;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) o = Byte(p[k], o);
+        }
+        for (; p < stop; ++p) o = Byte(*p, o);
+        end_ = static_cast<size_t>(o - out_.data());
+    }
+
+    // The end of the text: its last line ended, and out cut to its bytes.
+    void Finish() {
+        out_.resize(end_);
+        if (open_) out_ += "\r\n";
+        open_ = cr_ = false;
+        end_ = out_.size();
+    }
+
+private:
+    static constexpr size_t kAhead = size_t{1} << 20;
+    static constexpr uint64_t kOnes = 0x0101010101010101u;
+
+    // Whether a byte of w equals c (in whichever order w holds its bytes).
+    static bool HasByte(uint64_t w, unsigned char c) {
+        uint64_t x = w ^ (kOnes * c);
+        return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+    }
+
+    // A CR waits for the byte after it: before an LF it goes.
+    char *Byte(char c, char *o) {
+        if (c == '\n') {
+            *o++ = '\r';
+            *o++ = '\n';
+            cr_ = open_ = false;
+            return o;
+        }
+        if (cr_) *o++ = '\r';
+        cr_ = c == '\r';
+        if (!cr_) *o++ = c;
+        open_ = true;
+        return o;
+    }
+
+    std::string &out_;
+    size_t end_;         // out_'s bytes end here; those after it are room
+    bool cr_ = false;    // a CR came last and is not written yet
+    bool open_ = false;  // bytes came since the last line end
+};
+
 // Joins format=flowed text (soft line breaks end in a blank) into its
 // paragraphs, takes space-stuffing off, keeps quote depths apart and the
 // signature line "-- " whole.
@@ -796,6 +870,55 @@ private:
         out_ += ", " + TypeText(GMIME_OBJECT(part)) + ", " + SizeText(size) + "]\r\n";
     }
 
+    // A text part that needs no charset converted, no flowed lines joined
+    // and no HTML made text, read from its stream a piece at a time, its
+    // transfer encoding undone and its lines written to out_ as they come:
+    // the part is never held whole beside its text. The room reserved for
+    // the text (twice the encoded bytes, what the text takes at most) is
+    // only address space until it is written. False, with out_ as it was,
+    // for a transfer encoding left to the library's own decoding and for
+    // text without a charset that is not UTF-8 (which AsUtf8 shows).
+    bool AppendPlain(GMimeDataWrapper *content, bool charsetNamed) {
+        GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+        bool decode = encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                      encoding == GMIME_CONTENT_ENCODING_BASE64;
+        if (!decode && encoding != GMIME_CONTENT_ENCODING_DEFAULT &&
+            encoding != GMIME_CONTENT_ENCODING_7BIT && encoding != GMIME_CONTENT_ENCODING_8BIT &&
+            encoding != GMIME_CONTENT_ENCODING_BINARY)
+            return false;
+        GMimeStream *stream = g_mime_data_wrapper_get_stream(content);
+        if (!stream || g_mime_stream_reset(stream) != 0) return false;
+        size_t before = out_.size();
+        gint64 length = g_mime_stream_length(stream);
+        if (length > 0) out_.reserve(before + 2 * static_cast<size_t>(length) + 2);
+        GMimeEncoding state;
+        g_mime_encoding_init_decode(&state, encoding);
+        constexpr size_t kPiece = 64 * 1024;
+        std::unique_ptr<char[]> in(new char[kPiece]);
+        std::unique_ptr<char[]> decoded(decode ? new char[g_mime_encoding_outlen(&state, kPiece)]
+                                               : nullptr);
+        LineWriter lines(out_);
+        for (;;) {
+            ssize_t got = g_mime_stream_read(stream, in.get(), kPiece);
+            if (got <= 0) break;
+            if (!decode) {
+                lines.Put(in.get(), static_cast<size_t>(got));
+                continue;
+            }
+            size_t n =
+                g_mime_encoding_step(&state, in.get(), static_cast<size_t>(got), decoded.get());
+            lines.Put(decoded.get(), n);
+        }
+        if (decode)
+            lines.Put(decoded.get(), g_mime_encoding_flush(&state, nullptr, 0, decoded.get()));
+        lines.Finish();
+        if (!charsetNamed && !IsUtf8(std::string_view(out_).substr(before))) {
+            out_.resize(before);
+            return false;
+        }
+        return true;
+    }
+
     // The part's content with its transfer encoding undone, in UTF-8 as far
     // as its charset allows.
     void AppendText(GMimePart *part) {
@@ -803,6 +926,14 @@ private:
         if (!content) return;
         GMimeObject *object = GMIME_OBJECT(part);
         const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+        const char *format = g_mime_object_get_content_type_parameter(object, "format");
+        bool named = charset && *charset;
+        if (!HasType(object, "text", "html") &&
+            !(format && g_ascii_strcasecmp(format, "flowed") == 0) &&
+            (!named || g_ascii_strcasecmp(charset, "utf-8") == 0 ||
+             g_ascii_strcasecmp(charset, "us-ascii") == 0) &&
+            AppendPlain(content, named))
+            return;
         // The decoded text is at most as long as the encoded one (UTF-8 from
         // a one-byte charset at most twice): room for it all at once, so that
         // a large part is not copied as its buffer grows.
@@ -841,7 +972,6 @@ private:
         }
         // Each line gains a CR: room for a line of 16 characters on average.
         out_.reserve(out_.size() + bytes.size() + bytes.size() / 16 + 2);
-        const char *format = g_mime_object_get_content_type_parameter(object, "format");
         if (format && g_ascii_strcasecmp(format, "flowed") == 0) {
             const char *delsp = g_mime_object_get_content_type_parameter(object, "delsp");
             AppendFlowed(out_, bytes, delsp && g_ascii_strcasecmp(delsp, "yes") == 0);
