@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,68 @@ TEST(DecodedView, Bodies) {
          std::string(kHead) + "\n"},
     };
     for (const auto &c : cases) EXPECT_EQ(Lf(mimetext::DecodedView(c.in)), c.want) << c.what;
+}
+
+// A text part's lines are read a piece at a time (64 KB of its encoded
+// bytes): every kind of line end, and line ends cut in two by a piece's end,
+// give the same view in each transfer encoding: each LF (and a CR before it)
+// one CR LF, a lone CR kept, and a last line without an end given one (a CR
+// at its end dropped).
+TEST(DecodedView, LineEndsOverReadPieces) {
+    std::mt19937 rng(6);
+    const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\r\r\n"};
+    std::string text;
+    while (text.size() < 300000) text += pieces[rng() % std::size(pieces)];
+    text += "last\r";
+    std::string want;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!want.empty() && want.back() == '\r') want.pop_back();
+            want += "\r\n";
+        } else {
+            want += c;
+        }
+    }
+    want.back() = '\r';
+    want += '\n';
+    const char *hex = "0123456789ABCDEF";
+    std::string qp;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        qp += c >= 'a' && c <= 'z' ? std::string(1, static_cast<char>(c))
+                                   : std::string{'=', hex[c >> 4], hex[c & 15]};
+        if (i % 25 == 24) qp += "=\n";
+    }
+    const char *b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t v = static_cast<unsigned char>(text[i]) << 16;
+        if (i + 1 < text.size()) v |= static_cast<unsigned char>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) v |= static_cast<unsigned char>(text[i + 2]);
+        base64 += b64[v >> 18];
+        base64 += b64[(v >> 12) & 63];
+        base64 += i + 1 < text.size() ? b64[(v >> 6) & 63] : '=';
+        base64 += i + 2 < text.size() ? b64[v & 63] : '=';
+        if (i % 57 == 54) base64 += '\n';
+    }
+    const struct {
+        const char *what, *headers;
+        std::string body;
+    } forms[] = {
+        {"8bit", "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n",
+         text},
+        {"no MIME", "", text},
+        {"quoted-printable", "Content-Transfer-Encoding: quoted-printable\n", qp},
+        {"base64",
+         "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: base64\n", base64},
+    };
+    const std::string head = "Subject: s\r\n\r\n";
+    for (const auto &f : forms) {
+        std::string view =
+            mimetext::DecodedView("Subject: s\n" + std::string(f.headers) + "\n" + f.body);
+        ASSERT_EQ(view.compare(0, head.size(), head), 0) << f.what;
+        EXPECT_TRUE(view.substr(head.size()) == want) << f.what;
+    }
 }
 
 TEST(DecodedView, FirstTextPart) {
