@@ -999,24 +999,58 @@ void DropTrailingEmptyLines(std::string &out, size_t body = 0) {
     if (out.size() == body + 2 && out.compare(body, 2, "\r\n") == 0) out.resize(body);
 }
 
-// Parses the message on `stream` and appends what `want` asks for to out;
-// false when no message could be parsed at all.
-bool Render(GMimeStream *stream, Want want, std::string &out) {
+// The message parsed from `stream`; null when no message could be parsed.
+GMimeMessage *Parse(GMimeStream *stream) {
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     g_mime_parser_set_persist_stream(parser.get(), TRUE);
-    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (!message) return false;
+    return g_mime_parser_construct_message(parser.get(), nullptr);
+}
+
+// Appends what `want` asks for of a parsed message to out.
+void Walk(GMimeMessage *message, Want want, std::string &out) {
     Walker walker(out);
-    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    GMimeObject *body = g_mime_message_get_mime_part(message);
     if (want == Want::View) {
-        walker.HeaderBlock(GMIME_OBJECT(message.get()));
+        walker.HeaderBlock(GMIME_OBJECT(message));
         if (body) walker.Body(body);
         walker.Notes();
     } else if (body) {
         walker.FirstText(body);
     }
     DropTrailingEmptyLines(out, walker.BodyStart());
+}
+
+// Parses the message on `stream` and appends what `want` asks for to out;
+// false when no message could be parsed at all.
+bool Render(GMimeStream *stream, Want want, std::string &out) {
+    Ref<GMimeMessage> message(Parse(stream));
+    if (!message) return false;
+    Walk(message.get(), want, out);
+    return true;
+}
+
+// Render for a message whose body is one part (not a multipart, not an
+// attached message), parsed from its header block alone, [bound_start,
+// headerEnd) of `stream`, the part then given the rest of the stream as its
+// content: the parser would otherwise read a large body through line by line
+// only to find that it ends where the stream does. False, with nothing
+// done, for any other message.
+bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out) {
+    Ref<GMimeStream> head(g_mime_stream_substream(stream, stream->bound_start, headerEnd));
+    Ref<GMimeMessage> message(Parse(head.get()));
+    if (!message) return false;
+    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    if (!body || !GMIME_IS_PART(body)) return false;
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(body));
+    GMimeStream *parsed = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!parsed || parsed->bound_start < stream->bound_start || parsed->bound_start > headerEnd)
+        return false;
+    Ref<GMimeStream> rest(g_mime_stream_substream(stream, parsed->bound_start, stream->bound_end));
+    Ref<GMimeDataWrapper> whole(
+        g_mime_data_wrapper_new_with_stream(rest.get(), g_mime_data_wrapper_get_encoding(content)));
+    g_mime_part_set_content(GMIME_PART(body), whole.get());
+    Walk(message.get(), want, out);
     return true;
 }
 
@@ -1029,6 +1063,28 @@ std::string RenderText(std::string_view message, Want want) {
         DropTrailingEmptyLines(out);
     }
     return out;
+}
+
+// Where the header block of the message that begins at `from` ends: the
+// offset after its empty line (an LF, or a CR LF, at a line's start); -1
+// when there is none before `to`.
+long HeaderEnd(int fd, long from, long to) {
+    char buf[8192];
+    bool lineStart = true, crAtStart = false;
+    for (long at = from; to < 0 || at < to;) {
+        size_t len = sizeof buf;
+        if (to >= 0) len = std::min<size_t>(len, static_cast<size_t>(to - at));
+        ssize_t got = pread(fd, buf, len, at);
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            char c = buf[i];
+            if (c == '\n' && (lineStart || crAtStart)) return at + i + 1;
+            crAtStart = lineStart && c == '\r';
+            lineStart = c == '\n';
+        }
+        at += got;
+    }
+    return -1;
 }
 
 // The offset of the line after the one that begins at `from`.
@@ -1052,8 +1108,12 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
     long start = AfterFirstLine(fd, from, to);
     if (to >= 0 && to < start) to = start;
     // The stream owns the descriptor and closes it.
+    long headerEnd = HeaderEnd(fd, start, to);
     Ref<GMimeStream> stream(g_mime_stream_fs_new_with_bounds(fd, start, to < 0 ? -1 : to));
     out.clear();
+    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out)) return true;
+    out.clear();
+    g_mime_stream_reset(stream.get());
     if (!Render(stream.get(), want, out) && want == Want::View) {
         // Not a message the parser can take: the text as it stands.
         std::string raw;

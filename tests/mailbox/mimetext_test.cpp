@@ -282,7 +282,8 @@ TEST(DecodedView, FromTheMailFile) {
 }
 
 // Every message of the corpus mailboxes goes through the decoder: each view
-// has its header block's end and is valid UTF-8 unless a charset was unknown.
+// has its header block's end, is valid UTF-8 unless a charset was unknown,
+// and is the same read from the mailbox file as from memory.
 TEST(DecodedView, CorpusMailboxes) {
     std::filesystem::path corpus = PENSTAND_SHARED_DIR "/corpus";
     if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -304,7 +305,15 @@ TEST(DecodedView, CorpusMailboxes) {
             if (view.find("is not known]") == std::string::npos) {
                 EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
             }
-            mimetext::FirstText(message);
+            // Read from the file, a message is parsed in parts (its header
+            // block first where its body is one part) and comes out the same.
+            std::string fromFile;
+            ASSERT_TRUE(mimetext::DecodedViewOfFile(entry.path().c_str(), static_cast<long>(start),
+                                                    static_cast<long>(end), fromFile));
+            EXPECT_TRUE(fromFile == view) << entry.path() << " @" << start;
+            ASSERT_TRUE(mimetext::FirstTextOfFile(entry.path().c_str(), static_cast<long>(start),
+                                                  static_cast<long>(end), fromFile));
+            EXPECT_TRUE(fromFile == mimetext::FirstText(message)) << entry.path() << " @" << start;
             ++messages;
             start = end;
         }
