@@ -253,12 +253,26 @@ bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     return true;
 }
 
+// Takes the text the reader shows out of its control, once the mail file
+// is known to open and a new text is to be made for it: a message of tens of
+// megabytes is then not held twice while the next one (or its other view) is
+// made. Should that fail, for want of memory, the reader is left empty.
+void ReleaseShownText() {
+    if (!IsRead) return;
+    std::string none;
+    SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&none));
+}
+
 // The reader text is the decoded view (empty for a number that names no
 // message); 0 in every case, as display_mail.
 int16_t ShowDecoded(DWORD indx) {
     std::string text;
     long from, to;
     if (MessageSpan(indx, &from, &to)) {
+        crt::FILE *fp = crt::fopen(mailfile, "r");
+        if (!fp) return 0;
+        crt::fclose(fp);
+        ReleaseShownText();
         if (!DecodeAtMost(from, to, false, text)) return 0;
     } else {
         crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -370,6 +384,7 @@ int16_t display_mail(DWORD indx) {
     if (!fp) return 0;
     long p1, p2;
     TextSpan(indx, &p1, &p2);
+    ReleaseShownText();
     std::string text;
     bool whole = false;
     long at = RawInBulk(p1, p2, text, &whole);

@@ -283,6 +283,10 @@ TEST(TextModel, TwentyMegabytes) {
     EXPECT_EQ(m.LineText(lines / 2 + 1), line.substr(0, line.size() - 2));
     EXPECT_EQ(m.LineStart(lines), big.size() + 7);
     EXPECT_EQ(m.Length(), big.size() + 7);
+    // Handed a short text, the model lets the long one's bytes go.
+    m.TakeText(std::string("x"));
+    EXPECT_EQ(m.Text(), "x");
+    EXPECT_LT(m.Text().capacity(), 1024u);
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ void TextModel::SetText(std::string_view text) {
 }
 
 void TextModel::TakeText(std::string &&text) {
-    text_ = std::move(text);
+    // Swapped, not move-assigned: a short string moved in would be copied
+    // into the old buffer, which would then stay allocated.
+    std::string(std::move(text)).swap(text_);
     text.clear();
     if (text_.size() > kMostBytes) text_.resize(kMostBytes);
     Reindex();
