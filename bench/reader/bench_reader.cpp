@@ -1,10 +1,12 @@
 // Opening very large messages in the reader window, in the decoded view and
-// in the raw one: the time from the selection to the text in the edit
-// control and painted (display_mail, ShowReaderText, UpdateWindow), and the
-// memory that this adds at its peak, against the message's size. Each case
-// runs in child processes of its own, whose peak resident set is reset
-// before the message is opened (/proc/self/clear_refs), so that the figure
-// is the opening's own; the medians of five runs are printed.
+// in the raw one, and switching from either view to the other: the time from
+// the selection (or the switch) to the text in the edit control and painted
+// (display_mail, ShowReaderText, UpdateWindow), and the memory that the
+// reader holds at its peak, against the message's size. Each case runs in
+// child processes of its own, whose peak resident set is reset before the
+// message is opened (/proc/self/clear_refs) and counted from the resident
+// set before its first text was made, so that the figure is the reader's
+// own; the medians of five runs are printed.
 //
 // usage: bench_reader [WORKDIR [MESSAGE]]
 //   WORKDIR defaults to /tmp/penstand-bench-reader; MESSAGE (1 to 4) opens
@@ -90,9 +92,15 @@ struct Figures {
     double size;
 };
 
-// In the child: scans the mailbox, then opens message n in the view asked
-// for, paints it and writes the figures to fd.
-[[noreturn]] void OpenOne(int n, bool raw, int fd) {
+// How a message is opened: in the decoded view or the raw one in a reader
+// that shows nothing yet, or by switching to the other view from one that
+// shows it (both texts may then be held at once).
+enum class Open { Decoded, Raw, SwitchToRaw, SwitchToDecoded };
+
+// In the child: scans the mailbox, then opens message n as asked, paints it
+// and writes the figures to fd. The peak counts from before the message's
+// first text was made.
+[[noreturn]] void OpenOne(int n, Open how, int fd) {
     front::Headless fe(640, 480);
     win::SetFrontEnd(&fe);
     win::UseControls();
@@ -110,15 +118,26 @@ struct Figures {
     RE_left = 2, RE_top = 30, RE_right = 480, RE_bottom = 250;
     create_open_readwin(&Rwndclass);
     if (!hRdEdit) _exit(1);
-    RawView = raw ? 1 : 0;
+    RawView = how == Open::Raw || how == Open::SwitchToDecoded ? 1 : 0;
     Figures f{};
     f.size = static_cast<double>(msgmeta[static_cast<size_t>(n) + 1].fromOffset -
                                  msgmeta[static_cast<size_t>(n)].fromOffset);
-    std::ofstream("/proc/self/clear_refs") << "5";
     long before = StatusKb("VmRSS:");
+    bool switching = how == Open::SwitchToRaw || how == Open::SwitchToDecoded;
+    Mpos = static_cast<DWORD>(n);
+    if (switching) {
+        display_mail(Mpos);
+        ShowReaderText();
+        UpdateWindow(hRd);
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
     auto t0 = std::chrono::steady_clock::now();
-    display_mail(static_cast<DWORD>(n));
-    ShowReaderText();
+    if (switching) {
+        SwitchReaderView();
+    } else {
+        display_mail(Mpos);
+        ShowReaderText();
+    }
     UpdateWindow(hRd);
     auto t1 = std::chrono::steady_clock::now();
     f.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -144,12 +163,19 @@ int main(int argc, char **argv) {
     const char *what[] = {"", "20 MB base64 attachment", "20 MB quoted-printable text part",
                           "10 million short lines", "20 MB plain text part"};
     constexpr int kRuns = 5;
-    std::printf("%-34s %-8s %9s %10s %8s  (medians of %d runs)\n", "message", "view", "time",
+    std::printf("%-34s %-18s %9s %10s %8s  (medians of %d runs)\n", "message", "view", "time",
                 "peak +", "x size", kRuns);
     int only = argc > 2 ? std::atoi(argv[2]) : 0;
+    const struct {
+        Open how;
+        const char *name;
+    } kHow[] = {{Open::Decoded, "decoded"},
+                {Open::Raw, "raw"},
+                {Open::SwitchToRaw, "decoded, then raw"},
+                {Open::SwitchToDecoded, "raw, then decoded"}};
     for (int n = 1; n <= 4; ++n) {
         if (only && n != only) continue;
-        for (bool raw : {false, true}) {
+        for (const auto &how : kHow) {
             std::vector<double> ms, kb;
             double size = 0;
             for (int k = 0; k < kRuns; ++k) {
@@ -158,7 +184,7 @@ int main(int argc, char **argv) {
                 pid_t pid = fork();
                 if (pid == 0) {
                     close(fds[0]);
-                    OpenOne(n, raw, fds[1]);
+                    OpenOne(n, how.how, fds[1]);
                 }
                 close(fds[1]);
                 Figures f{};
@@ -175,9 +201,8 @@ int main(int argc, char **argv) {
                 size = f.size;
             }
             double peak = Median(kb) * 1024.0;
-            std::printf("%-34s %-8s %6.1f ms %7.1f MB %6.2f x  of %.1f MB\n", what[n],
-                        raw ? "raw" : "decoded", Median(ms), peak / 1048576.0, peak / size,
-                        size / 1048576.0);
+            std::printf("%-34s %-18s %6.1f ms %7.1f MB %6.2f x  of %.1f MB\n", what[n], how.name,
+                        Median(ms), peak / 1048576.0, peak / size, size / 1048576.0);
             std::fflush(stdout);
         }
     }
