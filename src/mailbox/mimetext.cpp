@@ -870,15 +870,15 @@ private:
         out_ += ", " + TypeText(GMIME_OBJECT(part)) + ", " + SizeText(size) + "]\r\n";
     }
 
-    // A text part that needs no charset converted, no flowed lines joined
-    // and no HTML made text, read from its stream a piece at a time, its
-    // transfer encoding undone and its lines written to out_ as they come:
-    // the part is never held whole beside its text. The room reserved for
-    // the text (twice the encoded bytes, what the text takes at most) is
-    // only address space until it is written. False, with out_ as it was,
-    // for a transfer encoding left to the library's own decoding and for
-    // text without a charset that is not UTF-8 (which AsUtf8 shows).
-    bool AppendPlain(GMimeDataWrapper *content, bool charsetNamed) {
+    // A text part whose flowed lines need not be joined nor HTML made text,
+    // read from its stream a piece at a time, its transfer encoding undone,
+    // its charset converted by `convert` (when not null) and its lines
+    // written to out_ as they come: the part is never held whole beside its
+    // text. The room reserved for the text (what it takes at most) is only
+    // address space until it is written. False, with out_ as it was, for a
+    // transfer encoding left to the library's own decoding and for text
+    // without a charset that is not UTF-8 (which AsUtf8 shows).
+    bool AppendPlain(GMimeDataWrapper *content, bool charsetNamed, GMimeFilter *convert) {
         GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
         bool decode = encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
                       encoding == GMIME_CONTENT_ENCODING_BASE64;
@@ -890,7 +890,9 @@ private:
         if (!stream || g_mime_stream_reset(stream) != 0) return false;
         size_t before = out_.size();
         gint64 length = g_mime_stream_length(stream);
-        if (length > 0) out_.reserve(before + 2 * static_cast<size_t>(length) + 2);
+        // Each byte at most two in UTF-8 (or each two at most three), and
+        // each line at most one more for its CR.
+        if (length > 0) out_.reserve(before + (convert ? 4 : 2) * static_cast<size_t>(length) + 2);
         GMimeEncoding state;
         g_mime_encoding_init_decode(&state, encoding);
         constexpr size_t kPiece = 64 * 1024;
@@ -898,19 +900,36 @@ private:
         std::unique_ptr<char[]> decoded(decode ? new char[g_mime_encoding_outlen(&state, kPiece)]
                                                : nullptr);
         LineWriter lines(out_);
+        // Decoded bytes go on through the converter, the last of them with
+        // what it still holds.
+        auto put = [&](char *bytes, size_t n, bool last) {
+            if (!convert) {
+                lines.Put(bytes, n);
+                return;
+            }
+            char *text = nullptr;
+            size_t length = 0, prespace = 0;
+            if (last)
+                g_mime_filter_complete(convert, bytes, n, 0, &text, &length, &prespace);
+            else
+                g_mime_filter_filter(convert, bytes, n, 0, &text, &length, &prespace);
+            lines.Put(text, length);
+        };
         for (;;) {
             ssize_t got = g_mime_stream_read(stream, in.get(), kPiece);
             if (got <= 0) break;
             if (!decode) {
-                lines.Put(in.get(), static_cast<size_t>(got));
+                put(in.get(), static_cast<size_t>(got), false);
                 continue;
             }
             size_t n =
                 g_mime_encoding_step(&state, in.get(), static_cast<size_t>(got), decoded.get());
-            lines.Put(decoded.get(), n);
+            put(decoded.get(), n, false);
         }
         if (decode)
-            lines.Put(decoded.get(), g_mime_encoding_flush(&state, nullptr, 0, decoded.get()));
+            put(decoded.get(), g_mime_encoding_flush(&state, nullptr, 0, decoded.get()), true);
+        else
+            put(in.get(), 0, true);
         lines.Finish();
         if (!charsetNamed && !IsUtf8(std::string_view(out_).substr(before))) {
             out_.resize(before);
@@ -929,11 +948,13 @@ private:
         const char *format = g_mime_object_get_content_type_parameter(object, "format");
         bool named = charset && *charset;
         if (!HasType(object, "text", "html") &&
-            !(format && g_ascii_strcasecmp(format, "flowed") == 0) &&
-            (!named || g_ascii_strcasecmp(charset, "utf-8") == 0 ||
-             g_ascii_strcasecmp(charset, "us-ascii") == 0) &&
-            AppendPlain(content, named))
-            return;
+            !(format && g_ascii_strcasecmp(format, "flowed") == 0)) {
+            bool other = named && g_ascii_strcasecmp(charset, "utf-8") != 0 &&
+                         g_ascii_strcasecmp(charset, "us-ascii") != 0;
+            Ref<GMimeFilter> convert(other ? g_mime_filter_charset_new(charset, "UTF-8") : nullptr);
+            if (other && !convert && unknown_.empty()) unknown_ = Flatten(charset);
+            if (AppendPlain(content, named, convert.get())) return;
+        }
         // The decoded text is at most as long as the encoded one (UTF-8 from
         // a one-byte charset at most twice): room for it all at once, so that
         // a large part is not copied as its buffer grows.

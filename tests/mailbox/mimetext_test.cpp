@@ -3,6 +3,7 @@
 #include "mailbox/mimetext.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,41 @@ TEST(DecodedView, LineEndsOverReadPieces) {
             mimetext::DecodedView("Subject: s\n" + std::string(f.headers) + "\n" + f.body);
         ASSERT_EQ(view.compare(0, head.size(), head), 0) << f.what;
         EXPECT_TRUE(view.substr(head.size()) == want) << f.what;
+    }
+}
+
+// Text in a charset of two-byte characters, converted a piece at a time:
+// characters cut in two by a piece's end come out whole.
+TEST(DecodedView, ConvertedOverReadPieces) {
+    std::string utf8;
+    for (int i = 0; utf8.size() < 200000; ++i)
+        utf8 += "\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8 " + std::to_string(i) + "\n";
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string eucjp(utf8.size() * 2, '\0');
+    char *in = utf8.data(), *out = eucjp.data();
+    size_t inLeft = utf8.size(), outLeft = eucjp.size();
+    ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    eucjp.resize(eucjp.size() - outLeft);
+    std::string want = "Subject: s\r\n\r\n";
+    for (char c : utf8) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Odd pieces of the text in each 64 KB read: the transfer encoding
+    // shifts where they fall.
+    for (const char *encoding : {"8bit", "quoted-printable"}) {
+        std::string body = eucjp;
+        if (std::string(encoding) == "quoted-printable") {
+            body.clear();
+            const char *hex = "0123456789ABCDEF";
+            for (unsigned char c : eucjp)
+                body += c == '\n'              ? std::string("\n")
+                        : c < 0x80 && c != '=' ? std::string(1, static_cast<char>(c))
+                                               : std::string{'=', hex[c >> 4], hex[c & 15]};
+        }
+        std::string view = mimetext::DecodedView(
+            "Subject: s\nContent-Type: text/plain; charset=euc-jp\nContent-Transfer-Encoding: " +
+            std::string(encoding) + "\n\n" + body);
+        EXPECT_TRUE(view == want) << encoding;
     }
 }
 
