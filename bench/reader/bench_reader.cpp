@@ -9,7 +9,7 @@
 // own; the medians of five runs are printed.
 //
 // usage: bench_reader [WORKDIR [MESSAGE]]
-//   WORKDIR defaults to /tmp/penstand-bench-reader; MESSAGE (1 to 4) opens
+//   WORKDIR defaults to /tmp/penstand-bench-reader; MESSAGE (1 to 6) opens
 //   only that one, for a profiler.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,9 +34,10 @@ namespace {
 
 constexpr size_t kMessageBytes = 20u << 20;
 
-// Four messages of about 20 MB each: a base64 attachment after a short
-// text, one quoted-printable text part, 10 million short lines, and one
-// plain (8bit) text part.
+// Five messages of about 20 MB each: a base64 attachment after a short
+// text, one quoted-printable text part, 10 million short lines, one plain
+// (8bit) text part in UTF-8 and one in Latin-1; and one of 20 million short
+// lines (40 MB, of which the reader shows the first 32 MB of text).
 void MakeMailbox(const std::string &path) {
     std::ofstream out(path, std::ios::binary);
     out << "From a@example.org Mon Jan  3 10:00:00 1994\nFrom: Ann <a@example.org>\n"
@@ -67,6 +68,15 @@ void MakeMailbox(const std::string &path) {
     std::string plain = "A line of plain text in UTF-8, it\u2019s as long as most lines are.\n";
     for (size_t n = 0; n < kMessageBytes; n += plain.size()) out << plain;
     out << "\n";
+    out << "From e@example.org Mon Jan  3 10:00:00 1994\nFrom: Ed <e@example.org>\n"
+           "Date: Mon, 3 Jan 1994 10:00:00 +0000\nSubject: latin-1\nMIME-Version: 1.0\n"
+           "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: 8bit\n\n";
+    std::string latin = "A line of plain text in Latin-1, caf\xE9 cr\xE8me, as long as most are.\n";
+    for (size_t n = 0; n < kMessageBytes; n += latin.size()) out << latin;
+    out << "\n";
+    out << "From f@example.org Mon Jan  3 10:00:00 1994\nFrom: Fay <f@example.org>\n"
+           "Date: Mon, 3 Jan 1994 10:00:00 +0000\nSubject: more short lines\n\n";
+    for (size_t n = 0; n < 2 * kMessageBytes; n += 2) out << "y\n";
 }
 
 long StatusKb(const char *field) {
@@ -160,8 +170,13 @@ int main(int argc, char **argv) {
     if (chdir(dir.c_str()) != 0) return 1;
     MakeMailbox("mbox");
     std::ofstream("quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
-    const char *what[] = {"", "20 MB base64 attachment", "20 MB quoted-printable text part",
-                          "10 million short lines", "20 MB plain text part"};
+    const char *what[] = {"",
+                          "20 MB base64 attachment",
+                          "20 MB quoted-printable text part",
+                          "10 million short lines",
+                          "20 MB plain text part",
+                          "20 MB Latin-1 text part",
+                          "20 million short lines"};
     constexpr int kRuns = 5;
     std::printf("%-34s %-18s %9s %10s %8s  (medians of %d runs)\n", "message", "view", "time",
                 "peak +", "x size", kRuns);
@@ -173,7 +188,7 @@ int main(int argc, char **argv) {
                 {Open::Raw, "raw"},
                 {Open::SwitchToRaw, "decoded, then raw"},
                 {Open::SwitchToDecoded, "raw, then decoded"}};
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 6; ++n) {
         if (only && n != only) continue;
         for (const auto &how : kHow) {
             std::vector<double> ms, kb;
