@@ -56,8 +56,8 @@ public:
     using Offset = uint32_t;
     static constexpr size_t kMostBytes = UINT32_MAX;
 
-    // The most lines of a block, and the bytes before its last line begins
-    // must be fewer than kBlockBytes.
+    // A block holds at most kBlockLines lines, and fewer than kBlockBytes
+    // bytes lie between its start and the start of its last line.
     static constexpr size_t kBlockLines = 128;
     static constexpr size_t kBlockBytes = 4096;
 
@@ -190,9 +190,9 @@ private:
     size_t pending_from_ = 0;
     Offset pending_delta_ = 0;
     uint32_t pending_lines_ = 0;
-    // The line HardStart found last and its start, where a scan for a later
-    // line of the same block may begin (lines shown one after another are
-    // asked for in turn); forgotten at every edit.
+    // The line HardStart or HardLineOf found last and its start, where a
+    // scan for a later line of the same block may begin (lines shown one
+    // after another are asked for in turn); forgotten at every edit.
     mutable size_t found_line_ = kNone;
     mutable size_t found_start_ = 0;
     static constexpr size_t kNone = static_cast<size_t>(-1);
