@@ -908,12 +908,12 @@ private:
                 return;
             }
             char *text = nullptr;
-            size_t length = 0, prespace = 0;
+            size_t made = 0, prespace = 0;
             if (last)
-                g_mime_filter_complete(convert, bytes, n, 0, &text, &length, &prespace);
+                g_mime_filter_complete(convert, bytes, n, 0, &text, &made, &prespace);
             else
-                g_mime_filter_filter(convert, bytes, n, 0, &text, &length, &prespace);
-            lines.Put(text, length);
+                g_mime_filter_filter(convert, bytes, n, 0, &text, &made, &prespace);
+            lines.Put(text, made);
         };
         for (;;) {
             ssize_t got = g_mime_stream_read(stream, in.get(), kPiece);
