@@ -85,6 +85,9 @@ bool IsUtf8(std::string_view s) {
 // Text that is not UTF-8 shown as the library's fallback charsets make it.
 std::string AsUtf8(std::string_view s) {
     if (IsAscii(s) || IsUtf8(s)) return std::string(s);
+    // The library's fallback charsets are set up by its initialisation,
+    // which the quick paths that lead here have not needed yet.
+    EnsureInit();
     GText text(g_mime_utils_decode_8bit(nullptr, s.data(), s.size()));
     return text ? std::string(text.get()) : std::string(s);
 }

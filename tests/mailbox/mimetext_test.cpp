@@ -98,6 +98,13 @@ TEST(ListText, ColumnsAndCutting) {
     EXPECT_EQ(mimetext::ListText("", "", "x", 72), std::string(32, ' ') + "x");
 }
 
+// A raw Latin-1 name (no encoded word) is shown through the library's
+// fallback charsets, on the quick path that needs no parse; as the first
+// thing a process decodes too (run alone, this test is that).
+TEST(ListText, RawLatin1SenderFirst) {
+    EXPECT_EQ(mimetext::SenderName("J\xFCrgen <j@example.org>"), "J\u00FCrgen");
+}
+
 const char kHead[] = "From: Ann <ann@example.org>\nTo: bob@example.org\nDate: Mon, 3 Jan 1994\n";
 
 TEST(DecodedView, Bodies) {
