@@ -11,11 +11,10 @@
 # (the reply quotes as much) and quit the compose window; once more the same
 # with Forward. What selecting and replying take is the difference to the
 # first run, divided by five. Aims: at most 1 s each, and under 200 MB at
-# the peak. Uses the release build (build/penstand-drive) unless told
-# otherwise.
+# the peak. Uses build/src/programs/penstand-drive unless told otherwise.
 set -eu
 top=$(cd "$(dirname "$0")/../.." && pwd)
-drive=${1:-$top/build/penstand-drive}
+drive=${1:-$top/build/src/programs/penstand-drive}
 [ -x "$drive" ] || { echo "no $drive: build the program first (cmake --build build)" >&2; exit 2; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/penstand-bigmessage.XXXXXX")
 trap 'rm -rf "$dir"' EXIT

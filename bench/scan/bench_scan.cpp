@@ -1,10 +1,11 @@
 // The scan of a large mailbox, timed as a whole process: penstand-drive on a
-// file holding "start" alone, in a folder whose setup file names a 170 MB
-// mailbox of 32,000 messages, against `grep -c '^From '` on the same file;
-// once for plain mail and once for MIME-heavy mail, whose every list line
-// needs encoded words decoded. Five runs each, taken in turn; prints their
-// medians and best times, the ratios and the program's peak memory (the
-// child's maximum resident set, its VmHWM).
+// file holding "start" and a step that paints the screen once as a terminal
+// shows it (the list makes the texts of the lines it shows), in a folder
+// whose setup file names a 170 MB mailbox of 32,000 messages, against
+// `grep -c '^From '` on the same file; once for plain mail and once for
+// MIME-heavy mail, whose every list line needs encoded words decoded. Runs
+// taken in turn; prints their medians, ranges and best times, the ratios and
+// the program's peak memory (the child's maximum resident set, its VmHWM).
 //
 // usage: bench_scan [WORKDIR]   (default /tmp/penstand-bench-scan)
 #include <fcntl.h>
@@ -19,11 +20,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "controls/controls.h"
 #include "headless/headless.h"
 #include "mailbox/mailbox.h"
 #include "shell/shell.h"
@@ -67,7 +70,8 @@ void MakeMailbox(const std::string &path, bool mime) {
                 "=?utf-8?b?5bGx55Sw5aSq6YOO?=", "\"=?koi8-r?b?8NLJ18XU?=\""};
             static const char *const kSubjects[] = {
                 "=?utf-8?q?R=C3=A9union_de_l=E2=80=99=C3=A9quipe?=",
-                "=?iso-8859-1?b?w5xiZXIgZGllIFN0cmHfZQ==?=", "=?utf-8?b?5pel5pys6Kqe44Gu5Lu25ZCN?="};
+                "=?iso-8859-1?b?w5xiZXIgZGllIFN0cmHfZQ==?=",
+                "=?utf-8?b?5pel5pys6Kqe44Gu5Lu25ZCN?="};
             m += "From: " + std::string(kNames[i % 4]) + " <user" + std::to_string(i % 97) +
                  "@example.org>\n";
             m += "Subject: " + std::string(kSubjects[i % 3]) + "\n =?utf-8?q?number_" +
@@ -128,7 +132,7 @@ Run Time(const std::vector<std::string> &argv, const std::string &dir) {
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_scan: %s failed\n", argv[0].c_str());
         std::exit(1);
     }
@@ -136,21 +140,23 @@ Run Time(const std::vector<std::string> &argv, const std::string &dir) {
 }
 
 struct Timing {
-    double best = 1e9, median = 0;
+    double best = 1e9, median = 0, worst = 0;
     long maxRssKb = 0;
 };
 
-// Five runs of each command, the two taken in turn, so that both see the
-// same moments of a machine whose speed wanders; the best and the median.
+// Runs of each command, the two taken in turn, so that both see the same
+// moments of a machine whose speed wanders; enough of them that the median
+// stays put from one run of the benchmark to the next.
 std::pair<Timing, Timing> Compare(const std::vector<std::string> &a,
                                   const std::vector<std::string> &b, const std::string &dir) {
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 21;
     Timing ta, tb;
     std::vector<double> sa, sb;
     for (int i = 0; i < kRuns; ++i) {
         for (auto [argv, t, all] : {std::tuple{&a, &ta, &sa}, std::tuple{&b, &tb, &sb}}) {
             Run r = Time(*argv, dir);
             t->best = std::min(t->best, r.seconds);
+            t->worst = std::max(t->worst, r.seconds);
             t->maxRssKb = std::max(t->maxRssKb, r.maxRssKb);
             all->push_back(r.seconds);
         }
@@ -167,10 +173,14 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The parts inside one process, for where the time goes: the scan alone
-// (FillList into a list box) and the bare reading of the file in
-// 79-character pieces, which no scan built on those reads can beat.
+// (FillList into a list box), the making of every line's text (which the
+// list leaves until a line is shown or read: reversing the list or a search
+// in it reads them all), and the bare reading of the file in 79-character
+// pieces, which no scan built on those reads can beat.
 void InProcess(const std::string &dir) {
     if (chdir(dir.c_str()) != 0) return;
+    // The list box is a control: its class is the controls' library's.
+    win::UseControls();
     front::Headless fe(640, 480);
     win::SetFrontEnd(&fe);
     WNDCLASS wc{};
@@ -182,12 +192,15 @@ void InProcess(const std::string &dir) {
                             hWnd, static_cast<HMENU>(kListBoxId), 1, nullptr);
     hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
-    double scan = 1e9, read = 1e9;
+    double scan = 1e9, lines = 1e9, read = 1e9;
     int n = 0;
     long pieces = 0;
     for (int i = 0; i < 3; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         n = FillList(hListBox, hMemInfo, minfo, &items);
+        auto tl = std::chrono::steady_clock::now();
+        char line[kListLineBuf];
+        for (int k = 0; k < n; ++k) FetchListLine(hListBox, k, line);
         auto t1 = std::chrono::steady_clock::now();
         crt::FILE *fp = crt::fopen("mbox", "r");
         char piece[80];
@@ -195,13 +208,14 @@ void InProcess(const std::string &dir) {
         while (crt::fgetsn(piece, sizeof piece, fp) >= 0) ++pieces;
         crt::fclose(fp);
         auto t2 = std::chrono::steady_clock::now();
-        scan = std::min(scan, std::chrono::duration<double>(t1 - t0).count());
+        scan = std::min(scan, std::chrono::duration<double>(tl - t0).count());
+        lines = std::min(lines, std::chrono::duration<double>(t1 - tl).count());
         read = std::min(read, std::chrono::duration<double>(t2 - t1).count());
     }
     std::printf(
-        "in one process: FillList %.3f s (%d messages); bare crt::fgetsn reads %.3f s "
-        "(%ld pieces)\n",
-        scan, n, read, pieces);
+        "in one process: FillList %.3f s (%d messages); every line's text %.3f s; bare "
+        "crt::fgetsn reads %.3f s (%ld pieces)\n",
+        scan, n, lines, read, pieces);
 }
 
 // One mailbox: its scan through penstand-drive against grep, and in one
@@ -214,7 +228,7 @@ void RunCase(const std::string &dir, bool mime) {
         MakeMailbox(mbox, mime);
     }
     std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
-    std::ofstream(dir + "/scan.drive") << "start\n";
+    std::ofstream(dir + "/scan.drive") << "start\ncells screen.txt\n";
     std::printf("\n%s mailbox: %llu bytes, %d messages\n",
                 mime ? "MIME-heavy (encoded names and subjects on every message)" : "plain",
                 static_cast<unsigned long long>(std::filesystem::file_size(mbox)), kMessages);
@@ -226,8 +240,17 @@ void RunCase(const std::string &dir, bool mime) {
     Time({"cat", "mbox"}, dir);
     auto [grep, scan] =
         Compare({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
-    std::printf("grep -c '^From ': median %.3f s, best %.3f s\n", grep.median, grep.best);
-    std::printf("penstand-drive start: median %.3f s, best %.3f s\n", scan.median, scan.best);
+    // The screen shows the list in its new form: the messages' dates.
+    std::ifstream shown(dir + "/screen.txt");
+    std::string screen((std::istreambuf_iterator<char>(shown)), {});
+    if (screen.find("1994-01-03") == std::string::npos) {
+        std::fprintf(stderr, "bench_scan: the screen shows no list line with a date\n");
+        std::exit(1);
+    }
+    std::printf("grep -c '^From ': median %.3f s, range %.3f-%.3f s\n", grep.median, grep.best,
+                grep.worst);
+    std::printf("penstand-drive start and one paint: median %.3f s, range %.3f-%.3f s\n",
+                scan.median, scan.best, scan.worst);
     std::printf("ratio of the medians: %.2f, of the best: %.2f (target at most 0.50)\n",
                 scan.median / grep.median, scan.best / grep.best);
     std::printf("peak memory of penstand-drive (VmHWM): %.1f MB (target at most 32 MB)\n",

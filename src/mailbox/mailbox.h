@@ -36,7 +36,15 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
-    std::string_view listText;   // the list line after its frame: sender, date, subject
+    // The list line after its frame (sender, date, subject), made from
+    // listRaw when the list first needs it (listMade then set): listRaw holds
+    // the From:, Date: and Subject: values as read, one after the other, the
+    // first two of rawFrom and rawDate bytes.
+    std::string_view listText;
+    std::string_view listRaw;
+    uint16_t rawFrom = 0;
+    uint16_t rawDate = 0;
+    bool listMade = false;
 };
 
 // Written by FillList (the scanner).
@@ -73,8 +81,18 @@ bool ParseListLine(const char *line, long &number, size_t &markAt);
 // returns its length.
 size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text);
 // The text after the frame that the list shows for message n, as Envelopes
-// chooses.
+// chooses, or in the envelope form or not.
 std::string_view ListTextOf(int32_t n);
+std::string_view ListTextOf(int32_t n, bool envelopes);
+// Message n's list text in the new form (sender, date, subject), decoded the
+// first time it is asked for (the scanner keeps it).
+std::string_view DecodedListText(int32_t n);
+// Has the list make the texts of lines inserted by InsertListLine.
+void UseListLineKeys(HWND lb);
+// Inserts before `at` (-1: at the end) message n's line with the given
+// mark, in the form Envelopes now chooses; its text is made when the list
+// first needs it.
+void InsertListLine(HWND lb, LRESULT at, int32_t n, char mark);
 // Rewrites every line of the list for the Envelopes setting now in force,
 // keeping the lines' order, marks and selection.
 void ReshowMailList(HWND lb);

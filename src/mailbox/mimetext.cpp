@@ -85,6 +85,9 @@ bool IsUtf8(std::string_view s) {
 // Text that is not UTF-8 shown as the library's fallback charsets make it.
 std::string AsUtf8(std::string_view s) {
     if (IsAscii(s) || IsUtf8(s)) return std::string(s);
+    // The library's fallback charsets are set up by its initialisation,
+    // which the quick paths that lead here have not needed yet.
+    EnsureInit();
     GText text(g_mime_utils_decode_8bit(nullptr, s.data(), s.size()));
     return text ? std::string(text.get()) : std::string(s);
 }
@@ -438,6 +441,80 @@ void AppendLines(std::string &out, std::string_view text) {
         start = end + 1;
     }
 }
+
+// AppendLines for a text that comes a piece at a time: the same bytes in
+// out, made as the pieces come. Room for a piece is made a little ahead, so
+// that out's bytes are filled once and, within what was reserved, never
+// moved.
+class LineWriter {
+public:
+    explicit LineWriter(std::string &out) : out_(out), end_(out.size()) {}
+
+    void Put(const char *p, size_t n) {
+        // A piece's text takes at most twice its bytes.
+        if (out_.size() - end_ < 2 * n + 1) {
+            size_t room = std::max(2 * n + 1, kAhead);
+            if (out_.capacity() >= end_ + 2 * n + 1) room = std::min(room, out_.capacity() - end_);
+            out_.resize(end_ + room);
+        }
+        char *o = out_.data() + end_;
+        const char *stop = p + n;
+        // Eight bytes without a CR or an LF are copied as they stand.
+        for (; p + 8 <= stop; p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            if (!HasByte(w, '\n') && !HasByte(w, '\r')) {
+                if (cr_) *o++ = '\r';
+                std::memcpy(o, p, 8);
+                o += 8;
+                cr_ = false;
+                open_ = true;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) o = Byte(p[k], o);
+        }
+        for (; p < stop; ++p) o = Byte(*p, o);
+        end_ = static_cast<size_t>(o - out_.data());
+    }
+
+    // The end of the text: its last line ended, and out cut to its bytes.
+    void Finish() {
+        out_.resize(end_);
+        if (open_) out_ += "\r\n";
+        open_ = cr_ = false;
+        end_ = out_.size();
+    }
+
+private:
+    static constexpr size_t kAhead = size_t{1} << 20;
+    static constexpr uint64_t kOnes = 0x0101010101010101u;
+
+    // Whether a byte of w equals c (in whichever order w holds its bytes).
+    static bool HasByte(uint64_t w, unsigned char c) {
+        uint64_t x = w ^ (kOnes * c);
+        return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+    }
+
+    // A CR waits for the byte after it: before an LF it goes.
+    char *Byte(char c, char *o) {
+        if (c == '\n') {
+            *o++ = '\r';
+            *o++ = '\n';
+            cr_ = open_ = false;
+            return o;
+        }
+        if (cr_) *o++ = '\r';
+        cr_ = c == '\r';
+        if (!cr_) *o++ = c;
+        open_ = true;
+        return o;
+    }
+
+    std::string &out_;
+    size_t end_;         // out_'s bytes end here; those after it are room
+    bool cr_ = false;    // a CR came last and is not written yet
+    bool open_ = false;  // bytes came since the last line end
+};
 
 // Joins format=flowed text (soft line breaks end in a blank) into its
 // paragraphs, takes space-stuffing off, keeps quote depths apart and the
@@ -796,6 +873,74 @@ private:
         out_ += ", " + TypeText(GMIME_OBJECT(part)) + ", " + SizeText(size) + "]\r\n";
     }
 
+    // A text part whose flowed lines need not be joined nor HTML made text,
+    // read from its stream a piece at a time, its transfer encoding undone,
+    // its charset converted by `convert` (when not null) and its lines
+    // written to out_ as they come: the part is never held whole beside its
+    // text. The room reserved for the text (what it takes at most) is only
+    // address space until it is written. False, with out_ as it was, for a
+    // transfer encoding left to the library's own decoding and for text
+    // without a charset that is not UTF-8 (which AsUtf8 shows).
+    bool AppendPlain(GMimeDataWrapper *content, bool charsetNamed, GMimeFilter *convert) {
+        GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+        bool decode = encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                      encoding == GMIME_CONTENT_ENCODING_BASE64;
+        if (!decode && encoding != GMIME_CONTENT_ENCODING_DEFAULT &&
+            encoding != GMIME_CONTENT_ENCODING_7BIT && encoding != GMIME_CONTENT_ENCODING_8BIT &&
+            encoding != GMIME_CONTENT_ENCODING_BINARY)
+            return false;
+        GMimeStream *stream = g_mime_data_wrapper_get_stream(content);
+        if (!stream || g_mime_stream_reset(stream) != 0) return false;
+        size_t before = out_.size();
+        gint64 length = g_mime_stream_length(stream);
+        // Each byte at most two in UTF-8 (or each two at most three), and
+        // each line at most one more for its CR.
+        if (length > 0) out_.reserve(before + (convert ? 4 : 2) * static_cast<size_t>(length) + 2);
+        GMimeEncoding state;
+        g_mime_encoding_init_decode(&state, encoding);
+        constexpr size_t kPiece = 64 * 1024;
+        std::unique_ptr<char[]> in(new char[kPiece]);
+        std::unique_ptr<char[]> decoded(decode ? new char[g_mime_encoding_outlen(&state, kPiece)]
+                                               : nullptr);
+        LineWriter lines(out_);
+        // Decoded bytes go on through the converter, the last of them with
+        // what it still holds.
+        auto put = [&](char *bytes, size_t n, bool last) {
+            if (!convert) {
+                lines.Put(bytes, n);
+                return;
+            }
+            char *text = nullptr;
+            size_t made = 0, prespace = 0;
+            if (last)
+                g_mime_filter_complete(convert, bytes, n, 0, &text, &made, &prespace);
+            else
+                g_mime_filter_filter(convert, bytes, n, 0, &text, &made, &prespace);
+            lines.Put(text, made);
+        };
+        for (;;) {
+            ssize_t got = g_mime_stream_read(stream, in.get(), kPiece);
+            if (got <= 0) break;
+            if (!decode) {
+                put(in.get(), static_cast<size_t>(got), false);
+                continue;
+            }
+            size_t n =
+                g_mime_encoding_step(&state, in.get(), static_cast<size_t>(got), decoded.get());
+            put(decoded.get(), n, false);
+        }
+        if (decode)
+            put(decoded.get(), g_mime_encoding_flush(&state, nullptr, 0, decoded.get()), true);
+        else
+            put(in.get(), 0, true);
+        lines.Finish();
+        if (!charsetNamed && !IsUtf8(std::string_view(out_).substr(before))) {
+            out_.resize(before);
+            return false;
+        }
+        return true;
+    }
+
     // The part's content with its transfer encoding undone, in UTF-8 as far
     // as its charset allows.
     void AppendText(GMimePart *part) {
@@ -803,6 +948,16 @@ private:
         if (!content) return;
         GMimeObject *object = GMIME_OBJECT(part);
         const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+        const char *format = g_mime_object_get_content_type_parameter(object, "format");
+        bool named = charset && *charset;
+        if (!HasType(object, "text", "html") &&
+            !(format && g_ascii_strcasecmp(format, "flowed") == 0)) {
+            bool other = named && g_ascii_strcasecmp(charset, "utf-8") != 0 &&
+                         g_ascii_strcasecmp(charset, "us-ascii") != 0;
+            Ref<GMimeFilter> convert(other ? g_mime_filter_charset_new(charset, "UTF-8") : nullptr);
+            if (other && !convert && unknown_.empty()) unknown_ = Flatten(charset);
+            if (AppendPlain(content, named, convert.get())) return;
+        }
         // The decoded text is at most as long as the encoded one (UTF-8 from
         // a one-byte charset at most twice): room for it all at once, so that
         // a large part is not copied as its buffer grows.
@@ -841,7 +996,6 @@ private:
         }
         // Each line gains a CR: room for a line of 16 characters on average.
         out_.reserve(out_.size() + bytes.size() + bytes.size() / 16 + 2);
-        const char *format = g_mime_object_get_content_type_parameter(object, "format");
         if (format && g_ascii_strcasecmp(format, "flowed") == 0) {
             const char *delsp = g_mime_object_get_content_type_parameter(object, "delsp");
             AppendFlowed(out_, bytes, delsp && g_ascii_strcasecmp(delsp, "yes") == 0);
@@ -869,24 +1023,58 @@ void DropTrailingEmptyLines(std::string &out, size_t body = 0) {
     if (out.size() == body + 2 && out.compare(body, 2, "\r\n") == 0) out.resize(body);
 }
 
-// Parses the message on `stream` and appends what `want` asks for to out;
-// false when no message could be parsed at all.
-bool Render(GMimeStream *stream, Want want, std::string &out) {
+// The message parsed from `stream`; null when no message could be parsed.
+GMimeMessage *Parse(GMimeStream *stream) {
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     g_mime_parser_set_persist_stream(parser.get(), TRUE);
-    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (!message) return false;
+    return g_mime_parser_construct_message(parser.get(), nullptr);
+}
+
+// Appends what `want` asks for of a parsed message to out.
+void Walk(GMimeMessage *message, Want want, std::string &out) {
     Walker walker(out);
-    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    GMimeObject *body = g_mime_message_get_mime_part(message);
     if (want == Want::View) {
-        walker.HeaderBlock(GMIME_OBJECT(message.get()));
+        walker.HeaderBlock(GMIME_OBJECT(message));
         if (body) walker.Body(body);
         walker.Notes();
     } else if (body) {
         walker.FirstText(body);
     }
     DropTrailingEmptyLines(out, walker.BodyStart());
+}
+
+// Parses the message on `stream` and appends what `want` asks for to out;
+// false when no message could be parsed at all.
+bool Render(GMimeStream *stream, Want want, std::string &out) {
+    Ref<GMimeMessage> message(Parse(stream));
+    if (!message) return false;
+    Walk(message.get(), want, out);
+    return true;
+}
+
+// Render for a message whose body is one part (not a multipart, not an
+// attached message), parsed from its header block alone, [bound_start,
+// headerEnd) of `stream`, the part then given the rest of the stream as its
+// content: the parser would otherwise read a large body through line by line
+// only to find that it ends where the stream does. False, with nothing
+// done, for any other message.
+bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out) {
+    Ref<GMimeStream> head(g_mime_stream_substream(stream, stream->bound_start, headerEnd));
+    Ref<GMimeMessage> message(Parse(head.get()));
+    if (!message) return false;
+    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    if (!body || !GMIME_IS_PART(body)) return false;
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(body));
+    GMimeStream *parsed = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!parsed || parsed->bound_start < stream->bound_start || parsed->bound_start > headerEnd)
+        return false;
+    Ref<GMimeStream> rest(g_mime_stream_substream(stream, parsed->bound_start, stream->bound_end));
+    Ref<GMimeDataWrapper> whole(
+        g_mime_data_wrapper_new_with_stream(rest.get(), g_mime_data_wrapper_get_encoding(content)));
+    g_mime_part_set_content(GMIME_PART(body), whole.get());
+    Walk(message.get(), want, out);
     return true;
 }
 
@@ -899,6 +1087,28 @@ std::string RenderText(std::string_view message, Want want) {
         DropTrailingEmptyLines(out);
     }
     return out;
+}
+
+// Where the header block of the message that begins at `from` ends: the
+// offset after its empty line (an LF, or a CR LF, at a line's start); -1
+// when there is none before `to`.
+long HeaderEnd(int fd, long from, long to) {
+    char buf[8192];
+    bool lineStart = true, crAtStart = false;
+    for (long at = from; to < 0 || at < to;) {
+        size_t len = sizeof buf;
+        if (to >= 0) len = std::min<size_t>(len, static_cast<size_t>(to - at));
+        ssize_t got = pread(fd, buf, len, at);
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            char c = buf[i];
+            if (c == '\n' && (lineStart || crAtStart)) return at + i + 1;
+            crAtStart = lineStart && c == '\r';
+            lineStart = c == '\n';
+        }
+        at += got;
+    }
+    return -1;
 }
 
 // The offset of the line after the one that begins at `from`.
@@ -922,8 +1132,12 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
     long start = AfterFirstLine(fd, from, to);
     if (to >= 0 && to < start) to = start;
     // The stream owns the descriptor and closes it.
+    long headerEnd = HeaderEnd(fd, start, to);
     Ref<GMimeStream> stream(g_mime_stream_fs_new_with_bounds(fd, start, to < 0 ? -1 : to));
     out.clear();
+    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out)) return true;
+    out.clear();
+    g_mime_stream_reset(stream.get());
     if (!Render(stream.get(), want, out) && want == Want::View) {
         // Not a message the parser can take: the text as it stands.
         std::string raw;

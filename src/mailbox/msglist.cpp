@@ -69,18 +69,53 @@ size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
     buf[k++] = mark;
     buf[k++] = ' ';
     size_t len = std::min(text.size(), kListLineBuf - 1 - k);
-    std::memcpy(buf + k, text.data(), len);
+    // (An empty text may have no bytes at all.)
+    if (len > 0) std::memcpy(buf + k, text.data(), len);
     k += len;
     buf[k] = '\0';
     return k;
 }
 
 std::string_view ListTextOf(int32_t n) {
+    return ListTextOf(n, Envelopes != 0);
+}
+
+std::string_view ListTextOf(int32_t n, bool envelopes) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
+    if (!envelopes) return DecodedListText(n);
     const mailmeta &m = msgmeta[static_cast<size_t>(n)];
-    if (!Envelopes) return m.listText;
     std::string_view from = m.fromLine.size() > 5 ? m.fromLine.substr(5) : std::string_view();
     return from.substr(0, std::min(from.size(), kEnvelopeSender));
+}
+
+namespace {
+
+// A line's key: its message number (at most 32767) in the low 16 bits, its
+// mark in the next 8, and the form in the bit after them.
+DWORD ListLineKey(int32_t n, char mark, bool envelopes) {
+    return static_cast<DWORD>(n & 0xFFFF) |
+           static_cast<DWORD>(static_cast<unsigned char>(mark)) << 16 |
+           static_cast<DWORD>(envelopes) << 24;
+}
+
+size_t MakeListLine(DWORD key, char *out, size_t max) {
+    auto n = static_cast<int32_t>(key & 0xFFFF);
+    auto mark = static_cast<char>((key >> 16) & 0xFF);
+    char line[kListLineBuf];
+    size_t len = std::min(WriteListLine(line, n, mark, ListTextOf(n, (key >> 24) & 1)), max);
+    std::memcpy(out, line, len);
+    return len;
+}
+
+}  // namespace
+
+void UseListLineKeys(HWND lb) {
+    SendMessage(lb, LB_SETKEYSOURCE, 0, reinterpret_cast<LPARAM>(&MakeListLine));
+}
+
+void InsertListLine(HWND lb, LRESULT at, int32_t n, char mark) {
+    SendMessage(lb, LB_INSERTKEY, static_cast<WPARAM>(at),
+                static_cast<LPARAM>(ListLineKey(n, mark, Envelopes != 0)));
 }
 
 void ReshowMailList(HWND lb) {

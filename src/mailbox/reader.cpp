@@ -2,8 +2,12 @@
 // Quit button; decoded (mimetext.h) or, one key or click away, raw from its
 // "Date:" line to the start of the next message.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
@@ -55,6 +59,139 @@ LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+}
+
+// The raw view reads the mail file in chunks of this size where it can take
+// the text in bulk.
+constexpr size_t kRawChunk = 256 * 1024;
+constexpr char kCtrlZ = 0x1A;
+
+// Up to n bytes of the descriptor from offset on; how many were read (fewer
+// at the end of the file or on an error).
+size_t ReadAt(int fd, long offset, char *buf, size_t n) {
+    if (crt::_lseek(fd, offset, crt::kSeekSet) != offset) return 0;
+    size_t got = 0;
+    while (got < n) {
+        int r = crt::_read(fd, buf + got, static_cast<unsigned>(n - got));
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+// The raw view's text of a run of the file's bytes, made in bulk: what the
+// piece by piece reading in display_mail makes of them (a text-mode stream
+// reads CR LF as one line feed and ends the file at a Ctrl-Z; each line feed
+// is then written as CR LF), which is the bytes as they stand but for the CR
+// that each LF without one is given. A chunk at a time, from `at` to `to`.
+class RawRun {
+public:
+    RawRun(int fd, long at, long to) : fd_(fd), at_(at), to_(to), buf_(new char[kRawChunk]) {}
+
+    // The next chunk's bytes (none at the end of the run, at a Ctrl-Z or on
+    // an error); `cut_at_line` keeps the chunk to whole lines when it holds
+    // a line feed. next() is then where the chunk ends.
+    std::string_view Next(bool cut_at_line) {
+        if (done_ || at_ >= to_) return {};
+        size_t want = static_cast<size_t>(std::min<long>(to_ - at_, static_cast<long>(kRawChunk)));
+        size_t got = ReadAt(fd_, at_, buf_.get(), want);
+        if (got < want) done_ = true;
+        if (const void *z = std::memchr(buf_.get(), kCtrlZ, got)) {
+            got = static_cast<size_t>(static_cast<const char *>(z) - buf_.get());
+            done_ = true;
+        }
+        std::string_view chunk(buf_.get(), got);
+        if (cut_at_line && !done_ && at_ + static_cast<long>(got) < to_) {
+            size_t lf = chunk.rfind('\n');
+            if (lf != std::string_view::npos) chunk = chunk.substr(0, lf + 1);
+        }
+        at_ += static_cast<long>(chunk.size());
+        return chunk;
+    }
+    long next() const { return at_; }
+    // Whether the run's last byte is a CR that the byte after the run (an LF)
+    // makes a line end with: the piece by piece reading takes them together.
+    bool EndsInSplitLineEnd() const {
+        if (done_ || at_ != to_ || to_ <= 0) return false;
+        char two[2];
+        return ReadAt(fd_, to_ - 1, two, 2) == 2 && two[0] == '\r' && two[1] == '\n';
+    }
+
+private:
+    int fd_;
+    long at_, to_;
+    bool done_ = false;
+    std::unique_ptr<char[]> buf_;
+};
+
+// Line feeds are looked for eight bytes at a time, as one 64-bit word whose
+// lowest byte is the first.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+uint64_t Word(const char *p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The high bit of each byte of w that equals c, and no other bit.
+uint64_t BytesEqual(uint64_t w, unsigned char c) {
+    uint64_t x = w ^ (kOnes * c);
+    return ~(((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
+}
+
+// How many bytes of a BytesEqual mask are set (without a popcount
+// instruction, which not every x86-64 processor has).
+size_t HighBits(uint64_t mask) {
+    return static_cast<size_t>(((mask >> 7) * kOnes) >> 56);
+}
+
+// How many bytes the raw view's text of a chunk takes; prev_cr says whether
+// the byte before it was a CR, and is set to whether its last one is.
+size_t RawSize(std::string_view chunk, bool &prev_cr) {
+    size_t size = chunk.size(), i = 0;
+    bool cr = prev_cr;
+    for (; i + 8 <= chunk.size(); i += 8) {
+        uint64_t w = Word(chunk.data() + i);
+        uint64_t crs = BytesEqual(w, '\r');
+        uint64_t bare = BytesEqual(w, '\n') & ~((crs << 8) | (cr ? 0x80u : 0u));
+        size += HighBits(bare);
+        cr = (crs >> 63) != 0;
+    }
+    for (; i < chunk.size(); ++i) {
+        size += chunk[i] == '\n' && !cr;
+        cr = chunk[i] == '\r';
+    }
+    prev_cr = cr;
+    return size;
+}
+
+// Writes the raw view's text of a chunk at out (RawSize bytes); returns the
+// end of what it wrote.
+char *PutRaw(std::string_view chunk, bool &prev_cr, char *out) {
+    const char *p = chunk.data(), *end = p + chunk.size();
+    bool cr = prev_cr;
+    // Eight bytes without a line feed are copied as they are; the others a
+    // byte at a time, a CR going before each line feed that lacks one.
+    auto put = [&](char c) {
+        *out = '\r';
+        out += c == '\n' && !cr;
+        *out++ = c;
+        cr = c == '\r';
+    };
+    for (; p + 8 <= end; p += 8) {
+        if (BytesEqual(Word(p), '\n') == 0) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            cr = p[7] == '\r';
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) put(p[k]);
+    }
+    for (; p < end; ++p) put(*p);
+    prev_cr = cr;
+    return out;
 }
 
 void NoMemory() {
@@ -116,12 +253,26 @@ bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     return true;
 }
 
+// Takes the text the reader shows out of its control, once the mail file
+// is known to open and a new text is to be made for it: a message of tens of
+// megabytes is then not held twice while the next one (or its other view) is
+// made. Should that fail, for want of memory, the reader is left empty.
+void ReleaseShownText() {
+    if (!IsRead) return;
+    std::string none;
+    SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&none));
+}
+
 // The reader text is the decoded view (empty for a number that names no
 // message); 0 in every case, as display_mail.
 int16_t ShowDecoded(DWORD indx) {
     std::string text;
     long from, to;
     if (MessageSpan(indx, &from, &to)) {
+        crt::FILE *fp = crt::fopen(mailfile, "r");
+        if (!fp) return 0;
+        crt::fclose(fp);
+        ReleaseShownText();
         if (!DecodeAtMost(from, to, false, text)) return 0;
     } else {
         crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -177,54 +328,102 @@ void ShowReaderText() {
     SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&shown));
 }
 
+namespace {
+
+// The raw view's text of [from, to) of the mail file, made in bulk as far as
+// no piece of the piece by piece reading can meet the limit of kShownTextMax:
+// the whole text when it stays short of the limit, otherwise its lines up to
+// a little before the limit. Returns where the text reached in the file; the
+// text is sized to what it holds.
+long RawInBulk(long from, long to, std::string &text, bool *whole) {
+    *whole = false;
+    text.clear();
+    int fd = crt::_open(mailfile, crt::_O_RDONLY | crt::_O_BINARY);
+    if (fd < 0) return from;
+    // The text's size, counted no further than the limit.
+    size_t size = 0;
+    bool cr = false;
+    RawRun count(fd, from, to);
+    for (std::string_view chunk; size <= kShownTextMax && !(chunk = count.Next(false)).empty();)
+        size += RawSize(chunk, cr);
+    bool split = count.EndsInSplitLineEnd();
+    size += split;
+    // No piece can start within kRoom of the limit: the text is taken whole.
+    *whole = size + kRoom <= kShownTextMax;
+    if (!Grow(text, *whole ? size : kShownTextMax)) {
+        crt::_close(fd);
+        return -1;
+    }
+    char *out = text.data(), *stop = text.data() + text.size();
+    RawRun run(fd, from, to);
+    long at = from;
+    cr = false;
+    // Once not taken whole, a chunk of lines is taken while the text it adds
+    // (at most twice its bytes) leaves kRoom to the limit.
+    for (std::string_view chunk; !(chunk = run.Next(!*whole)).empty();) {
+        auto room = static_cast<size_t>(stop - out);
+        if (!*whole &&
+            (chunk.back() != '\n' || text.size() - room + 2 * chunk.size() + kRoom > kShownTextMax))
+            break;
+        bool probe = cr;
+        if (2 * chunk.size() > room && RawSize(chunk, probe) > room) break;  // the file changed
+        out = PutRaw(chunk, cr, out);
+        at = run.next();
+    }
+    if (*whole && split && out < stop) *out++ = '\n';
+    crt::_close(fd);
+    text.resize(static_cast<size_t>(out - text.data()));
+    return at;
+}
+
+}  // namespace
+
 int16_t display_mail(DWORD indx) {
     if (!RawView) return ShowDecoded(indx);
     crt::FILE *fp = crt::fopen(mailfile, "r");
     if (!fp) return 0;
     long p1, p2;
     TextSpan(indx, &p1, &p2);
-    DWORD d = static_cast<DWORD>(p2 - p1);
-    DWORD size = std::max<DWORD>(std::min<DWORD>(d + 2 * (d / 30), kShownTextMax), kRoom);
+    ReleaseShownText();
     std::string text;
-    if (!Grow(text, size)) {
+    bool whole = false;
+    long at = RawInBulk(p1, p2, text, &whole);
+    if (at < 0) {
         crt::fclose(fp);
         return 0;
     }
-    DWORD j = 0;
-    crt::fseek(fp, p1, crt::kSeekSet);
-    // Each read is limited to the raw bytes left before p2, so the text
-    // ends at the next message's "From " line and never reads into it.
-    // Past kShownTextMax bytes of text, the rest is left out and the note
-    // that says so takes its place.
-    long at = p1;
     std::string note;
-    for (; at < p2; at = crt::ftell(fp)) {
-        if (j + kRoom > kShownTextMax) {
-            note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
-            break;
+    if (!whole) {
+        // The rest piece by piece, from the line the bulk stopped at, so that
+        // the text ends where the pieces meet the limit.
+        auto j = static_cast<DWORD>(text.size());
+        DWORD size = std::max<DWORD>(static_cast<DWORD>(kShownTextMax), j + kRoom);
+        if (!Grow(text, size)) {
+            crt::fclose(fp);
+            return 0;
         }
-        if (size - j < kRoom) {
-            // Short lines, their CRs outgrowing the room guessed: grown once
-            // to what the text so far says the rest needs, not by doubling.
-            double perByte = static_cast<double>(j) / static_cast<double>(at - p1);
-            size = static_cast<DWORD>(
-                std::min<double>(kShownTextMax, j + perByte * (p2 - at) * 1.05) + kRoom);
-            if (!Grow(text, size)) {
-                crt::fclose(fp);
-                return 0;
+        crt::fseek(fp, at, crt::kSeekSet);
+        // Each read is limited to the raw bytes left before p2, so the text
+        // ends at the next message's "From " line and never reads into it.
+        // Past kShownTextMax bytes of text, the rest is left out and the
+        // note that says so takes its place.
+        for (; at < p2; at = crt::ftell(fp)) {
+            if (j + kRoom > kShownTextMax) {
+                note = (j > 0 && text[j - 1] != '\n' ? "\r\n" : "") + NotShownNote(p2 - at);
+                break;
+            }
+            long got = crt::fgetsn(text.data() + j,
+                                   static_cast<int>(std::min(kReadPiece, p2 - at + 1)), fp);
+            if (got <= 0) break;
+            j += static_cast<DWORD>(got);
+            if (text[j - 1] == '\n') {
+                text[j - 1] = '\r';
+                text[j++] = '\n';
             }
         }
-        long got =
-            crt::fgetsn(text.data() + j, static_cast<int>(std::min(kReadPiece, p2 - at + 1)), fp);
-        if (got <= 0) break;
-        j += static_cast<DWORD>(got);
-        if (text[j - 1] == '\n') {
-            text[j - 1] = '\r';
-            text[j++] = '\n';
-        }
+        text.resize(j);
     }
     crt::fclose(fp);
-    text.resize(j);
     text += note;
     readerText = std::move(text);
     readerTextNew = true;

@@ -9,13 +9,10 @@
 // a line can begin a message or be a "Date:", "Status:" or "Message-ID:"
 // line.
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/config.h"
@@ -163,29 +160,28 @@ void Trim(std::string &s) {
 // emptied when a scan begins.
 class TextStore {
 public:
-    std::string_view Keep(std::string_view s) {
-        if (s.empty()) return {};
-        if (s.size() > room_) {
-            size_t size = std::max(kBlock, s.size());
+    std::string_view Keep(std::string_view s) { return Keep({s}); }
+    // Keeps the texts one after the other, as one.
+    std::string_view Keep(std::initializer_list<std::string_view> parts) {
+        size_t n = 0;
+        for (std::string_view s : parts) n += s.size();
+        if (n == 0) return {};
+        if (n > room_) {
+            size_t size = std::max(kBlock, n);
             blocks_.emplace_back(new char[size]);
             next_ = blocks_.back().get();
             room_ = size;
         }
-        std::memcpy(next_, s.data(), s.size());
-        std::string_view kept(next_, s.size());
-        next_ += s.size();
-        room_ -= s.size();
+        std::string_view kept(next_, n);
+        for (std::string_view s : parts) {
+            std::memcpy(next_, s.data(), s.size());
+            next_ += s.size();
+        }
+        room_ -= n;
         return kept;
-    }
-    // Takes a whole text over as a block of its own, without copying it;
-    // returns where it now lies.
-    const char *Adopt(std::string &&text) {
-        adopted_.push_back(std::move(text));
-        return adopted_.back().data();
     }
     void Clear() {
         blocks_.clear();
-        adopted_.clear();
         next_ = nullptr;
         room_ = 0;
     }
@@ -193,7 +189,6 @@ public:
 private:
     static constexpr size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    std::deque<std::string> adopted_;  // a deque: its texts never move
     char *next_ = nullptr;
     size_t room_ = 0;
 };
@@ -204,7 +199,6 @@ TextStore g_metaText;
 class Scan {
 public:
     Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {}
-    ~Scan() { StopWorkers(); }
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
@@ -227,43 +221,6 @@ private:
     bool Begin(long fromOffset, long afterFrom);
     void Finish();
     void Header(bool empty);
-
-    // What a listed message's list text is made of: its raw From:, Date:
-    // and Subject: values, one after the other in a batch's raw text from
-    // `at`.
-    struct Pending {
-        uint32_t at;
-        uint16_t from, date, subject;
-    };
-    // A run of messages whose list texts are decoded together, by a worker
-    // thread while the scan reads on (decoding is much of a large scan's
-    // work, and touches nothing but the batch), or at the end by MakeLines.
-    struct Batch {
-        int32_t first = 0;  // the number of its first message
-        std::vector<Pending> pending;
-        std::string raw;
-        std::string texts;  // the decoded texts, one after the other
-        std::vector<uint32_t> ends;
-    };
-    static constexpr size_t kBatchMessages = 1024;
-    static constexpr size_t kMostWorkers = 3;
-    static void Decode(Batch &batch);
-    void Hand(Batch *batch);
-    void Work();
-    void StopWorkers();
-    std::deque<Batch> batches_;  // a deque: a batch never moves
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Batch *> todo_;
-    bool closed_ = false;
-    std::vector<std::thread> workers_;
-
-public:
-    // Decodes the list texts of the messages Run found that are not yet
-    // decoded and gives them to msgmeta (its listText).
-    void MakeLines();
-
-private:
     void Collect(const char *piece, long got) {
         if (collecting_ && collecting_->size() < Cap()) AppendNoLineEnd(*collecting_, piece, got);
     }
@@ -350,101 +307,12 @@ void Scan::Finish() {
     // Without a From: value the envelope's sender stands in its place.
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
-    if (batches_.empty() || batches_.back().pending.size() == kBatchMessages) {
-        if (!batches_.empty()) Hand(&batches_.back());
-        batches_.emplace_back();
-        batches_.back().first = n_;
-        batches_.back().pending.reserve(kBatchMessages);
-    }
-    Batch &b = batches_.back();
-    Pending p{static_cast<uint32_t>(b.raw.size()), static_cast<uint16_t>(from_.size()),
-              static_cast<uint16_t>(date_.size()), static_cast<uint16_t>(subject_.size())};
-    b.raw += from_;
-    b.raw += date_;
-    b.raw += subject_;
-    b.pending.push_back(p);
-}
-
-void Scan::Decode(Batch &batch) {
-    batch.ends.reserve(batch.pending.size());
-    batch.texts.reserve(batch.pending.size() * kListColumns);
-    int32_t n = batch.first;
-    for (const Pending &p : batch.pending) {
-        const char *at = batch.raw.data() + p.at;
-        batch.texts += mimetext::ListText(
-            std::string_view(at, p.from), std::string_view(at + p.from, p.date),
-            std::string_view(at + p.from + p.date, p.subject), kListColumns - FrameWidth(n++));
-        batch.ends.push_back(static_cast<uint32_t>(batch.texts.size()));
-    }
-    batch.raw = std::string();
-}
-
-// Gives a full batch to the workers, which start with the first (a small
-// mailbox, of one batch, starts none).
-void Scan::Hand(Batch *batch) {
-    if (workers_.empty()) {
-        size_t count =
-            std::min<size_t>(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()) - 1);
-        for (size_t t = 0; t < count; ++t) workers_.emplace_back(&Scan::Work, this);
-    }
-    if (workers_.empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        todo_.push_back(batch);
-    }
-    ready_.notify_one();
-}
-
-// A worker: decodes the batches handed to it until no more will come.
-void Scan::Work() {
-    for (;;) {
-        Batch *batch;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            ready_.wait(lock, [&] { return closed_ || !todo_.empty(); });
-            if (todo_.empty()) return;
-            batch = todo_.front();
-            todo_.pop_front();
-        }
-        Decode(*batch);
-    }
-}
-
-void Scan::StopWorkers() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread &w : workers_) w.join();
-    workers_.clear();
-}
-
-// The last batch (never handed on, the scan having ended in it) is decoded
-// here, by the workers and this thread together with any still waiting;
-// without workers, every batch is. Then the texts are kept in number order.
-void Scan::MakeLines() {
-    if (workers_.empty()) {
-        for (Batch &b : batches_) Decode(b);
-    } else {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            todo_.push_back(&batches_.back());
-            closed_ = true;
-        }
-        ready_.notify_all();
-        Work();
-        StopWorkers();
-    }
-    for (Batch &b : batches_) {
-        const char *kept = g_metaText.Adopt(std::move(b.texts));
-        for (size_t i = 0; i < b.ends.size(); ++i) {
-            size_t begin = i == 0 ? 0 : b.ends[i - 1];
-            msgmeta[static_cast<size_t>(b.first) + i].listText =
-                std::string_view(kept + begin, b.ends[i] - begin);
-        }
-    }
-    batches_.clear();
+    // The list text is made from these when the list first shows it.
+    m.listRaw = g_metaText.Keep({from_, date_, subject_});
+    m.rawFrom = static_cast<uint16_t>(from_.size());
+    m.rawDate = static_cast<uint16_t>(date_.size());
+    m.listText = {};
+    m.listMade = false;
 }
 
 // A line-start piece of message n_'s header lines.
@@ -592,14 +460,15 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);
-    scan.MakeLines();
 
     minfo[end].pos = 0;
     msgmeta.resize(static_cast<size_t>(end) + 1);
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
+    msgmeta[static_cast<size_t>(end)].listRaw = {};
     msgmeta[static_cast<size_t>(end)].listText = {};
+    msgmeta[static_cast<size_t>(end)].listMade = true;
     MaxItems = end;
     *items = static_cast<DWORD>(end);
 
@@ -607,13 +476,26 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     // the same list as inserting each line at the top, without moving every
     // line already there. Otherwise the lines are appended in number order,
     // which their text order is not from 10000 on.
+    // The lines go in by their keys: the list makes the text of those it
+    // shows or is asked for.
+    UseListLineKeys(lhLst);
     for (int32_t k = 1; k < end; ++k) {
         int32_t n = Sort == 0 ? end - k : k;
-        char line[kListLineBuf];
-        WriteListLine(line, n, minfo[n].status == 1 ? 'R' : ' ', ListTextOf(n));
-        SendMessage(lhLst, LB_INSERTSTRING, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(line));
+        InsertListLine(lhLst, -1, n, minfo[n].status == 1 ? 'R' : ' ');
     }
     if (scan.Stopped()) AlertBox(hWnd, scan.Stopped());
     return static_cast<int16_t>(end - 1);
+}
+
+std::string_view DecodedListText(int32_t n) {
+    if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
+    mailmeta &m = msgmeta[static_cast<size_t>(n)];
+    if (!m.listMade) {
+        std::string_view raw = m.listRaw;
+        m.listText = g_metaText.Keep(mimetext::ListText(
+            raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
+            raw.substr(size_t{m.rawFrom} + m.rawDate), kListColumns - FrameWidth(n)));
+        m.listMade = true;
+    }
+    return m.listText;
 }

@@ -91,6 +91,12 @@ struct FILE {
     // the stream began reading at (after opening it or seeking).
     MappedWindow *window = nullptr;
     long long readFrom = 0;
+    // The window asked for ahead of the one in view (see MapAhead): it
+    // begins at aheadStart and its bytes before its padding page end at
+    // aheadStop.
+    WindowRequest *ahead = nullptr;
+    long long aheadStart = 0;
+    long long aheadStop = 0;
 };
 
 namespace {
@@ -138,10 +144,18 @@ long long LogicalPosition(FILE *fp) {
 // Goes back from a mapped window to the buffer.
 void ReleaseWindow(FILE *fp) {
     if (!fp->window) return;
-    UnmapWindow(fp->window);
+    UnmapWindowLater(fp->window);
     fp->window = nullptr;
     fp->data = fp->buf.get();
     fp->dataSize = kBufferSize;
+}
+
+// Lets the window asked for ahead go, once it is there (its mapping uses the
+// descriptor).
+void DropAhead(FILE *fp) {
+    if (!fp->ahead) return;
+    UnmapWindowLater(TakeWindow(fp->ahead));
+    fp->ahead = nullptr;
 }
 
 // How many bytes from pos on the stream may hand out. Every read learns it
@@ -173,6 +187,7 @@ bool Settle(FILE *fp) {
     fp->pos = fp->end = fp->limit = 0;
     fp->ctrlz = false;
     ReleaseWindow(fp);
+    DropAhead(fp);
     return ok;
 }
 
@@ -231,18 +246,40 @@ bool BeginWriting(FILE *fp) {
 // only once it has read a buffer's worth on from where it began or last
 // moved to: a reader that seeks to read a little at a time does not set up
 // a whole window for it.
+//
+// Each new window asks at once for the one after it, which the reader comes
+// to when it has read to within a page of this one's end: that window
+// begins a page before the end and ends a window further on, where this
+// function would end it. It is set up while the reader reads on; a reader
+// that comes to the end elsewhere (or finds the file changed) has it let go
+// and maps its own.
 bool MapAhead(FILE *fp) {
     long long at = fp->base + static_cast<long long>(fp->pos);
     if (fp->writable || at - fp->readFrom < static_cast<long long>(kBufferSize)) return false;
     auto page = static_cast<long long>(MapPageSize());
     constexpr auto unit = static_cast<long long>(kMapUnit);
+    constexpr auto size = static_cast<long long>(kMapWindow);
     long long start = at - at % page;
-    long long stop = (at + page) / unit * unit + static_cast<long long>(kMapWindow);
+    long long stop = (at + page) / unit * unit + size;
     struct stat st;
     if (::fstat(fp->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < stop + page ||
-        stop <= fp->base + static_cast<long long>(fp->end))
+        stop <= fp->base + static_cast<long long>(fp->end)) {
+        DropAhead(fp);
         return false;
-    MappedWindow *w = MapWindow(fp->fd, start, static_cast<size_t>(stop + page - start));
+    }
+    MappedWindow *w = nullptr;
+    if (fp->ahead) {
+        bool fits = fp->aheadStart <= at && fp->aheadStop == stop;
+        w = TakeWindow(fp->ahead);
+        fp->ahead = nullptr;
+        if (fits && w) {
+            start = fp->aheadStart;
+        } else {
+            UnmapWindowLater(w);
+            w = nullptr;
+        }
+    }
+    if (!w) w = MapWindow(fp->fd, start, static_cast<size_t>(stop + page - start));
     if (!w) return false;
     long long checked = fp->base + static_cast<long long>(fp->limit);
     ReleaseWindow(fp);
@@ -253,6 +290,11 @@ bool MapAhead(FILE *fp) {
     fp->pos = static_cast<size_t>(at - start);
     fp->end = static_cast<size_t>(stop - start);
     fp->limit = fp->text ? static_cast<size_t>(checked - start) : fp->end;
+    if (st.st_size >= stop + size + page) {
+        fp->ahead = MapWindowAhead(fp->fd, stop - page, static_cast<size_t>(size + 2 * page));
+        fp->aheadStart = stop - page;
+        fp->aheadStop = stop + size;
+    }
     return true;
 }
 

@@ -6,6 +6,9 @@
 // the slot lost, and the faulting read is retried on the zeros. A fault
 // anywhere else goes to the handler that was there before, or ends the
 // process as SIGBUS always would.
+//
+// Windows asked for ahead, and windows let go later, are mapped and unmapped
+// by one thread that lives as long as the process.
 #include "mapview.h"
 
 #include <signal.h>
@@ -13,13 +16,26 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace crt {
 
 struct MappedWindow {
     int slot;
+};
+
+struct WindowRequest {
+    int fd;
+    long long offset;
+    size_t length;
+    MappedWindow *window = nullptr;
+    bool done = false;
 };
 
 namespace {
@@ -106,6 +122,80 @@ void *MapAligned(int fd, long long offset, size_t length) {
     return p;
 }
 
+// ----------------------------------------------------------------- helper
+
+// The thread that maps windows asked for ahead and unmaps windows let go.
+// It and its queues are never destroyed: a reader may let a window go while
+// the process ends.
+class Helper {
+public:
+    // Null when the thread cannot be started.
+    static Helper *Get() {
+        static Helper *helper = Start();
+        return helper;
+    }
+    void Map(WindowRequest *r) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            maps_.push_back(r);
+        }
+        work_.notify_one();
+    }
+    MappedWindow *Take(WindowRequest *r) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return r->done; });
+        return r->window;
+    }
+    void Unmap(MappedWindow *w) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unmaps_.push_back(w);
+        }
+        work_.notify_one();
+    }
+
+private:
+    static Helper *Start() {
+        auto *h = new Helper;
+        try {
+            std::thread(&Helper::Run, h).detach();
+        } catch (const std::system_error &) {
+            delete h;
+            return nullptr;
+        }
+        return h;
+    }
+    // Windows let go come first: their memory is given back before more is
+    // taken.
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return !maps_.empty() || !unmaps_.empty(); });
+            if (!unmaps_.empty()) {
+                std::vector<MappedWindow *> gone;
+                gone.swap(unmaps_);
+                lock.unlock();
+                for (MappedWindow *w : gone) UnmapWindow(w);
+                lock.lock();
+                continue;
+            }
+            WindowRequest *r = maps_.front();
+            maps_.pop_front();
+            lock.unlock();
+            MappedWindow *w = MapWindow(r->fd, r->offset, r->length);
+            lock.lock();
+            r->window = w;
+            r->done = true;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::deque<WindowRequest *> maps_;
+    std::vector<MappedWindow *> unmaps_;
+};
+
 }  // namespace
 
 size_t MapPageSize() {
@@ -148,6 +238,28 @@ void UnmapWindow(MappedWindow *w) {
     uintptr_t start = s.start.exchange(0);
     munmap(reinterpret_cast<void *>(start), s.length.exchange(0));
     s.used.store(false);
+}
+
+WindowRequest *MapWindowAhead(int fd, long long offset, size_t length) {
+    Helper *h = Helper::Get();
+    if (!h) return nullptr;
+    auto *r = new WindowRequest{fd, offset, length};
+    h->Map(r);
+    return r;
+}
+
+MappedWindow *TakeWindow(WindowRequest *r) {
+    MappedWindow *w = Helper::Get()->Take(r);
+    delete r;
+    return w;
+}
+
+void UnmapWindowLater(MappedWindow *w) {
+    if (!w) return;
+    if (Helper *h = Helper::Get())
+        h->Unmap(w);
+    else
+        UnmapWindow(w);
 }
 
 }  // namespace crt

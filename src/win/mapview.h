@@ -25,4 +25,19 @@ bool WindowLost(const MappedWindow *w);
 // Lets a window go.
 void UnmapWindow(MappedWindow *w);
 
+// The same on a thread of the process's own, so that a reader going through
+// a large file does not wait while the kernel sets up the page tables of its
+// next window or tears down those of its last one.
+struct WindowRequest;
+// Asks for MapWindow(fd, offset, length) and returns at once; the
+// descriptor must stay open until the request is taken back. Null when no
+// such thread can be had.
+WindowRequest *MapWindowAhead(int fd, long long offset, size_t length);
+// Waits for the window asked for and returns it (null when it could not be
+// had); the request is then gone.
+MappedWindow *TakeWindow(WindowRequest *r);
+// Lets a window go on that thread, or at once where there is none. Its
+// bytes are not to be read after the call.
+void UnmapWindowLater(MappedWindow *w);
+
 }  // namespace crt

@@ -10,6 +10,7 @@
 // meaning. 0 is never a valid handle, and freed handles are reused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------- types
@@ -202,6 +203,17 @@ struct WNDCLASS {
 #define LB_GETTOPINDEX (WM_USER + 15)
 #define LB_FINDSTRING (WM_USER + 16)
 #define LB_SETTOPINDEX (WM_USER + 24)
+// This layer's own: a line given by a key (lParam) in place of its text,
+// inserted as LB_INSERTSTRING inserts (before wParam; -1: at the end); its
+// text is made when it is first needed (shown, fetched or compared), by the
+// function that LB_SETKEYSOURCE gave the list, and kept.
+#define LB_INSERTKEY (WM_USER + 50)
+// This layer's own: lParam is the ListKeySource that makes the texts of the
+// lines inserted by their keys.
+#define LB_SETKEYSOURCE (WM_USER + 51)
+// Writes the text of the line of key into out (max bytes, 1,024), without a
+// zero byte; returns its length.
+typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)

@@ -1,5 +1,6 @@
 // The list box's line model against a vector of strings: inserts at any
-// place, sorted adds, erases, clears and prefix searches give what the
+// place (of texts, or of keys whose texts the model asks for when it first
+// reads them), sorted adds, erases, clears and prefix searches give what the
 // vector gives, and every line reads back as it went in.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,19 +26,33 @@ bool NoCasePrefix(const std::string &s, const std::string &p) {
     return true;
 }
 
+// The texts of keyed lines: key k is the k-th text given.
+std::vector<std::string> g_keyed;
+
+size_t KeyedText(uint32_t key, char *out, size_t max) {
+    const std::string &t = g_keyed.at(key);
+    size_t n = std::min(t.size(), max);
+    t.copy(out, n);
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
     win::ListModel m;
+    m.SetSource(KeyedText);
+    g_keyed.clear();
     std::vector<std::string> v;
     // Many lines make chunks split and empty out.
     const int bulk = in.ConsumeIntegralInRange<int>(0, 3) * 300;
     while (in.remaining_bytes() > 0) {
-        int op = in.ConsumeIntegralInRange<int>(0, 5);
+        int op = in.ConsumeIntegralInRange<int>(0, 6);
         std::string text = in.ConsumeRandomLengthString(10);
         int index = in.ConsumeIntegralInRange<int>(0, static_cast<int>(v.size()));
-        int repeat = op == 0 && bulk > 0 ? bulk : 1;
+        int repeat = (op == 0 || op == 6) && bulk > 0 ? bulk : 1;
+        // Keyed lines may stay unread through the next operations.
+        bool readBack = op != 6 || in.ConsumeBool();
         for (int r = 0; r < repeat; ++r) {
             switch (op) {
                 case 0:
@@ -72,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     m.Erase(index);
                     v.erase(v.begin() + index);
                     break;
+                case 6:
+                    m.InsertKey(index, static_cast<uint32_t>(g_keyed.size()));
+                    g_keyed.push_back(text + std::to_string(r));
+                    v.insert(v.begin() + index, g_keyed.back());
+                    break;
                 case 3:
                     if (index % 7 == 0) {
                         m.Clear();
@@ -91,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
         fuzz::Check(m.Count() == static_cast<int>(v.size()), "count");
+        if (!readBack) continue;
         for (size_t i = 0; i < v.size(); ++i)
             fuzz::Check(m.At(static_cast<int>(i)) == v[i], "line " + std::to_string(i));
         // The order is a total one, blind to the case of ASCII letters

@@ -2,11 +2,15 @@
 // the text is the mirror's, the caret and the anchor lie inside it and never
 // between the CR and the LF of a line end, Backspace and Delete take one
 // whole character (a line end counts as one), and the incrementally kept
-// line index and wrapped lines equal those of a model freshly given the text.
+// line index and wrapped lines equal those worked out from the mirror's
+// bytes. The model's blocks of lines are made small (a few lines, a few
+// bytes), so that the short texts here span many of them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz_common.h"
 #include "win/controls/textmodel.h"
@@ -34,28 +38,59 @@ size_t Land(const std::string &s, size_t at) {
     return InBreak(s, at) ? at - 1 : at;
 }
 
-void CheckAgainstFresh(const win::TextModel &m, const std::string &mirror, size_t wrap) {
+// The lines a text has, worked out on their own from the bytes: each CR LF
+// ends one, and with columns > 0 each is cut into its wrapped pieces.
+std::vector<std::pair<size_t, size_t>> ReferenceLines(const std::string &s, size_t columns) {
+    std::vector<std::pair<size_t, size_t>> hard, shown;
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '\r' && s[i + 1] == '\n') {
+            hard.emplace_back(start, i - start);
+            start = i + 2;
+        }
+    }
+    hard.emplace_back(start, s.size() - start);
+    if (columns == 0) return hard;
+    for (auto [at, length] : hard)
+        for (auto [offset, piece] :
+             win::WrapPieces(std::string_view(s).substr(at, length), columns))
+            shown.emplace_back(at + offset, piece);
+    return shown;
+}
+
+void CheckAgainstReference(const win::TextModel &m, const std::string &mirror, size_t wrap) {
     fuzz::Check(m.Text() == mirror, "text equals the mirror");
     fuzz::Check(m.Caret() <= mirror.size() && !InBreak(mirror, m.Caret()), "caret in the text");
     fuzz::Check(m.Anchor() <= mirror.size() && !InBreak(mirror, m.Anchor()), "anchor in the text");
-    win::TextModel fresh;
-    fresh.SetText(mirror);
-    fresh.SetWrapColumns(wrap);
-    fuzz::Check(m.LineCount() == fresh.LineCount(), "line count");
-    for (size_t i = 0; i < m.LineCount(); ++i) {
-        fuzz::Check(m.LineStart(i) == fresh.LineStart(i) && m.LineLength(i) == fresh.LineLength(i),
+    auto lines = ReferenceLines(mirror, wrap);
+    fuzz::Check(m.LineCount() == lines.size(), "line count");
+    for (size_t i = 0; i < lines.size(); ++i)
+        fuzz::Check(m.LineStart(i) == lines[i].first && m.LineLength(i) == lines[i].second,
                     "line " + std::to_string(i));
-        fuzz::Check(m.LineOf(m.LineStart(i)) == i || m.LineLength(i) == 0, "LineOf a line's start");
+    // LineOf: the last line that starts at or before the offset.
+    size_t line = 0;
+    for (size_t at = 0; at <= mirror.size() + 1; ++at) {
+        while (line + 1 < lines.size() && lines[line + 1].first <= at) ++line;
+        fuzz::Check(m.LineOf(at) == line, "LineOf " + std::to_string(at));
     }
-    fuzz::Check(m.LineOf(m.Caret()) == fresh.LineOf(m.Caret()), "LineOf the caret");
-    fuzz::Check(m.ColumnOf(m.Caret()) == fresh.ColumnOf(m.Caret()), "ColumnOf the caret");
+    // The caret's column: the characters that begin before it in its line,
+    // counted from the line's start (a character the caret stands inside of
+    // is counted whole).
+    size_t caretLine = m.LineOf(m.Caret());
+    size_t end = std::min(m.Caret(), lines[caretLine].first + lines[caretLine].second);
+    size_t column = 0;
+    for (size_t i = lines[caretLine].first; i < end; i += win::CharLength(mirror, i))
+        column = win::Advance(mirror, i, column);
+    fuzz::Check(m.ColumnOf(m.Caret()) == column, "ColumnOf the caret");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
-    win::TextModel m;
+    size_t blockLines = in.ConsumeIntegralInRange<size_t>(1, 6);
+    size_t blockBytes = in.ConsumeIntegralInRange<size_t>(1, 48);
+    win::TextModel m(blockLines, blockBytes);
     std::string mirror = in.ConsumeRandomLengthString(200);
     m.SetText(mirror);
     size_t wrap = 0;
@@ -122,12 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 wrap = a % 20;
                 m.SetWrapColumns(wrap);
                 break;
-            default:
-                m.ReplaceSelection(in.ConsumeRandomLengthString(6));
-                mirror = m.Text();  // checked through the fresh model below
+            default: {
+                // The selection's ends never cut a line end: it is replaced
+                // as it stands.
+                std::string text = in.ConsumeRandomLengthString(6);
+                size_t s0 = m.SelStart(), s1 = m.SelEnd();
+                m.ReplaceSelection(text);
+                mirror.replace(s0, s1 - s0, text);
+                fuzz::Check(m.Caret() == Land(mirror, s0 + text.size()), "caret after typing");
                 break;
+            }
         }
-        CheckAgainstFresh(m, mirror, wrap);
+        CheckAgainstReference(m, mirror, wrap);
     }
     return 0;
 }

@@ -3,10 +3,12 @@
 #include "mailbox/mimetext.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,13 @@ TEST(ListText, ColumnsAndCutting) {
     EXPECT_EQ(mimetext::ListText("", "", "x", 72), std::string(32, ' ') + "x");
 }
 
+// A raw Latin-1 name (no encoded word) is shown through the library's
+// fallback charsets, on the quick path that needs no parse; as the first
+// thing a process decodes too (run alone, this test is that).
+TEST(ListText, RawLatin1SenderFirst) {
+    EXPECT_EQ(mimetext::SenderName("J\xFCrgen <j@example.org>"), "J\u00FCrgen");
+}
+
 const char kHead[] = "From: Ann <ann@example.org>\nTo: bob@example.org\nDate: Mon, 3 Jan 1994\n";
 
 TEST(DecodedView, Bodies) {
@@ -176,6 +185,103 @@ TEST(DecodedView, Bodies) {
     for (const auto &c : cases) EXPECT_EQ(Lf(mimetext::DecodedView(c.in)), c.want) << c.what;
 }
 
+// A text part's lines are read a piece at a time (64 KB of its encoded
+// bytes): every kind of line end, and line ends cut in two by a piece's end,
+// give the same view in each transfer encoding: each LF (and a CR before it)
+// one CR LF, a lone CR kept, and a last line without an end given one (a CR
+// at its end dropped).
+TEST(DecodedView, LineEndsOverReadPieces) {
+    std::mt19937 rng(6);
+    const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\r\r\n"};
+    std::string text;
+    while (text.size() < 300000) text += pieces[rng() % std::size(pieces)];
+    text += "last\r";
+    std::string want;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!want.empty() && want.back() == '\r') want.pop_back();
+            want += "\r\n";
+        } else {
+            want += c;
+        }
+    }
+    want.back() = '\r';
+    want += '\n';
+    const char *hex = "0123456789ABCDEF";
+    std::string qp;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        qp += c >= 'a' && c <= 'z' ? std::string(1, static_cast<char>(c))
+                                   : std::string{'=', hex[c >> 4], hex[c & 15]};
+        if (i % 25 == 24) qp += "=\n";
+    }
+    const char *b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t v = static_cast<unsigned char>(text[i]) << 16;
+        if (i + 1 < text.size()) v |= static_cast<unsigned char>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) v |= static_cast<unsigned char>(text[i + 2]);
+        base64 += b64[v >> 18];
+        base64 += b64[(v >> 12) & 63];
+        base64 += i + 1 < text.size() ? b64[(v >> 6) & 63] : '=';
+        base64 += i + 2 < text.size() ? b64[v & 63] : '=';
+        if (i % 57 == 54) base64 += '\n';
+    }
+    const struct {
+        const char *what, *headers;
+        std::string body;
+    } forms[] = {
+        {"8bit", "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n",
+         text},
+        {"no MIME", "", text},
+        {"quoted-printable", "Content-Transfer-Encoding: quoted-printable\n", qp},
+        {"base64",
+         "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: base64\n", base64},
+    };
+    const std::string head = "Subject: s\r\n\r\n";
+    for (const auto &f : forms) {
+        std::string view =
+            mimetext::DecodedView("Subject: s\n" + std::string(f.headers) + "\n" + f.body);
+        ASSERT_EQ(view.compare(0, head.size(), head), 0) << f.what;
+        EXPECT_TRUE(view.substr(head.size()) == want) << f.what;
+    }
+}
+
+// Text in a charset of two-byte characters, converted a piece at a time:
+// characters cut in two by a piece's end come out whole.
+TEST(DecodedView, ConvertedOverReadPieces) {
+    std::string utf8;
+    for (int i = 0; utf8.size() < 200000; ++i)
+        utf8 += "\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8 " + std::to_string(i) + "\n";
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string eucjp(utf8.size() * 2, '\0');
+    char *in = utf8.data(), *out = eucjp.data();
+    size_t inLeft = utf8.size(), outLeft = eucjp.size();
+    ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    eucjp.resize(eucjp.size() - outLeft);
+    std::string want = "Subject: s\r\n\r\n";
+    for (char c : utf8) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Odd pieces of the text in each 64 KB read: the transfer encoding
+    // shifts where they fall.
+    for (const char *encoding : {"8bit", "quoted-printable"}) {
+        std::string body = eucjp;
+        if (std::string(encoding) == "quoted-printable") {
+            body.clear();
+            const char *hex = "0123456789ABCDEF";
+            for (unsigned char c : eucjp)
+                body += c == '\n'              ? std::string("\n")
+                        : c < 0x80 && c != '=' ? std::string(1, static_cast<char>(c))
+                                               : std::string{'=', hex[c >> 4], hex[c & 15]};
+        }
+        std::string view = mimetext::DecodedView(
+            "Subject: s\nContent-Type: text/plain; charset=euc-jp\nContent-Transfer-Encoding: " +
+            std::string(encoding) + "\n\n" + body);
+        EXPECT_TRUE(view == want) << encoding;
+    }
+}
+
 TEST(DecodedView, FirstTextPart) {
     const std::vector<Case> cases = {
         {"plain", std::string(kHead) + "\nhello\n", "hello\n"},
@@ -219,7 +325,8 @@ TEST(DecodedView, FromTheMailFile) {
 }
 
 // Every message of the corpus mailboxes goes through the decoder: each view
-// has its header block's end and is valid UTF-8 unless a charset was unknown.
+// has its header block's end, is valid UTF-8 unless a charset was unknown,
+// and is the same read from the mailbox file as from memory.
 TEST(DecodedView, CorpusMailboxes) {
     std::filesystem::path corpus = PENSTAND_SHARED_DIR "/corpus";
     if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -241,7 +348,15 @@ TEST(DecodedView, CorpusMailboxes) {
             if (view.find("is not known]") == std::string::npos) {
                 EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
             }
-            mimetext::FirstText(message);
+            // Read from the file, a message is parsed in parts (its header
+            // block first where its body is one part) and comes out the same.
+            std::string fromFile;
+            ASSERT_TRUE(mimetext::DecodedViewOfFile(entry.path().c_str(), static_cast<long>(start),
+                                                    static_cast<long>(end), fromFile));
+            EXPECT_TRUE(fromFile == view) << entry.path() << " @" << start;
+            ASSERT_TRUE(mimetext::FirstTextOfFile(entry.path().c_str(), static_cast<long>(start),
+                                                  static_cast<long>(end), fromFile));
+            EXPECT_TRUE(fromFile == mimetext::FirstText(message)) << entry.path() << " @" << start;
             ++messages;
             start = end;
         }

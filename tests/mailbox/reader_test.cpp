@@ -1,11 +1,13 @@
 // The reader's raw text: from the message's "Date:" line to where the next
 // message begins, with CR LF line ends; and its decoded view.
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "config/config.h"
 #include "fixture.h"
 #include "mailbox/message.h"
+#include "win/crt.h"
 
 namespace {
 
@@ -120,6 +122,40 @@ TEST_F(ReaderText, AHugeMessageIsShownByItsFirst32Mb) {
     }
     display_mail(2);
     EXPECT_EQ(readerText.find("[The rest"), std::string::npos);
+}
+
+// The raw view is what a text-mode stream reads from the message's first
+// shown line to the next message (CR LF as one line feed, a lone CR or LF as
+// it stands, the file ending at a Ctrl-Z), each line feed written as CR LF:
+// for line ends of every kind, where the file is read in chunks of 256 KB
+// and lines run over them, and for a line longer than a chunk.
+TEST_F(ReaderText, RawTextIsTheTextModeStreamsReading) {
+    std::mt19937 rng(18);
+    const std::string pieces[] = {"x", "yy ", "\r", "\n", "\r\n", "\r\r\n", std::string(1, '\0')};
+    std::string mixed;
+    while (mixed.size() < 700000) mixed += pieces[rng() % std::size(pieces)];
+    const std::string longLine = "short\n" + std::string(300000, 'L') + "\r\nafter\n";
+    const std::string withCtrlZ = "before\r\nstop\x1A after the end\n";
+    const std::string mbox = "From a" + kDate + "\nDate: d\n\n" + mixed + "\n\nFrom b" + kDate +
+                             "\nDate: e\n\n" + longLine + "\nFrom c" + kDate + "\nDate: f\n\n" +
+                             withCtrlZ;
+    ASSERT_EQ(Scan(mbox), 3);
+    RawView = 1;
+    for (DWORD n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("message " + std::to_string(n));
+        const long p1 = minfo[n].pos, p2 = msgmeta[n + 1].fromOffset;
+        crt::FILE *fp = crt::fopen("mbox", "r");
+        ASSERT_NE(fp, nullptr);
+        crt::fseek(fp, p1, crt::kSeekSet);
+        std::string want;
+        for (int c; crt::ftell(fp) < p2 && (c = crt::fgetc(fp)) != crt::kEOF;)
+            want += c == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(c));
+        crt::fclose(fp);
+        display_mail(n);
+        ASSERT_EQ(readerText.size(), want.size());
+        EXPECT_TRUE(readerText == want);
+    }
+    EXPECT_EQ(readerText, "\r\nDate: f\r\n\r\nbefore\r\nstop");
 }
 
 TEST_F(ReaderText, CrLfFileAndManyShortLines) {

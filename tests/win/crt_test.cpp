@@ -632,6 +632,39 @@ TEST_F(CrtTest, LargeFilesReadAcrossWindows) {
     }
 }
 
+// Each window is set up while the one before it is read, for a reader that
+// comes to within a page of its end. Reads of lines longer than a page,
+// which ask for more further from the end, and a seek that leaves the
+// window asked for ahead unused, still give the file's bytes.
+TEST_F(CrtTest, LongLinesAcrossWindowsSetUpAhead) {
+    std::mt19937 rng(5);
+    std::string raw;
+    while (raw.size() < (size_t{14} << 20)) raw += static_cast<char>('a' + rng() % 26);
+    WriteRaw(raw);
+    for (int limit : {100, 3000, 20000, 200000}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << limit - 1);
+        crt::FILE *fp = crt::fopen(path_.c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        std::string got, buf(static_cast<size_t>(limit), '\0');
+        bool sought = false;
+        long n;
+        while ((n = crt::fgetsn(buf.data(), limit, fp)) > 0) {
+            got.append(buf, 0, static_cast<size_t>(n));
+            // Once, back to the middle of the second window, after the
+            // third was asked for.
+            if (!sought && got.size() >= (size_t{9} << 20)) {
+                sought = true;
+                ASSERT_EQ(crt::fseek(fp, 6 << 20, crt::kSeekSet), 0);
+                got.resize(size_t{6} << 20);
+            }
+        }
+        EXPECT_EQ(got.size(), raw.size());
+        EXPECT_TRUE(got == raw);
+        EXPECT_FALSE(crt::ferror(fp));
+        EXPECT_EQ(crt::fclose(fp), 0);
+    }
+}
+
 // A mailbox in which an empty line begins on the last byte of a 64-byte
 // search block (counted from the line where the skip after "x" starts) and
 // lies beyond the bytes that earlier reads checked for a Ctrl-Z; `after` is

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ TEST(ListModel, SortedAcrossManyChunks) {
         m.AddSorted(buf);
     }
     ASSERT_EQ(m.Count(), 5000);
-    for (int i = 0; i < m.Count(); ++i) ASSERT_EQ(std::stoi(std::string(m.At(i))), i + 1) << "at " << i;
+    for (int i = 0; i < m.Count(); ++i)
+        ASSERT_EQ(std::stoi(std::string(m.At(i))), i + 1) << "at " << i;
 }
 
 TEST(ListModel, InsertEraseAtEveryPlace) {
@@ -91,6 +93,64 @@ TEST(ListModel, ReversingByMovingTheLastLine) {
     }
     for (int i = 0; i < n; i += 997) ASSERT_EQ(m.At(i), std::to_string(n - 1 - i));
     EXPECT_EQ(m.At(n - 1), "0");
+}
+
+// Lines put in by their keys: each text is made once, when it is first
+// read, and the list reads as if the texts had been put in.
+int g_made = 0;
+size_t KeyText(uint32_t key, char *out, size_t max) {
+    ++g_made;
+    std::string s = "key " + std::to_string(key);
+    s.copy(out, max);
+    return std::min(s.size(), max);
+}
+
+TEST(ListModel, KeyedLinesAreMadeWhenFirstRead) {
+    win::ListModel m;
+    m.SetSource(KeyText);
+    g_made = 0;
+    std::vector<std::string> ref;
+    // Keys and texts mixed, at the top, the end and the middle, over several
+    // chunk splits; then erasures, some of lines never read.
+    for (uint32_t k = 0; k < 3000; ++k) {
+        int at = k % 3 == 0 ? 0 : k % 3 == 1 ? m.Count() : m.Count() / 2;
+        if (k % 4 == 0) {
+            m.Insert(at, "text " + std::to_string(k));
+            ref.insert(ref.begin() + at, "text " + std::to_string(k));
+        } else {
+            m.InsertKey(at, k);
+            ref.insert(ref.begin() + at, "key " + std::to_string(k));
+        }
+    }
+    EXPECT_EQ(m.At(1500), ref[1500]);
+    EXPECT_EQ(m.At(1500), ref[1500]);
+    EXPECT_LE(g_made, 1);
+    for (int k = 0; k < 1000; ++k) {
+        int at = (k * 31) % m.Count();
+        m.Erase(at);
+        ref.erase(ref.begin() + at);
+    }
+    EXPECT_LE(g_made, 1);
+    int keyed = static_cast<int>(std::count_if(
+        ref.begin(), ref.end(), [](const std::string &l) { return l.compare(0, 4, "key ") == 0; }));
+    EXPECT_EQ(Lines(m), ref);
+    EXPECT_LE(g_made, keyed + 1);
+    EXPECT_EQ(Lines(m), ref);
+    EXPECT_LE(g_made, keyed + 1);
+    // A search reads the lines as texts.
+    const std::string &prefix = ref[1000];
+    auto first = std::find_if(ref.begin(), ref.end(), [&](const std::string &l) {
+        return l.compare(0, prefix.size(), prefix) == 0;
+    });
+    EXPECT_EQ(m.FindPrefix(-1, prefix), first - ref.begin());
+    // Without a source a keyed line is empty; a sorted insertion compares
+    // with it as with any line.
+    m.Clear();
+    m.SetSource(nullptr);
+    m.InsertKey(0, 7);
+    m.Insert(1, "b");
+    EXPECT_EQ(m.AddSorted("a"), 1);
+    EXPECT_EQ(Lines(m), (std::vector<std::string>{"", "a", "b"}));
 }
 
 TEST(ListModel, FindPrefixGoesRoundWithoutCase) {

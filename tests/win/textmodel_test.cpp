@@ -71,26 +71,64 @@ TEST(TextModel, WrappedLinesCoverTheText) {
     EXPECT_EQ(m.LineCount(), 2u);
 }
 
-// Random edits, with line ends among them, keep the line index equal to one
-// built from scratch, with and without wrapping.
-TEST(TextModel, IncrementalIndexMatchesAFreshOne) {
+// The text's own lines, worked out from its bytes alone: (start, length).
+Pieces ReferenceLines(const std::string &s) {
+    Pieces lines;
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '\r' && s[i + 1] == '\n') {
+            lines.emplace_back(start, i - start);
+            start = i + 2;
+        }
+    }
+    lines.emplace_back(start, s.size() - start);
+    return lines;
+}
+
+// Random edits, with line ends among them, keep the line index equal to the
+// lines the bytes have and the wrapped lines equal to those of a model built
+// from scratch, with blocks of lines of the usual size and of very small ones
+// (so that edits span, split and join many of them).
+TEST(TextModel, IncrementalIndexMatchesTheText) {
     std::mt19937 rng(7);
     const char *pieces[] = {"a", "bc ", "\r\n", "\r", "\n", "word\r\nnext", "", "\r\n\r\n"};
-    for (size_t wrap : {0u, 4u}) {
-        win::TextModel m;
-        m.SetWrapColumns(wrap);
-        m.SetText("start\r\nof\r\nthe text\r\n");
-        for (int step = 0; step < 2000; ++step) {
-            size_t len = m.Length();
-            size_t from = len ? rng() % (len + 1) : 0;
-            size_t to = from + (rng() % 2 == 0 ? rng() % 8 : 0);
-            m.Replace(from, std::min(to, len), pieces[rng() % std::size(pieces)]);
-            win::TextModel fresh;
-            fresh.SetWrapColumns(wrap);
-            fresh.SetText(m.Text());
-            ASSERT_EQ(Lines(m), Lines(fresh)) << "step " << step << " wrap " << wrap;
-            for (size_t line = 0; line < m.LineCount(); ++line)
-                ASSERT_EQ(m.LineStart(line), fresh.LineStart(line)) << "step " << step;
+    struct Blocks {
+        size_t lines, bytes;
+    } const blocks[] = {
+        {win::TextModel::kBlockLines, win::TextModel::kBlockBytes}, {1, 1}, {3, 10}, {2, 40}};
+    for (Blocks limits : blocks) {
+        for (size_t wrap : {0u, 4u}) {
+            SCOPED_TRACE("blocks of " + std::to_string(limits.lines) + " lines, " +
+                         std::to_string(limits.bytes) + " bytes; wrap " + std::to_string(wrap));
+            win::TextModel m(limits.lines, limits.bytes);
+            m.SetWrapColumns(wrap);
+            m.SetText("start\r\nof\r\nthe text\r\n");
+            for (int step = 0; step < 2000; ++step) {
+                size_t len = m.Length();
+                size_t from = len ? rng() % (len + 1) : 0;
+                size_t to = from + (rng() % 2 == 0 ? rng() % 8 : 0);
+                m.Replace(from, std::min(to, len), pieces[rng() % std::size(pieces)]);
+                if (wrap) {
+                    win::TextModel fresh;
+                    fresh.SetWrapColumns(wrap);
+                    fresh.SetText(m.Text());
+                    ASSERT_EQ(Lines(m), Lines(fresh)) << "step " << step;
+                    continue;
+                }
+                Pieces want = ReferenceLines(m.Text());
+                ASSERT_EQ(m.LineCount(), want.size()) << "step " << step;
+                // Asked for out of order too, as scrolling and clicks do.
+                for (size_t k = 0; k < want.size(); ++k) {
+                    size_t line = k % 2 ? want.size() - 1 - k / 2 : k / 2;
+                    ASSERT_EQ(m.LineStart(line), want[line].first) << "step " << step;
+                    ASSERT_EQ(m.LineLength(line), want[line].second) << "step " << step;
+                }
+                size_t line = 0;
+                for (size_t at = 0; at <= m.Length(); ++at) {
+                    while (line + 1 < want.size() && want[line + 1].first <= at) ++line;
+                    ASSERT_EQ(m.LineOf(at), line) << "step " << step << " offset " << at;
+                }
+            }
         }
     }
 }
@@ -245,6 +283,10 @@ TEST(TextModel, TwentyMegabytes) {
     EXPECT_EQ(m.LineText(lines / 2 + 1), line.substr(0, line.size() - 2));
     EXPECT_EQ(m.LineStart(lines), big.size() + 7);
     EXPECT_EQ(m.Length(), big.size() + 7);
+    // Handed a short text, the model lets the long one's bytes go.
+    m.TakeText(std::string("x"));
+    EXPECT_EQ(m.Text(), "x");
+    EXPECT_LT(m.Text().capacity(), 1024u);
 }
 
 }  // namespace

@@ -107,6 +107,17 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             Invalidate(hwnd);
             return index;
         }
+        case LB_INSERTKEY: {
+            if (index == -1) index = count;
+            if (index < 0 || index > count) return LB_ERR;
+            d->lines.InsertKey(static_cast<int>(index), static_cast<uint32_t>(lParam));
+            Inserted(d, static_cast<int>(index));
+            Invalidate(hwnd);
+            return index;
+        }
+        case LB_SETKEYSOURCE:
+            d->lines.SetSource(reinterpret_cast<ListKeySource>(lParam));
+            return LB_OKAY;
         case LB_DELETESTRING:
             if (!valid) return LB_ERR;
             d->lines.Erase(static_cast<int>(index));
@@ -245,7 +256,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     ListBoxData *d = Data(hwnd);
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
-    if (msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX)
+    if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
+        msg == LB_SETKEYSOURCE)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:

@@ -26,18 +26,39 @@ int CompareListText(std::string_view a, std::string_view b) {
 
 void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
-        std::string_view line = source.Line(i);
-        lines.push_back(
-            Span{static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(line.size())});
-        bytes.append(line);
+        Span span = source.lines[i];
+        if (span.kind == Kind::Bytes) {
+            bytes.append(source.bytes, span.at, span.size);
+            span.at = static_cast<uint32_t>(bytes.size() - span.size);
+        }
+        lines.push_back(span);
     }
 }
 
 void ListModel::Add(Chunk &chunk, size_t i, std::string_view text) {
     if (chunk.bytes.empty()) chunk.bytes.reserve(kChunkBytes);
-    Span span{static_cast<uint32_t>(chunk.bytes.size()), static_cast<uint32_t>(text.size())};
+    Span span{static_cast<uint32_t>(chunk.bytes.size()), static_cast<uint32_t>(text.size()),
+              Kind::Bytes};
     chunk.bytes.append(text);
     chunk.lines.insert(chunk.lines.begin() + static_cast<ptrdiff_t>(i), span);
+}
+
+void ListModel::Add(Chunk &chunk, size_t i, Span span) {
+    chunk.lines.insert(chunk.lines.begin() + static_cast<ptrdiff_t>(i), span);
+}
+
+std::string_view ListModel::Line(const Chunk &chunk, size_t i) const {
+    // The chunk is one of chunks_, which are mutable.
+    Span &span = const_cast<Span &>(chunk.lines[i]);
+    if (span.kind == Kind::Key) {
+        char text[kSourceMax];
+        size_t len = source_ ? std::min(source_(span.at, text, sizeof text), sizeof text) : 0;
+        made_.emplace_back(text, len);
+        span =
+            Span{static_cast<uint32_t>(made_.size() - 1), static_cast<uint32_t>(len), Kind::Made};
+    }
+    if (span.kind == Kind::Made) return made_[span.at];
+    return {chunk.bytes.data() + span.at, span.size};
 }
 
 std::pair<size_t, size_t> ListModel::Locate(int index) const {
@@ -55,24 +76,39 @@ std::pair<size_t, size_t> ListModel::Locate(int index) const {
 std::string_view ListModel::At(int index) const {
     assert(index >= 0 && index < count_ && "list index out of range");
     auto [c, i] = Locate(index);
-    return chunks_[c].Line(i);
+    return Line(chunks_[c], i);
 }
 
 void ListModel::Insert(int index, std::string_view text) {
+    InsertSpan(index, text, Span{0, 0, Kind::Bytes});
+}
+
+void ListModel::InsertKey(int index, uint32_t key) {
+    InsertSpan(index, {}, Span{key, 0, Kind::Key});
+}
+
+// Inserts text, or, for a span that is not Bytes, the span.
+void ListModel::InsertSpan(int index, std::string_view text, Span span) {
     assert(index >= 0 && index <= count_ && "list index out of range");
     if (chunks_.empty()) chunks_.emplace_back();
     auto [c, i] = Locate(index);
     ++count_;
+    auto add = [&](Chunk &chunk, size_t at) {
+        if (span.kind == Kind::Bytes)
+            Add(chunk, at, text);
+        else
+            Add(chunk, at, span);
+    };
     if (chunks_[c].lines.size() >= 2 * kChunk && (i == 0 || i == chunks_[c].lines.size())) {
         // A full chunk's first or last place (where lists grow): a new
         // chunk before or after it.
         size_t at = i == 0 ? c : c + 1;
         chunks_.emplace(chunks_.begin() + static_cast<ptrdiff_t>(at));
-        Add(chunks_[at], 0, text);
+        add(chunks_[at], 0);
         return;
     }
     Chunk &chunk = chunks_[c];
-    Add(chunk, i, text);
+    add(chunk, i);
     if (chunk.lines.size() > 2 * kChunk) {
         // Both halves get fresh blocks holding only their own lines.
         Chunk head, tail;
@@ -86,8 +122,8 @@ void ListModel::Insert(int index, std::string_view text) {
 int ListModel::AddSorted(std::string_view text) {
     // The first chunk whose last line sorts after text takes it.
     auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), text,
-                                  [](std::string_view t, const Chunk &ch) {
-                                      return CompareListText(t, ch.Line(ch.lines.size() - 1)) < 0;
+                                  [&](std::string_view t, const Chunk &ch) {
+                                      return CompareListText(t, Line(ch, ch.lines.size() - 1)) < 0;
                                   });
     int index = 0;
     for (auto it = chunks_.begin(); it != chunk; ++it) index += static_cast<int>(it->lines.size());
@@ -95,7 +131,7 @@ int ListModel::AddSorted(std::string_view text) {
         size_t lo = 0, hi = chunk->lines.size();
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
-            if (CompareListText(text, chunk->Line(mid)) < 0)
+            if (CompareListText(text, Line(*chunk, mid)) < 0)
                 hi = mid;
             else
                 lo = mid + 1;
@@ -110,7 +146,7 @@ void ListModel::Erase(int index) {
     assert(index >= 0 && index < count_ && "list index out of range");
     auto [c, i] = Locate(index);
     Chunk &chunk = chunks_[c];
-    chunk.dead += chunk.lines[i].size;
+    if (chunk.lines[i].kind == Kind::Bytes) chunk.dead += chunk.lines[i].size;
     chunk.lines.erase(chunk.lines.begin() + static_cast<ptrdiff_t>(i));
     --count_;
     if (chunk.lines.empty()) {
@@ -125,6 +161,7 @@ void ListModel::Erase(int index) {
 
 void ListModel::Clear() {
     chunks_.clear();
+    made_.clear();
     count_ = 0;
 }
 

@@ -6,6 +6,11 @@
 // A chunk keeps its lines' bytes together in one block, in the order they
 // came, and a list of where each line's bytes are, in line order: a list of
 // tens of thousands of lines is a few hundred allocations, not one a line.
+//
+// A line may be put in as a key in place of its text (InsertKey): its text
+// is asked of the model's source when it is first needed, and kept. A list
+// of tens of thousands of lines of which a screenful is shown makes a
+// screenful of texts.
 #pragma once
 
 #ifndef PENSTAND_WIN_CONTROLS_INTERNALS
@@ -13,6 +18,7 @@
 #endif
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +32,22 @@ int CompareListText(std::string_view a, std::string_view b);
 
 class ListModel {
 public:
+    // Makes the text of a line put in by its key; written into out (of
+    // kSourceMax bytes), returning its length.
+    using Source = size_t (*)(uint32_t key, char *out, size_t max);
+    static constexpr size_t kSourceMax = 1024;
+
     int Count() const { return count_; }
     // 0 <= index < Count(). The view holds until the list next changes.
     std::string_view At(int index) const;
     // Inserts before index; 0 <= index <= Count().
     void Insert(int index, std::string_view text);
+    // Inserts before index a line whose text the source makes from key when
+    // it is first needed; without a source, the line is empty.
+    void InsertKey(int index, uint32_t key);
+    // The source of lines put in by their keys; lines already made keep
+    // their texts.
+    void SetSource(Source source) { source_ = source; }
     // Inserts in text order (CompareListText), after any line equal to
     // text; returns the new line's index.
     int AddSorted(std::string_view text);
@@ -46,18 +63,20 @@ private:
     static constexpr size_t kChunk = 256;
     // The room a chunk's block starts with: enough for a short line each.
     static constexpr size_t kChunkBytes = 4096;
+    // Where a line's text is: `size` bytes at `at` in its chunk's block;
+    // or, for a line put in by its key, the key in `at` until its text is
+    // made, then its place among made_.
+    enum class Kind : uint8_t { Bytes, Key, Made };
     struct Span {
         uint32_t at;
         uint32_t size;
+        Kind kind;
     };
     struct Chunk {
         std::vector<Span> lines;
         std::string bytes;
         size_t dead = 0;  // bytes of erased lines still in `bytes`
 
-        std::string_view Line(size_t i) const {
-            return {bytes.data() + lines[i].at, lines[i].size};
-        }
         // Appends the lines [from, to) of `source` to this chunk.
         void Take(const Chunk &source, size_t from, size_t to);
     };
@@ -65,11 +84,18 @@ private:
     // The chunk that holds index (or, for index == Count(), the last one)
     // and the index within it.
     std::pair<size_t, size_t> Locate(int index) const;
-    // Puts text into chunk as its line i.
+    // Puts a line into chunk as its line i.
     static void Add(Chunk &chunk, size_t i, std::string_view text);
+    static void Add(Chunk &chunk, size_t i, Span span);
+    void InsertSpan(int index, std::string_view text, Span span);
+    // Line i of chunk, its text made first when it is a key.
+    std::string_view Line(const Chunk &chunk, size_t i) const;
 
-    std::vector<Chunk> chunks_;
+    // Mutable: a line's text is made when it is first read.
+    mutable std::vector<Chunk> chunks_;
+    mutable std::deque<std::string> made_;  // a deque: its texts never move
     int count_ = 0;
+    Source source_ = nullptr;
 };
 
 }  // namespace win

@@ -6,6 +6,7 @@
 #include "textmodel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cctype>
 #include <cstring>
@@ -25,27 +26,59 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The starts of the lines that begin in [lo, hi) of text, after a CR LF,
-// appended to out; with include_hi also one that begins at hi.
-void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi,
-                std::vector<TextModel::Offset> &out) {
+// Line ends are looked for eight bytes at a time, as one 64-bit word whose
+// lowest byte is the first.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+uint64_t Word(const char *p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The high bit of each byte of w that equals c, and no other bit.
+uint64_t BytesEqual(uint64_t w, unsigned char c) {
+    uint64_t x = w ^ (kOnes * c);
+    return ~(((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
+}
+
+// How many bytes of a BytesEqual mask are set (without a popcount
+// instruction, which not every x86-64 processor has).
+size_t HighBits(uint64_t mask) {
+    return static_cast<size_t>(((mask >> 7) * kOnes) >> 56);
+}
+
+// The line ends among the 8 bytes at p: the high bit of each LF that a CR
+// comes right before. cr_before says whether the byte before p is a CR
+// that counts, and is set to whether the last of the 8 is one.
+uint64_t LineEnds(const char *p, bool &cr_before) {
+    uint64_t w = Word(p);
+    uint64_t cr = BytesEqual(w, '\r');
+    uint64_t ends = BytesEqual(w, '\n') & ((cr << 8) | (cr_before ? 0x80u : 0u));
+    cr_before = (cr >> 63) != 0;
+    return ends;
+}
+
+// Calls found(start) in order for the starts of the lines that begin in
+// (lo, hi) of text, after a CR LF (lo a line's start), and with include_hi
+// also for one that begins at hi; the scan stops when found returns false.
+template <typename Found>
+void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi, Found found) {
     const char *base = text.data();
+    // An LF at hi - 1 starts a line at hi, which only include_hi takes.
+    size_t last = include_hi ? hi : hi - 1;
+    bool cr = false;
     size_t pos = lo;
-    while (pos < hi) {
-        // A short line's end is looked for byte by byte: a call to memchr
-        // for each of millions of short lines costs more than their bytes.
-        constexpr size_t kNear = 16;
-        size_t lf = pos, near = std::min(hi, pos + kNear);
-        while (lf < near && base[lf] != '\n') ++lf;
-        if (lf == near) {
-            if (near == hi) break;
-            const void *hit = std::memchr(base + near, '\n', hi - near);
-            if (!hit) break;
-            lf = static_cast<size_t>(static_cast<const char *>(hit) - base);
+    for (; pos + 8 <= hi; pos += 8) {
+        for (uint64_t ends = LineEnds(base + pos, cr); ends != 0; ends &= ends - 1) {
+            size_t start = pos + static_cast<size_t>(std::countr_zero(ends)) / 8 + 1;
+            if (start > last || !found(start)) return;
         }
-        if (lf > lo && base[lf - 1] == '\r' && (lf + 1 < hi || (include_hi && lf + 1 == hi)))
-            out.push_back(static_cast<TextModel::Offset>(lf + 1));
-        pos = lf + 1;
+    }
+    for (; pos < hi; ++pos) {
+        if (base[pos] == '\n' && cr && (pos + 1 <= last) && !found(pos + 1)) return;
+        cr = base[pos] == '\r';
     }
 }
 
@@ -117,23 +150,63 @@ void TextModel::SetText(std::string_view text) {
 }
 
 void TextModel::TakeText(std::string &&text) {
-    text_ = std::move(text);
+    // Swapped, not move-assigned: a short string moved in would be copied
+    // into the old buffer, which would then stay allocated.
+    std::string(std::move(text)).swap(text_);
     text.clear();
     if (text_.size() > kMostBytes) text_.resize(kMostBytes);
     Reindex();
 }
 
+size_t TextModel::BuildBlocks(size_t lo, size_t hi, bool at_end, size_t line,
+                              std::vector<Block> &out) const {
+    out.push_back({static_cast<Offset>(lo), static_cast<uint32_t>(line)});
+    size_t lines = 1, block_start = lo, in_block = 1;
+    auto add = [&](size_t start) {
+        if (in_block >= block_lines_ || start - block_start >= block_bytes_) {
+            out.push_back({static_cast<Offset>(start), static_cast<uint32_t>(line + lines)});
+            block_start = start;
+            in_block = 0;
+        }
+        ++in_block;
+        ++lines;
+        return true;
+    };
+    // Eight bytes at a time; those whose lines all stay in the block are
+    // only counted.
+    const char *base = text_.data();
+    bool cr = false;
+    size_t pos = lo;
+    for (; pos + 8 < hi; pos += 8) {
+        uint64_t ends = LineEnds(base + pos, cr);
+        if (ends == 0) continue;
+        size_t count = HighBits(ends);
+        if (in_block + count <= block_lines_ && pos + 8 - block_start < block_bytes_) {
+            in_block += count;
+            lines += count;
+            continue;
+        }
+        for (; ends != 0; ends &= ends - 1)
+            add(pos + static_cast<size_t>(std::countr_zero(ends)) / 8 + 1);
+    }
+    // The last bytes, where a line may start at hi.
+    if (pos > lo && base[pos - 1] == '\r' && pos < hi && base[pos] == '\n' &&
+        (pos + 1 < hi || at_end)) {
+        add(pos + 1);
+        ++pos;
+    }
+    ScanBreaks(text_, pos, hi, at_end, add);
+    return lines;
+}
+
 void TextModel::Reindex() {
     ForgetColumnsFrom(0);
-    // The index is sized once for the text's lines: growing it by doubling
-    // would hold up to twice its size, and copy it, for a text of millions
-    // of lines.
-    std::vector<Offset>().swap(starts_);
-    starts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
-    starts_.push_back(0);
-    ScanBreaks(text_, 0, text_.size(), true, starts_);
-    pending_from_ = starts_.size();
+    std::vector<Block>().swap(blocks_);
+    line_count_ = BuildBlocks(0, text_.size(), true, 0, blocks_);
+    pending_from_ = blocks_.size();
     pending_delta_ = 0;
+    pending_lines_ = 0;
+    found_line_ = kNone;
     wrap_dirty_ = true;
     anchor_ = caret_ = 0;
     goal_column_ = kNoGoal;
@@ -145,15 +218,11 @@ void TextModel::SetWrapColumns(size_t columns) {
     wrap_dirty_ = true;
 }
 
-size_t TextModel::HardEnd(size_t i) const {
-    return i + 1 < HardCount() ? HardStart(i + 1) - 2 : text_.size();
-}
-
-size_t TextModel::HardLineOf(size_t offset) const {
-    size_t lo = 0, hi = HardCount();  // HardStart(lo) <= offset < HardStart(hi)
+size_t TextModel::BlockOfLine(size_t line) const {
+    size_t lo = 0, hi = blocks_.size();  // BlockLine(lo) <= line < BlockLine(hi)
     while (hi - lo > 1) {
         size_t mid = lo + (hi - lo) / 2;
-        if (HardStart(mid) <= offset)
+        if (BlockLine(mid) <= line)
             lo = mid;
         else
             hi = mid;
@@ -161,11 +230,80 @@ size_t TextModel::HardLineOf(size_t offset) const {
     return lo;
 }
 
+size_t TextModel::BlockOfOffset(size_t offset) const {
+    size_t lo = 0, hi = blocks_.size();  // BlockStart(lo) <= offset < BlockStart(hi)
+    while (hi - lo > 1) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (BlockStart(mid) <= offset)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+size_t TextModel::HardStart(size_t i) const {
+    size_t b = BlockOfLine(i);
+    size_t line = BlockLine(b), at = BlockStart(b);
+    if (found_line_ != kNone && found_line_ > line && found_line_ <= i) {
+        line = found_line_;
+        at = found_start_;
+    }
+    if (line < i) {
+        size_t left = i - line;
+        ScanBreaks(text_, at, BlockEnd(b), b + 1 == blocks_.size(), [&](size_t start) {
+            at = start;
+            return --left > 0;
+        });
+        assert(left == 0 && "a block holds its lines");
+    }
+    found_line_ = i;
+    found_start_ = at;
+    return at;
+}
+
+size_t TextModel::HardEnd(size_t i) const {
+    if (i + 1 >= HardCount()) return text_.size();
+    size_t next = HardStart(i);
+    ScanBreaks(text_, next, text_.size(), true, [&](size_t start) {
+        next = start;
+        return false;
+    });
+    return next - 2;
+}
+
+size_t TextModel::HardLineOf(size_t offset) const {
+    size_t b = BlockOfOffset(offset);
+    size_t line = BlockLine(b), last = BlockEndLine(b) - 1, at = BlockStart(b);
+    if (found_line_ != kNone && found_line_ > line && found_line_ <= last &&
+        found_start_ <= offset) {
+        line = found_line_;
+        at = found_start_;
+    }
+    if (line < last) {
+        // The lines that begin in (at, offset].
+        bool at_end = offset >= text_.size();
+        ScanBreaks(text_, at, at_end ? text_.size() : offset + 1, at_end, [&](size_t start) {
+            at = start;
+            return ++line < last;
+        });
+    }
+    found_line_ = line;
+    found_start_ = at;
+    return line;
+}
+
 void TextModel::Settle(size_t k) {
     if (k > pending_from_) {
-        for (size_t i = pending_from_; i < k; ++i) starts_[i] += pending_delta_;
+        for (size_t i = pending_from_; i < k; ++i) {
+            blocks_[i].start += pending_delta_;
+            blocks_[i].line += pending_lines_;
+        }
     } else {
-        for (size_t i = k; i < pending_from_; ++i) starts_[i] -= pending_delta_;
+        for (size_t i = k; i < pending_from_; ++i) {
+            blocks_[i].start -= pending_delta_;
+            blocks_[i].line -= pending_lines_;
+        }
     }
     pending_from_ = k;
 }
@@ -173,12 +311,19 @@ void TextModel::Settle(size_t k) {
 void TextModel::EnsureWrap() const {
     if (!wrap_dirty_ || wrap_columns_ == 0) return;
     wrapped_.clear();
-    for (size_t i = 0; i < HardCount(); ++i) {
-        size_t start = HardStart(i);
-        std::string_view line(text_.data() + start, HardEnd(i) - start);
+    // The text's own lines in turn: [start, end) each.
+    size_t start = 0;
+    auto wrap = [&](size_t end) {
+        std::string_view line(text_.data() + start, end - start);
         for (auto [offset, length] : WrapPieces(line, wrap_columns_))
             wrapped_.push_back({start + offset, length});
-    }
+    };
+    ScanBreaks(text_, 0, text_.size(), true, [&](size_t next) {
+        wrap(next - 2);
+        start = next;
+        return true;
+    });
+    wrap(text_.size());
     wrap_dirty_ = false;
 }
 
@@ -326,25 +471,51 @@ void TextModel::Replace(size_t from, size_t to, std::string_view text) {
         ++to;
     text = text.substr(0, kMostBytes - (text_.size() - (to - from)));
 
+    // The blocks of the lines the range touches are built again from the
+    // first one's start to the end of those lines; the lines of the last
+    // block after them stay as they are, as a block of their own unless
+    // they fit in the one built before them.
     size_t first = HardLineOf(from);
     size_t last = HardLineOf(to);
+    size_t bf = BlockOfLine(first), bl = BlockOfLine(last);
     bool has_next = last + 1 < HardCount();
-    size_t lo = HardStart(first);
+    size_t lo = BlockStart(bf);
     size_t hi = has_next ? HardStart(last + 1) : text_.size();
-    Settle(last + 1);
+    size_t first_line = BlockLine(bf);
+    size_t old_lines = last + 1 - first_line;
+    size_t tail_lines = BlockEndLine(bl) - (last + 1);
+    size_t tail_end = BlockEnd(bl);
+    Settle(bl + 1);
 
     ForgetColumnsFrom(from);
     text_.replace(from, to - from, text);
     size_t delta = text.size() - (to - from);  // modulo 2^N
-    std::vector<Offset> fresh;
-    ScanBreaks(text_, lo, hi + delta, !has_next, fresh);
+    std::vector<Block> fresh;
+    size_t lines = BuildBlocks(lo, hi + delta, !has_next, first_line, fresh);
+    if (tail_lines > 0) {
+        const Block &end = fresh.back();
+        size_t end_lines = first_line + lines - end.line;
+        if (end_lines + tail_lines > block_lines_ || tail_end + delta - end.start >= block_bytes_)
+            fresh.push_back(
+                {static_cast<Offset>(hi + delta), static_cast<uint32_t>(first_line + lines)});
+    }
 
-    starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(first) + 1,
-                  starts_.begin() + static_cast<ptrdiff_t>(last) + 1);
-    starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(first) + 1, fresh.begin(), fresh.end());
-    pending_from_ = first + 1 + fresh.size();
+    // The fresh blocks take the place of [bf, bl].
+    size_t old_count = bl + 1 - bf;
+    size_t common = std::min(old_count, fresh.size());
+    auto at = blocks_.begin() + static_cast<ptrdiff_t>(bf);
+    std::copy(fresh.begin(), fresh.begin() + static_cast<ptrdiff_t>(common), at);
+    if (fresh.size() > old_count)
+        blocks_.insert(at + static_cast<ptrdiff_t>(old_count),
+                       fresh.begin() + static_cast<ptrdiff_t>(old_count), fresh.end());
+    else
+        blocks_.erase(at + static_cast<ptrdiff_t>(common), at + static_cast<ptrdiff_t>(old_count));
+    pending_from_ = bf + fresh.size();
     pending_delta_ += static_cast<Offset>(delta);  // and the shift modulo 2^32
-    if (pending_from_ >= starts_.size()) pending_delta_ = 0;
+    pending_lines_ += static_cast<uint32_t>(lines - old_lines);
+    line_count_ += lines - old_lines;
+    if (pending_from_ >= blocks_.size()) pending_delta_ = pending_lines_ = 0;
+    found_line_ = kNone;
 
     wrap_dirty_ = true;
     // The edit may have joined a lone CR and a lone LF into a line end.

@@ -8,11 +8,16 @@
 // sequence where one decodes, otherwise a single byte (shown as Latin-1);
 // each takes one column, and tabs stop every 8 columns.
 //
-// The index of the text's own lines is kept up to date through edits: an
-// edit rescans only the lines it touches, and the shift it gives the lines
-// after them is applied lazily, so that typing at one place costs no work in
-// proportion to the text beyond moving its bytes. Wrapped lines are computed
-// again after an edit, when next asked for.
+// The index of the text's own lines holds one entry for each block of
+// consecutive lines (at most kBlockLines of them, and fewer than kBlockBytes
+// bytes before the block's last line begins): where the block begins and the
+// number of its first line. A line is found by its block and a scan through
+// the block's bytes, so that a text of millions of short lines holds an
+// index of a few bytes for each hundred lines. The index is kept up to date
+// through edits: an edit rescans only the blocks it touches, and the shift it
+// gives the blocks after them is applied lazily, so that typing at one place
+// costs no work in proportion to the text beyond moving its bytes. Wrapped
+// lines are computed again after an edit, when next asked for.
 #pragma once
 
 #ifndef PENSTAND_WIN_CONTROLS_INTERNALS
@@ -51,7 +56,19 @@ public:
     using Offset = uint32_t;
     static constexpr size_t kMostBytes = UINT32_MAX;
 
-    TextModel() { SetText({}); }
+    // A block holds at most kBlockLines lines, and fewer than kBlockBytes
+    // bytes lie between its start and the start of its last line.
+    static constexpr size_t kBlockLines = 128;
+    static constexpr size_t kBlockBytes = 4096;
+
+    TextModel() : TextModel(kBlockLines, kBlockBytes) {}
+    // With blocks of other limits (at least 1 each): for tests, which make
+    // them small to have many blocks in a short text.
+    TextModel(size_t block_lines, size_t block_bytes)
+        : block_lines_(std::max<size_t>(block_lines, 1)),
+          block_bytes_(std::max<size_t>(block_bytes, 1)) {
+        SetText({});
+    }
 
     // Replaces the whole text; the caret goes to its start.
     void SetText(std::string_view text);
@@ -120,13 +137,40 @@ public:
     void MoveCaret(Move move, bool extend, size_t page = 1);
 
 private:
-    size_t HardCount() const { return starts_.size(); }
-    size_t HardStart(size_t i) const {
-        return i >= pending_from_ ? static_cast<Offset>(starts_[i] + pending_delta_) : starts_[i];
+    // One block of lines: where its first line starts and that line's number.
+    struct Block {
+        Offset start;
+        uint32_t line;
+    };
+    // Builds blocks for the lines that start in [lo, hi) of text_ (lo a
+    // line's start, its number line), and for one at hi with at_end, and
+    // appends them to out; returns the number of lines.
+    size_t BuildBlocks(size_t lo, size_t hi, bool at_end, size_t line,
+                       std::vector<Block> &out) const;
+
+    size_t HardCount() const { return line_count_; }
+    size_t BlockStart(size_t b) const {
+        return b >= pending_from_ ? static_cast<Offset>(blocks_[b].start + pending_delta_)
+                                  : blocks_[b].start;
     }
+    size_t BlockLine(size_t b) const {
+        return b >= pending_from_ ? static_cast<uint32_t>(blocks_[b].line + pending_lines_)
+                                  : blocks_[b].line;
+    }
+    // Where the block after b begins (the text's end after the last one),
+    // and the number of its first line (the line count after the last one).
+    size_t BlockEnd(size_t b) const {
+        return b + 1 < blocks_.size() ? BlockStart(b + 1) : text_.size();
+    }
+    size_t BlockEndLine(size_t b) const {
+        return b + 1 < blocks_.size() ? BlockLine(b + 1) : line_count_;
+    }
+    size_t BlockOfLine(size_t line) const;
+    size_t BlockOfOffset(size_t offset) const;
+    size_t HardStart(size_t i) const;
     size_t HardEnd(size_t i) const;
     size_t HardLineOf(size_t offset) const;
-    // Applies the pending shift so that the entries before k are exact.
+    // Applies the pending shift so that the blocks before k are exact.
     void Settle(size_t k);
     // After text_ is replaced: the line index built anew, the caret at 0.
     void Reindex();
@@ -136,13 +180,22 @@ private:
     size_t NotInBreak(size_t offset) const;
 
     std::string text_;
-    // Where each of the text's own lines starts, in four bytes (a text of
-    // millions of short lines holds more index than text with eight).
-    // Entries from pending_from_ on are short of their value by
-    // pending_delta_ (modulo 2^32).
-    std::vector<Offset> starts_;
+    size_t block_lines_;
+    size_t block_bytes_;
+    // The blocks in order, the first at 0. Entries from pending_from_ on
+    // are short of their values by pending_delta_ and pending_lines_
+    // (modulo 2^32).
+    std::vector<Block> blocks_;
+    size_t line_count_ = 1;
     size_t pending_from_ = 0;
     Offset pending_delta_ = 0;
+    uint32_t pending_lines_ = 0;
+    // The line HardStart or HardLineOf found last and its start, where a
+    // scan for a later line of the same block may begin (lines shown one
+    // after another are asked for in turn); forgotten at every edit.
+    mutable size_t found_line_ = kNone;
+    mutable size_t found_start_ = 0;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
     size_t wrap_columns_ = 0;
     struct Piece {
