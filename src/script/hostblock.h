@@ -130,7 +130,8 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
 // name in the run record, then "echo Done" and "exit", and after them the
 // data, which only the helper program reads: PlaceData where the work names
 // a message, `copyOf` gives the copy and they can be made, a line "W", and
-// the identity data. Empty when `finished` is not such a script or `id` is
+// the identity data; and "echo Done" again last, as every finished script
+// ends. Empty when `finished` is not such a script or `id` is
 // not such a name.
 std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,

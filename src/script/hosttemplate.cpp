@@ -237,7 +237,7 @@ function fastline(l,   f, r) {
 }
 # The identity data, each part read once: the "From " lines ("f" and the
 # number), then after a line "I" the Message-IDs ("i") and header digests
-# ("h"), and what the check looks for in them.
+# ("h") up to the script's last line, and what the check looks for in them.
 function wantfroms(   l, k) {
   if (wfrom) return
   wfrom = 1
@@ -251,7 +251,7 @@ function wantrest(   l, j, k, kk, f) {
   wantfroms()
   if (wrest) return
   wrest = 1
-  while ((getline l < self) > 0) {
+  while ((getline l < self) > 0 && l != "echo Done") {
     k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1) + 0
     if (substr(l, 1, 1) == "i") wi[k] = substr(l, 4 + length(k "")); else wh[k] = substr(l, 4 + length(k ""))
   }
@@ -641,4 +641,5 @@ awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/a
 set qst = $status
 goto qafter
 @DATA@
+echo Done
 )CSH";

@@ -162,7 +162,7 @@ std::string NoHeaders(int) {
 }
 
 // The data after the script's last command: from the line the helper
-// program is told, to the end.
+// program is told, up to the script's last line, "echo Done".
 std::vector<std::string> DataLines(const std::string &script) {
     const std::string key = " -v dataline=";
     std::size_t at = script.find(key);
@@ -175,6 +175,8 @@ std::vector<std::string> DataLines(const std::string &script) {
         if (n >= first) lines.push_back(script.substr(pos, end - pos));
         pos = end + 1;
     }
+    if (lines.empty() || lines.back() != "echo Done") return {};
+    lines.pop_back();
     return lines;
 }
 

@@ -361,10 +361,10 @@ bool ReadFile(const std::string &path, std::string &bytes) {
 }
 
 // The lines of a finished output script that its mail program reads: those
-// after the line that feeds the here-document to mail ("<<'WORD'", and at
-// its end "> mail_log", or the program's error output going to the
-// helper file "err"), up to the closing line 'WORD', each with its line
-// feed.
+// after the line that starts the mail here-document ("<<'WORD'", and at
+// its end "> mail_log" as the script is written, or as the host block has
+// it, the here-document going to its helper file "heredoc"), up to the
+// closing line 'WORD', each with its line feed.
 bool MailHereDocument(const std::string &script, std::string &lines) {
     size_t at = 0;
     std::string word;
@@ -376,7 +376,7 @@ bool MailHereDocument(const std::string &script, std::string &lines) {
         if (word.empty()) {
             size_t q = line.find("<<'");
             if (q != std::string::npos &&
-                (line.ends_with("> mail_log") || line.ends_with(">& \"$qtmp/err\""))) {
+                (line.ends_with("> mail_log") || line.starts_with("cat > \"$qtmp/heredoc\" <<'"))) {
                 size_t close = line.find('\'', q + 3);
                 if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
             }
