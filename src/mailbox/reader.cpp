@@ -13,6 +13,7 @@
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
 #include "shell/shell.h"
+#include "win/eightbytes.h"
 
 HWND hRd = 0, hRdEdit = 0, hRdQuit = 0, hRdView = 0, hRdShown = 0;
 int16_t RawView = 0;
@@ -124,39 +125,16 @@ private:
     std::unique_ptr<char[]> buf_;
 };
 
-// Line feeds are looked for eight bytes at a time, as one 64-bit word whose
-// lowest byte is the first.
-constexpr uint64_t kOnes = 0x0101010101010101u;
-
-uint64_t Word(const char *p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-// The high bit of each byte of w that equals c, and no other bit.
-uint64_t BytesEqual(uint64_t w, unsigned char c) {
-    uint64_t x = w ^ (kOnes * c);
-    return ~(((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
-}
-
-// How many bytes of a BytesEqual mask are set (without a popcount
-// instruction, which not every x86-64 processor has).
-size_t HighBits(uint64_t mask) {
-    return static_cast<size_t>(((mask >> 7) * kOnes) >> 56);
-}
-
 // How many bytes the raw view's text of a chunk takes; prev_cr says whether
 // the byte before it was a CR, and is set to whether its last one is.
 size_t RawSize(std::string_view chunk, bool &prev_cr) {
     size_t size = chunk.size(), i = 0;
     bool cr = prev_cr;
     for (; i + 8 <= chunk.size(); i += 8) {
-        uint64_t w = Word(chunk.data() + i);
-        uint64_t crs = BytesEqual(w, '\r');
-        uint64_t bare = BytesEqual(w, '\n') & ~((crs << 8) | (cr ? 0x80u : 0u));
-        size += HighBits(bare);
+        uint64_t w = win::EightBytes(chunk.data() + i);
+        uint64_t crs = win::BytesEqual(w, '\r');
+        uint64_t bare = win::BytesEqual(w, '\n') & ~((crs << 8) | (cr ? 0x80u : 0u));
+        size += win::HighBits(bare);
         cr = (crs >> 63) != 0;
     }
     for (; i < chunk.size(); ++i) {
@@ -181,7 +159,7 @@ char *PutRaw(std::string_view chunk, bool &prev_cr, char *out) {
         cr = c == '\r';
     };
     for (; p + 8 <= end; p += 8) {
-        if (BytesEqual(Word(p), '\n') == 0) {
+        if (win::BytesEqual(win::EightBytes(p), '\n') == 0) {
             std::memcpy(out, p, 8);
             out += 8;
             cr = p[7] == '\r';

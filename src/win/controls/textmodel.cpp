@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "eightbytes.h"
 #include "paint.h"
 
 namespace win {
@@ -26,34 +27,11 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Line ends are looked for eight bytes at a time, as one 64-bit word whose
-// lowest byte is the first.
-constexpr uint64_t kOnes = 0x0101010101010101u;
-
-uint64_t Word(const char *p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-// The high bit of each byte of w that equals c, and no other bit.
-uint64_t BytesEqual(uint64_t w, unsigned char c) {
-    uint64_t x = w ^ (kOnes * c);
-    return ~(((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80);
-}
-
-// How many bytes of a BytesEqual mask are set (without a popcount
-// instruction, which not every x86-64 processor has).
-size_t HighBits(uint64_t mask) {
-    return static_cast<size_t>(((mask >> 7) * kOnes) >> 56);
-}
-
 // The line ends among the 8 bytes at p: the high bit of each LF that a CR
 // comes right before. cr_before says whether the byte before p is a CR
 // that counts, and is set to whether the last of the 8 is one.
 uint64_t LineEnds(const char *p, bool &cr_before) {
-    uint64_t w = Word(p);
+    uint64_t w = EightBytes(p);
     uint64_t cr = BytesEqual(w, '\r');
     uint64_t ends = BytesEqual(w, '\n') & ((cr << 8) | (cr_before ? 0x80u : 0u));
     cr_before = (cr >> 63) != 0;
