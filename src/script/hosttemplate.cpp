@@ -207,7 +207,9 @@ function sizeline(l) {
 function checkstart(   l, f, s, cmd, n) {
   ck = 1; gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
   while (n < dataline - 1 && (getline l < self) > 0) n++
-  if (n != dataline - 1 || (getline l < self) <= 0) { bad = "the script's own data cannot be read"; return }
+  if (n != dataline - 1 || (getline l < self) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
+    bad = "the script's own data cannot be read (was the script changed?)"; return
+  }
   if (substr(l, 1, 2) == "F ") {
     split(l, f, " ")
     cmd = "head -c " f[2] " " shq(tmp "/box") " | cksum > " shq(tmp "/sum")

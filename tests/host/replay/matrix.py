@@ -456,7 +456,10 @@ LONG_ID = "<" + "".join("%08d" % i for i in range(1200)) + "@example.org>"
 LONGMSG = ("From long@example.org Mon Jan  9 10:00:00 2024\nFrom: long@example.org\nSubject: long-id\n"
            "Message-ID:\n " + "\n ".join(LONG_ID[i:i + 70] for i in range(0, len(LONG_ID), 70)) +
            "\n\ntext of long-id\n")
-TWISTED = os.path.join(os.environ.get("PENSTAND_SHARED_DIR", os.path.join(os.path.dirname(DRIVE), "..", "..", "shared")), "corpus", "twisted", "twisted-python-2012.mbox")
+# ../shared beside the project's folder, which holds tests/host/replay.
+SHARED = os.environ.get("PENSTAND_SHARED_DIR", os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "shared"))
+TWISTED = os.path.join(SHARED, "corpus", "twisted", "twisted-python-2012.mbox")
 
 
 def crlf(t):
