@@ -136,10 +136,15 @@ std::string Between(const std::string &s, const std::string &from, const std::st
     return s.substr(a, s.find(to, a) - a);
 }
 
-// `s` with its first `what` replaced by `with`.
+// `s` with its first `what` replaced by `with`; the benchmark stops where
+// the script no longer holds `what`, so that no variant is timed unchanged.
 std::string Replaced(std::string s, const std::string &what, const std::string &with) {
     std::size_t at = s.find(what);
-    if (at != std::string::npos) s.replace(at, what.size(), with);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "bench_replay: the script has no line \"%s\"\n", what.c_str());
+        std::exit(1);
+    }
+    s.replace(at, what.size(), with);
     return s;
 }
 

@@ -195,7 +195,6 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
 
 void CopyShape::Feed(std::string_view bytes) {
     crc_ = CksumUpdate(crc_, bytes);
-    size_ += static_cast<long long>(bytes.size());
     while (!bytes.empty()) {
         const std::size_t nl = bytes.find('\n');
         const std::string_view part = bytes.substr(0, nl);
@@ -235,7 +234,7 @@ void CopyShape::EndLine() {
 
 std::uint32_t CopyShape::Cksum() const {
     std::uint32_t crc = crc_;
-    for (auto n = static_cast<unsigned long long>(size_); n != 0; n >>= 8) {
+    for (auto n = static_cast<unsigned long long>(Size()); n != 0; n >>= 8) {
         const char c = static_cast<char>(n & 0xff);
         crc = CksumUpdate(crc, std::string_view(&c, 1));
     }

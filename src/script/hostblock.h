@@ -91,10 +91,10 @@ public:
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
 
-    long long Size() const { return size_; }
+    long long Size() const { return lineStart_ + lineLength_; }
     long long Lines() const { return lines_; }
     std::uint32_t Cksum() const;
-    bool EndsLine() const { return size_ > 0 && lineLength_ == 0; }
+    bool EndsLine() const { return lineStart_ > 0 && lineLength_ == 0; }
     bool EndsEmpty() const { return lastEmpty_; }
     const std::vector<FromLine> &FromLines() const { return froms_; }
 
@@ -102,7 +102,7 @@ private:
     void EndLine();
 
     std::uint32_t crc_ = 0;
-    long long size_ = 0, lines_ = 0;
+    long long lines_ = 0;
     long long lineStart_ = 0;   // the offset of the line not yet ended
     long long lineLength_ = 0;  // and its length so far
     char head_[5] = {};         // its first bytes
