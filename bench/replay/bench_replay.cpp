@@ -3,16 +3,18 @@
 // "From " line), a finished script that acts on every one of them, and for
 // each host mail program installed (bsd-mailx, s-nail, GNU mail) the time it
 // takes to open the mailbox and leave ("x") and to list every message's size
-// ("size *", which the check waits for), beside the time of the check as the
-// script runs it under csh: writing its helper program, the program's list
-// of sizes of a private copy and, at the same time, the awk pass. The check
-// runs twice: on a host mailbox that is the copy with a new mail after it
-// (each message known by its place) and on one where the first message was
-// deleted since the copy (each message found by what identifies it). Medians
-// of five runs each, taken in turn. The check's answers are checked too:
-// every message found, and all but the deleted one. Run by root, it runs
-// the programs as nobody: GNU mail rewrites a mailbox that it may write,
-// even when it leaves with "x".
+// ("size *"), beside the time of the check: alone, as the script runs it
+// under csh (its helper program, the program's list of sizes of a private
+// copy and, at the same time, the awk pass), and within the user's run of
+// the whole script, whose program leaves at once: what the check adds is
+// that run's time less the run with no check and the program's own opening
+// of the mailbox. Each runs on two host mailboxes: the copy with a new mail
+// after it (each message known by its place) and the copy without its first
+// message (each message found by what identifies it). Medians of five runs
+// each, taken in turn. The answers are checked too: every message found,
+// and all but the deleted one. Run by root, it runs the programs as nobody:
+// GNU mail rewrites a mailbox that it may write, even when it leaves with
+// "x".
 //
 // usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
 #include <sys/wait.h>
@@ -192,9 +194,10 @@ int main(int argc, char **argv) {
     const std::string check =
         Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
         "\\cp \"$qbox\" \"$qtmp/box\"\n\\chmod 400 \"$qtmp/box\"\n\\tail -c +" + tailAt +
-        " \"$qtmp/box\" > \"$qtmp/tail\"\nset qc = (`printf 'size *\\nx\\n' | mail -N -f "
-        "\"$qtmp/box\" |& awk -v task=check -v prog=$qp -v tmp=\"$qtmp\" -v dataline=" +
-        dataline + " -f \"$qtmp/awk\" \"$qtmp/box\"`)\n";
+        " \"$qtmp/box\" > \"$qtmp/tail\"\nset qc = (`awk -v task=check -v prog=$qp -v "
+        "tmp=\"$qtmp\" "
+        "-v dataline=" +
+        dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
     struct Program {
         const char *name, *word, *binary, *session;
     };
@@ -241,31 +244,33 @@ int main(int argc, char **argv) {
         // mailbox. What its check adds: its time, less that of the script
         // with no check and of its program opening the mailbox and leaving.
         const std::string run = dir + "/run-" + p.word, home = run + "/home";
-        auto fresh = [&](const std::string &script) {
-            return "rm -rf \"" + run + "\" && mkdir -p \"" + home + "\" && cp \"" + grown +
+        auto fresh = [&](const std::string &script, const std::string &spool) {
+            return "rm -rf \"" + run + "\" && mkdir -p \"" + home + "\" && cp \"" + spool +
                    "\" \"" + run + "/spool\" && cp \"" + dir + "/" + script + "\" \"" + run +
                    "/quill.out\" && " + own + "\"" + run + "\" && cd \"" + run + "\" && ";
         };
         const std::string runEnv = as + "env -i HOME=\"" + home + "\" USER=nobody MAIL=\"" + run +
                                    "/spool\" " + path + "LC_ALL=C ";
-        const std::string alone =
-            fresh("none.out") + runEnv + "sh -c 'printf \"x\\n\" | " + p.session + " > log 2>&1'";
-        std::vector<double> opens, lists, alones;
+        auto alone = [&](const std::string &spool) {
+            return fresh("none.out", spool) + runEnv + "sh -c 'printf \"x\\n\" | " + p.session +
+                   " > log 2>&1'";
+        };
+        std::vector<double> opens, lists, alones[2];
         for (int i = 0; i < 5; ++i) {
             opens.push_back(Run(open));
             lists.push_back(Run(list));
-            alones.push_back(Run(alone));
+            for (int h = 0; h < 2; ++h) alones[h].push_back(Run(alone(hosts[h].box)));
         }
-        const double o = Median(opens), a = Median(alones);
+        const double o = Median(opens);
         std::printf("%-9s  open %.2f s   list %.2f s   open as the script's program %.2f s\n",
-                    p.name, o, Median(lists), a);
+                    p.name, o, Median(lists), Median(alones[0]));
         for (const std::string &awk : awks) {
             std::filesystem::remove(bin + "/awk");
             std::filesystem::create_symlink("/usr/bin/" + awk, bin + "/awk");
             const std::string tmp = dir + "/tmp-" + p.word;
             const char *variants[] = {"beside.out", "first.out", "none.out"};
-            std::vector<double> checks[2], scripts[3];
-            std::string answers[2], said;
+            std::vector<double> checks[2], scripts[2][3];
+            std::string answers[2], said[2];
             for (int i = 0; i < 5; ++i) {
                 for (int h = 0; h < 2; ++h) {
                     const std::string csh =
@@ -277,11 +282,12 @@ int main(int argc, char **argv) {
                                             "\" && " + own + "\"" + tmp + "\" \"" + dir +
                                             "/answer\" && " + env + "csh -f \"" + csh + "\""));
                     answers[h] = ReadAll(dir + "/answer");
-                }
-                for (int v = 0; v < 3; ++v) {
-                    scripts[v].push_back(
-                        Run(fresh(variants[v]) + runEnv + "csh quill.out > said 2>&1", true));
-                    if (v == 0) said = ReadAll(run + "/said");
+                    for (int v = 0; v < 3; ++v) {
+                        scripts[h][v].push_back(Run(
+                            fresh(variants[v], hosts[h].box) + runEnv + "csh quill.out > said 2>&1",
+                            true));
+                        if (v == 0) said[h] = ReadAll(run + "/said");
+                    }
                 }
             }
             std::printf("  %s\n", awk.c_str());
@@ -293,19 +299,27 @@ int main(int argc, char **argv) {
                     Median(checks[h]), Median(checks[h]) / o,
                     right ? "every message found\n" : ("check said: " + answers[h]).c_str());
             }
-            const bool found = said.find("each message is found at its place") != std::string::npos;
-            failed += !found;
-            const double none = Median(scripts[2]);
-            for (int v = 0; v < 2; ++v) {
-                if (v == 1 && std::string(p.word) == "gnu") continue;
-                const double added = Median(scripts[v]) - none - a;
-                std::printf(
-                    "    the script, its check %-21s %.2f s (no check %.2f s): the check "
-                    "adds %.2f s, ratio to open %.2f%s\n",
-                    v == 0 && std::string(p.word) != "gnu" ? "beside the program"
-                                                           : "before the program",
-                    Median(scripts[v]), none, added, added / o,
-                    v == 0 ? (found ? "   every message found" : "   messages not found") : "");
+            // What the user's run says: each message at its place on the
+            // grown mailbox; only the deleted message not found on the other.
+            const bool found[2] = {
+                said[0].find("each message is found at its place") != std::string::npos,
+                said[1].find("message 1 of the copy") != std::string::npos &&
+                    said[1].find("no message is acted on") == std::string::npos};
+            for (int h = 0; h < 2; ++h) {
+                failed += !found[h];
+                const double none = Median(scripts[h][2]), a = Median(alones[h]);
+                for (int v = 0; v < 2; ++v) {
+                    if (v == 1 && std::string(p.word) == "gnu") continue;
+                    const double added = Median(scripts[h][v]) - none - a;
+                    std::printf(
+                        "    the script on %-24s its check %-18s %.2f s (no check %.2f s, "
+                        "program %.2f s): the check adds %.2f s, ratio to open %.2f%s\n",
+                        (std::string(hosts[h].what) + ",").c_str(),
+                        v == 0 && std::string(p.word) != "gnu" ? "beside the program"
+                                                               : "before the program",
+                        Median(scripts[h][v]), none, a, added, added / o,
+                        v == 0 ? (found[h] ? "   as it should" : "   NOT as it should") : "");
+                }
             }
         }
     }

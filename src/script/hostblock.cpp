@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char *kStartLine = "echo executing mail......";
 constexpr const char *kDoneLine = "echo Done";
-constexpr int kHeadLines = 6;  // the preamble up to its "endif"
+constexpr int kHeadLines = 6;             // the preamble up to its "endif"
+constexpr std::size_t kSizesALine = 700;  // message sizes on one "S" line, at most 11 bytes each
 
 // The CRC of POSIX cksum (polynomial 0x04C11DB7, most significant bit
 // first), eight bytes a step: tables[k][b] is the CRC of byte b followed by
@@ -268,6 +269,35 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
     out.reserve(froms.size() + 1);
     out.push_back("F " + std::to_string(copy.Size()) + " " + std::to_string(copy.Cksum()) + " " +
                   std::to_string(copy.Lines()) + " " + (copy.EndsEmpty() ? "1" : "0"));
+    // The size in lines of each message of the copy as the scan listed it,
+    // where each begins at a "From " line of the copy.
+    std::vector<long long> sizes;
+    for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
+        auto at = std::lower_bound(
+            froms.begin(), froms.end(), meta[n].fromOffset,
+            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
+        if (at == froms.end() || at->offset != meta[n].fromOffset) {
+            sizes.clear();
+            break;
+        }
+        if (!sizes.empty()) sizes.back() = at->line - sizes.back();
+        sizes.push_back(at->line);
+    }
+    if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
+        std::string line = "S";
+        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j)
+            line += " " + std::to_string(sizes[j]);
+        out.push_back(line);
+    }
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+        if (alike[j] > 1)
+            out.push_back("A " + std::to_string(numbers[j]) + " " + std::to_string(alike[j]));
+    }
+    for (std::size_t i = 0; i < froms.size(); ++i) {
+        if (work[i] && froms[i].openTo > 0)
+            out.push_back("O " + std::to_string(numbers[work[i] - 1]));
+    }
     for (std::size_t i = 0; i < froms.size(); ++i) {
         const CopyShape::FromLine &f = froms[i];
         const std::size_t j = work[i];

@@ -114,9 +114,14 @@ private:
 
 // The data's lines for a host mailbox that begins with the copy: the "F"
 // line (size, cksum, line count, 1 where the copy's last line is empty, else
-// 0) and for each "From " line of the copy its number, the message of the
-// work that begins there or 0, 1 where an empty line comes before it, its
-// CopyShape::openTo, and the message's `alike` count. Empty (the check then
+// 0); "S" lines with the size in lines of each message the scan listed, in
+// order, 700 to a line (none where a message does not begin at a "From "
+// line of the copy); an "A" line with the number and `alike` count of each
+// message of the work whose count is above 1; an "O" line with the number
+// of each whose header lines run into a "From " line; and for each "From " line of
+// the copy its number, the message of the work that begins there or 0, 1
+// where an empty line comes before it, its CopyShape::openTo, and the
+// message's `alike` count. Empty (the check then
 // goes by identity alone) where the copy does not begin with a "From " line,
 // does not end a line, has a "From " line ending in CR, or a message of the
 // work does not begin at a "From " line of it.

@@ -88,30 +88,58 @@ function digest(s,   i, n, a, b, c) {
   return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
 function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
+# A key of an array that holds "From " lines, as a key that mawk can tell
+# from others: mawk hashes only the first and last five characters of a
+# long key, which "From " lines share (the year, "LFrom"). The five before
+# the year (minutes and seconds) and the sender's first five come first and
+# last.
+function hk(s,   n) { n = length(s); return n > 20 ? substr(s, n - 9, 5) s substr(s, 7, 5) : s }
 function idnorm(s) { gsub(/[ \t\r]/, "", s); return s }
 function volatile(s) {
   s = tolower(s)
   return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
 }
-function hdrline(s) {
-  if (s ~ /^[ \t]/) { if (!skiphdr) hdr = hdr s "\n"; return }
-  skiphdr = volatile(s)
-  if (!skiphdr) hdr = hdr s "\n"
-  if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1; return }
-  inid = 0
+# The header lines that identify a message (h, its header text): without
+# those that mail programs rewrite and their continuation lines, each
+# without a trailing CR and ending in a line break.
+function stable(h,   n, a, j, s, out, skip) {
+  n = split(h, a, "\n")
+  for (j = 1; j <= n; j++) {
+    s = a[j]
+    if (substr(s, length(s)) == "\r") s = substr(s, 1, length(s) - 1)
+    if (s !~ /^[ \t]/) skip = volatile(s)
+    if (!skip) out = out s "\n"
+  }
+  return out
 }
-# One message of the program's list, found at line r of the mailbox: the
-# messages of the work that it is.
-function hostmsg(r, m,   k, w, j, n) {
-  if (r in pos) {
-    if (!(r in hopen && hopen[r] < next_at)) { k = pos[r]; cnt[k] += alike[k]; at[k] = m }
+# The Message-ID in a header text: the value of its first Message-ID line
+# with its continuation lines, blanks, tabs, CRs and line breaks taken out.
+function msgid(h,   p, n, q) {
+  if (tolower(substr(h, 1, 11)) == "message-id:") p = 12
+  else if (match(h, /\n[Mm][Ee][Ss][Ss][Aa][Gg][Ee]-[Ii][Dd]:/)) p = RSTART + 12
+  else return ""
+  h = substr(h, p); n = 0
+  while ((q = index(substr(h, n + 1), "\n")) > 0 && substr(h, n + q + 1, 1) ~ /[ \t]/) n += q
+  if (q > 0) h = substr(h, 1, n + q - 1)
+  gsub(/[ \t\r\n]/, "", h)
+  return h
+}
+# One message of the program's list, at the i-th "From " line of the
+# mailbox: the messages of the work that it is.
+function hostmsg(i, m,   k, w, j, n) {
+  if (i in pos) {
+    if (!(i in hopen && hopen[i] < next_at)) { k = pos[i]; cnt[k] += alike[k]; at[k] = m }
     return
   }
-  k = (r in hopen && hopen[r] < next_at) ? "" : rec[r]
-  if (!(k in wkey)) return
-  n = split(wkey[k], w, " ")
+  k = (i in hopen && hopen[i] < next_at) ? "" : rec[i]
+  if (k == "" || (k = wkey[k]) == "") return
+  if (!index(k, " ")) {
+    if (!((k in wh) && wh[k] != dg[i])) { cnt[k]++; at[k] = m }
+    return
+  }
+  n = split(k, w, " ")
   for (j = 1; j <= n; j++) {
-    if (wh[w[j]] != "" && wh[w[j]] != dg[r]) continue
+    if ((w[j] in wh) && wh[w[j]] != dg[i]) continue
     cnt[w[j]]++; at[w[j]] = m
   }
 }
@@ -159,22 +187,21 @@ function flush(   i) {
   print "."; print "unset editheaders"
 }
 function note(s) { print s > (tmp "/acct") }
+# The check (task check or run) is done before awk reads its input, while
+# the program lists the sizes of the messages; where the check acts on no
+# message in a run, the program is told to leave ("x") at once.
 BEGIN {
   st = 0; filt = task == "filter" || task == "run"
-  if (task == "run") {
-    listcmd = "printf 'size *\\nx\\n' | mail -N -f " shq(tmp "/box") " > " shq(tmp "/list") " 2>&1"
-    printf "" | listcmd
+  if (task == "check" || task == "run") {
+    gnu = prog == "gnu"; lists(gnu ? 0 : -1)
+    checkstart(); if (gnu) lists(1)
+    if (fast) { readlists(); placeok() }
+    scanbox(fast ? tmp "/tail" : tmp "/box")
+    if (!fast) readlists()
+    checkend(); checkresult()
+    if (task == "check") exit
+    if (drop) { print "x"; exit }
   }
-  if (task == "check" || task == "run") checkstart()
-}
-task == "run" && ck && FILENAME != ARGV[1] { checkdone(NR - 1); if (drop) exit }
-/^From / { if (ck) { fromline(); next } }
-ck {
-  if (pend && ($0 == "" || $0 == "\r")) pend = 0
-  if (!inhead) { if (gnu && $0 == "") eb = FNR + base }
-  else if ($0 == "" || $0 == "\r") { if ($0 == "") eb = FNR + base; inhead = 0 }
-  else if (inhead == 1 && (needh || inid || /^[Mm][Ee][Ss][Ss][Aa][Gg][Ee]-[Ii][Dd]:/)) headline()
-  next
 }
 task == "detect" {
   if ($0 ~ /GNU Mailutils/) p = "gnu"
@@ -191,12 +218,15 @@ function sizeline(l) {
   len[++ns] = l + 0
 }
 # The check reads the mailbox while the program lists it, so it cannot know
-# yet where the program's messages begin: it notes every "From " line (rec,
-# a message's identity where its "From " line is one the work names, with
-# dg the digest of its header lines where needed, cr a CR at its end, pe an
-# empty line before it, hopen the next "From " line where one comes before
-# the empty line that ends its header lines), and at the end it walks the
-# program's list, which it reads from its standard input.
+# yet where the program's messages begin: it notes every "From " line, by
+# its place among them (lno, its line; rec, a message's identity where its
+# "From " line is one the work names, with dg the digest of its header
+# lines where needed; cr, a CR at its end; pe, an empty line before it;
+# hopen, the next "From " line where one comes before the empty line that
+# ends its header lines), and then walks the program's list (its standard
+# input, or the list file in a run). Arrays are indexed by that place, not
+# by line: mawk hashes a number by its low bits, which the lines of
+# messages of a like size share.
 # Where the host mailbox begins with exactly the bytes of the copy (its
 # size and cksum are in the data's "F" line), the data give those notes for
 # the copy's lines, and each message of the work is known by its place
@@ -204,8 +234,8 @@ function sizeline(l) {
 # messages are known by what identifies them. alike is how many messages of
 # the copy each one cannot be told from.
 # The cksum runs while awk reads the data.
-function checkstart(   l, f, s, cmd, n) {
-  ck = 1; gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
+function checkstart(   l, f, s, cmd, n, a) {
+  gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
   while (n < dataline - 1 && (getline l < self) > 0) n++
   if (n != dataline - 1 || (getline l < self) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
     bad = "the script's own data cannot be read (was the script changed?)"; return
@@ -214,102 +244,198 @@ function checkstart(   l, f, s, cmd, n) {
     split(l, f, " ")
     cmd = "head -c " f[2] " " shq(tmp "/box") " | cksum > " shq(tmp "/sum")
     printf "" | cmd
-    while ((getline l < self) > 0 && l != "W") fastline(l)
+    while ((getline l < self) > 0 && l != "W") {
+      if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
+      else if (substr(l, 1, 2) == "A ") { split(l, a, " "); amb[a[2] + 0] = a[3] + 0 }
+      else if (substr(l, 1, 2) == "O ") opn[substr(l, 3) + 0] = 1
+      else pl[++npl] = l
+    }
     close(cmd)
     s = ""; getline s < (tmp "/sum")
     fast = s == f[3] " " f[2]
-    if (!fast) { split("", rec); split("", pe); split("", hopen); split("", pos); nw = 0; pend = 0 }
-    if (fast) {
-      base = f[4] + 0; if (f[5] == 1) eb = base
-      ARGV[1] = tmp "/tail"
-      wantfroms()
-      while ((getline l < ARGV[1]) > 0) {
-        if (substr(l, 1, 5) == "From " && !wrest) { sub(/\r$/, "", l); if (key(l) in wantfrom) wantrest() }
-      }
-      close(ARGV[1])
-    }
   }
-  if (!fast) wantrest()
+  numbers(fast ? tmp "/tail" : tmp "/box")
+  if (fast) { base = f[4] + 0; if (f[5] == 1) eb = base } else wantrest()
 }
-function fastline(l,   f, r) {
-  split(l, f, " "); r = f[1] + 0; rec[r] = ""
-  if (f[3] == 1) pe[r] = 1
-  if (f[4] > 0) hopen[r] = f[4] + 0; else if (f[4] < 0) pend = r
-  if (f[2] > 0) { pos[r] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0 }
+function fastline(l,   f, i) {
+  split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = ""
+  if (f[3] == 1) pe[i] = 1
+  if (f[4] > 0) hopen[i] = f[4] + 0; else if (f[4] < 0) pend = i
+  if (f[2] > 0) { pos[i] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0 }
 }
 # The identity data, each part read once: the "From " lines ("f" and the
 # number), then after a line "I" the Message-IDs ("i") and header digests
 # ("h") up to the script's last line, and what the check looks for in them.
-function wantfroms(   l, k) {
+function wantfroms(   l, k, f) {
   if (wfrom) return
   wfrom = 1
   while ((getline l < self) > 0 && l != "I") {
-    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1) + 0
-    wf[k] = substr(l, 4 + length(k "")); wantfrom[wf[k]] = 1
+    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1)
+    f = substr(l, 4 + length(k)); k += 0
+    wf[k] = f; wantfrom[hk(f)] = 1
     if (!fast) order[++nw] = k
   }
 }
-function wantrest(   l, j, k, kk, f) {
+# A message's "h" line comes right after its "i" line.
+function wantrest(   l, k, kk, v) {
   wantfroms()
   if (wrest) return
   wrest = 1
   while ((getline l < self) > 0 && l != "echo Done") {
-    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1) + 0
-    if (substr(l, 1, 1) == "i") wi[k] = substr(l, 4 + length(k "")); else wh[k] = substr(l, 4 + length(k ""))
+    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1)
+    v = substr(l, 4 + length(k)); k += 0
+    if (substr(l, 1, 1) == "i") {
+      kk = hk(wf[k]) SUBSEP v
+      if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
+    } else { wh[k] = v; hwant[kk] = 1 }
   }
-  for (j = 1; j <= nw; j++) {
-    k = order[j]; f = wf[k]; kk = f SUBSEP wi[k]
-    if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
-    if (wh[k] != "") { needfrom[f] = 1; hwant[kk] = 1 }
+}
+# The mailbox (or what follows the copy) a message at a time: a record is
+# a "From " line and the lines up to the next one, read with the record
+# separator a line break and "From " (the first record may be text before
+# any "From " line). Counting the lines of a record costs more than reading
+# it, so grep numbers the "From " lines and wc counts the lines, started
+# (numbers) while awk reads the data. An awk that takes only one character
+# as the record separator cannot do this.
+function numbers(f,   q) {
+  q = shq(tmp "/nums")
+  numcmd = "grep -n -a '^From ' " shq(f) " | cut -d: -f1 | tr '\\n' ' ' > " q "; echo >> " q "; wc -l < " shq(f) " >> " q
+  printf "" | numcmd
+}
+function scanbox(f,   T, held, n, l, t, pr) {
+  close(numcmd)
+  l = ""; getline l < (tmp "/nums")
+  if (nfl) { nln = split(l, t, " "); for (n = 1; n <= nln; n++) lno[nfl + n] = t[n] + base }
+  else nln = split(l, lno, " ")
+  l = ""; getline l < (tmp "/nums"); close(tmp "/nums")
+  pr = tmp "/rs"; printf "a\nb\nFrom c\n" > pr; close(pr)
+  RS = "\nFrom "; T = ""; getline T < pr; close(pr)
+  if (T != "a\nb") { RS = "\n"; bad = "this awk cannot read the mailbox a message at a time"; return }
+  n = 0
+  while ((getline T < f) > 0) {
+    if (n) { scanrec(held, n); T = "From " T }
+    held = T; n++
+  }
+  close(f)
+  if (n) {
+    if (substr(held, length(held)) == "\n") held = substr(held, 1, length(held) - 1); else l++
+    scanrec(held, n)
+  }
+  RS = "\n"
+  lines = l + base
+  if (openend) hopen[openend] = lines + 1
+  if (n - lead != nln) bad = "the mailbox's From lines could not be read"
+  if (pend && !(lead && closeat("\n" lead1, 1))) hopen[pend] = nln ? lno[nfl + 1] : lines + 1
+  nfl += nln
+}
+# Where the header lines of a record T end, its "From " line ending at e:
+# the line break before the first line that is empty or a lone CR, or 0
+# where no such line comes.
+function closeat(T, e,   p, q, L) {
+  p = index(T, "\n\n")
+  q = index(p ? substr(T, 1, p) : T, "\n\r\n")
+  if (q && (!p || q < p)) p = q
+  if (p || e == 0) return p
+  L = length(T)
+  if (substr(T, L) == "\n") return L
+  if (substr(T, L - 1) == "\n\r") return L - 1
+  return 0
+}
+# Record i of the mailbox, T without the line break that ends it: the notes
+# of its "From " line (above), at place j among them.
+function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
+  before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n"
+  if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
+  j = i - lead
+  if (j > nln) return
+  j += nfl
+  if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
+  e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
+  if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
+  k = hk(key(fl))
+  # The data are read by line, the mailbox by message.
+  if (!wfrom) { rs = RS; RS = "\n"; wantfroms(); RS = rs }
+  if (!(k in wantfrom)) { rec[j] = ""; return }
+  if (!wrest) { rs = RS; RS = "\n"; wantrest(); RS = rs }
+  q = e ? closeat(T, e) : 0
+  if (q) h = q > e ? substr(T, e + 1, q - e - 1) : ""
+  else {
+    h = e ? substr(T, e + 1) : ""
+    if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
+  }
+  k = k SUBSEP key(msgid(h)); rec[j] = k
+  if (k in hwant) dg[j] = digest(stable(h))
+}
+# The program's list of sizes of the private copy, in pieces (list.1 ...):
+# one "size *"; for GNU mail, whose list costs the most, first the number of
+# the last message (step 0), then pieces of the list made side by side, as
+# many as the host has processors, up to 8 (step 1); step 2 waits for them.
+function lists(step,   box, l, n, p, k, a) {
+  if (step == 2) { for (k = 1; k <= nlist; k++) close(lcmd[k]); return }
+  box = shq(tmp "/box")
+  if (step == 1) {
+    close(lcmd[1]); n = 0
+    while ((getline l < (tmp "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
+    close(tmp "/list.0")
+    p = 1; "getconf _NPROCESSORS_ONLN 2>/dev/null" | getline p; close("getconf _NPROCESSORS_ONLN 2>/dev/null")
+    p += 0; if (p > 8) p = 8; if (p > int(n / 2000) + 1) p = int(n / 2000) + 1; if (p < 1) p = 1
+  }
+  if (step < 1 || n < 1) p = 1
+  nlist = p
+  for (k = 1; k <= p; k++) {
+    a = step == 0 ? "$" : step < 0 || n < 1 ? "*" : (int((k - 1) * n / p) + 1) "-" int(k * n / p)
+    lcmd[k] = "printf 'size " a "\\nx\\n' | mail -N -f " box " > " shq(tmp "/list." (step ? k : 0)) " 2>&1"
+    printf "" | lcmd[k]
   }
 }
-function fromline(   s) {
-  if (op) closemsg(FNR + base)
-  r = FNR + base; rec[r] = ""; inhead = 0
-  if (pend) { hopen[pend] = r; pend = 0 }
-  if (gnu && eb == r - 1) pe[r] = 1
-  s = $0
-  if (index(s, "\r")) { if (sub(/\r$/, "", s)) cr[r] = 1 }
-  hkey = key(s)
-  if (!(hkey in wantfrom)) return
-  op = 1; inhead = 1; hid = ""; hdr = ""; inid = 0; skiphdr = 0; needh = hkey in needfrom
+function readlists(   l, k) {
+  lists(2)
+  for (k = 1; k <= nlist; k++) {
+    while ((getline l < (tmp "/list." k)) > 0) sizeline(l)
+    close(tmp "/list." k)
+  }
 }
-function headline(   s) {
-  s = $0
-  if (index(s, "\r")) sub(/\r$/, "", s)
-  if (inid && s ~ /^[ \t]/) hid = hid s
-  else if (inid) { inid = 0; if (!needh) { inhead = 2; return } }
-  if (needh) hdrline(s)
-  else if (hid == "" && tolower(substr(s, 1, 11)) == "message-id:") { hid = substr(s, 12); inid = 1 }
+# Where the host mailbox begins with the copy: where the program's list
+# begins with the sizes of the copy's messages ("S"), the program numbers
+# them as the copy does, and each message of the work but the copy's last
+# is at its own number (placed: the number of that last message; amb, the
+# messages the copy cannot tell apart). The walk then begins at that last
+# message, of which the place lines are read; otherwise it reads them all.
+function placeok(   j, n, v, m, k, ok, last, top) {
+  ok = nsv > 0
+  for (j = 1; j <= nsv && ok; j++) {
+    n = split(sv[j], v, " ")
+    for (k = 1; k <= n; k++) {
+      m++; last = v[k] + 0
+      if (j == nsv && k == n) break
+      if (m > ns || len[m] + gnu != last) { ok = 0; break }
+    }
+  }
+  top = 1
+  if (ok && m <= ns) {
+    placed = m; walkfrom = base + 1 - last
+    for (top = npl; top > 1 && pl[top] + 0 > walkfrom; top--) ;
+  }
+  for (j = top; j <= npl; j++) fastline(pl[j])
+  split("", pl)
 }
-function closemsg(nextline,   k) {
-  op = 0
-  if (inhead) hopen[r] = nextline
-  inhead = 0
-  k = hkey SUBSEP key(idnorm(hid))
-  rec[r] = k
-  if (needh && (k in hwant)) dg[r] = digest(hdr)
-}
-# n: how many lines awk read of the mailbox (or of its tail).
-function checkend(n,   l, m, src) {
-  lines = n + base
-  if (op) closemsg(lines + 1)
-  if (pend) hopen[pend] = lines + 1
-  src = task == "run" ? tmp "/list" : "-"
-  while ((getline l < src) > 0) sizeline(l)
-  above = lines > 0 && !(1 in rec)
-  if (1 in cr) crlf = 1
-  next_at = 1
-  for (m = 1; m <= ns && bad == ""; m++) {
-    if (prog == "gnu" && !(next_at in rec) && ((next_at + 1) in pe)) next_at++
-    if (!(next_at in rec)) { bad = "message " m " does not begin where the program says"; break }
-    if (next_at in cr) crlf = 1
-    r = next_at; next_at += len[m] + (prog == "gnu" ? 1 : 0)
-    hostmsg(r, m)
+function checkend(   l, m, k, i, L) {
+  above = !fast && lines > 0 && !(nfl > 0 && lno[1] == 1)
+  if (!above && !fast && (1 in cr)) crlf = 1
+  next_at = placed ? walkfrom : 1; i = 1
+  for (m = placed ? placed : 1; m <= ns && bad == ""; m++) {
+    while (i <= nfl && (L = lno[i] + 0) < next_at) i++
+    if (gnu && i <= nfl && L == next_at + 1 && (i in pe)) next_at++
+    if (i > nfl || L != next_at) { bad = "message " m " does not begin where the program says"; break }
+    if (i in cr) crlf = 1
+    next_at += len[m] + gnu
+    hostmsg(i, m)
   }
   hm = m - 1
 }
-task == "filter" && FILENAME == ARGV[1] { map[$1] = $2; next }
+task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else if ($1 == "X") skipped[$2 + 0] = 1; else map[$1] = $2; next }
+# The host's number of message n of the copy, or 0 where it is not acted on.
+function hostnum(n) { return n < placed && !(n in skipped) ? n : map[n] + 0 }
 filt && st == 0 {
   if ($0 ~ /^mail( |$)/) {
     st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; note("mail")
@@ -319,7 +445,7 @@ filt && st == 0 {
   }
   if ($0 ~ /^[rR] [0-9]+$/) {
     n = substr($0, 3) + 0
-    if (map[n]) { st = 2; print substr($0, 1, 2) map[n]; note("reply"); next }
+    if ((h = hostnum(n))) { st = 2; print substr($0, 1, 2) h; note("reply"); next }
     st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept)
     if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
     print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
@@ -333,10 +459,10 @@ filt && st == 0 {
     what = w == "d" ? "delete" : "save"; n = substr($0, 3); sub(/ .*/, "", n); n += 0
     rest = substr($0, 4 + length(n ""))
   }
-  if (!map[n]) { note("skip " what " " n); next }
-  if (what == "read") print (prog == "snail" ? "type " : "") map[n]
-  else if (what == "delete") print "d " map[n]
-  else print "s " map[n] " " rest
+  if (!(h = hostnum(n))) { note("skip " what " " n); next }
+  if (what == "read") print (prog == "snail" ? "type " : "") h
+  else if (what == "delete") print "d " h
+  else print "s " h " " rest
   note(what == "save" ? "save " rest : what)
   next
 }
@@ -372,7 +498,7 @@ task == "account" && FILENAME == ARGV[1] {
   else c[$1]++
   next
 }
-task == "account" && FILENAME == ARGV[3] { fl[++nf] = "quill: " $0; next }
+task == "account" && FILENAME == ARGV[3] { fl[++nfl] = "quill: " $0; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { wl[++nwl] = "  " $0; next }
 task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
@@ -381,6 +507,13 @@ task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\
 # program lists; how many of the work's are not found; and whether they
 # were looked for by place or by identity. In a run, a check that acts on
 # no message leaves the program at once ("x").
+# A message of the work that is not acted on, and why.
+function skipmsg(k, why) {
+  skips++; skipped[k] = 1
+  if (placed && task != "run") print "X", k > mapf
+  wantfroms()
+  print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
+}
 function checkresult(   j, k, why, s) {
   if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
   if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
@@ -389,6 +522,14 @@ function checkresult(   j, k, why, s) {
   skips = 0
   for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
   mapf = tmp "/map"
+  if (state != "ok") placed = 0
+  if (placed) {
+    if (task != "run") print "V", placed > mapf
+    for (k = 1; k < placed; k++) {
+      if (k in opn) skipmsg(k, "it is no longer in the mailbox")
+      else if ((k in amb) || (k in cnt)) { cnt[k] += (k in amb) ? amb[k] : 1; skipmsg(k, "it matches " cnt[k] " messages of the mailbox") }
+    }
+  }
   for (j = 1; j <= nw; j++) {
     k = order[j]
     if (state != "ok") continue
@@ -399,9 +540,7 @@ function checkresult(   j, k, why, s) {
     if (cnt[k] == 1) why = "another message of the copy is the same message"
     else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
     else why = "it is no longer in the mailbox"
-    skips++
-    wantfroms()
-    print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
+    skipmsg(k, why)
   }
   close(tmp "/skipped")
   if (bad != "") { print "quill: " bad > (tmp "/unsure"); close(tmp "/unsure") }
@@ -409,15 +548,9 @@ function checkresult(   j, k, why, s) {
   if (task == "run") { print s > (tmp "/checked"); close(tmp "/checked") } else print s
   if (task == "run" && (state != "ok" || ns == 0)) drop = 1
 }
-function checkdone(n) {
-  ck = 0; close(listcmd); checkend(n); checkresult()
-  if (drop) print "x"
-}
 END {
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
-  if (task == "check") { checkend(NR); checkresult() }
-  if (task == "run" && ck) checkdone(NR)
   if (task == "account") {
     printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
     for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
@@ -551,7 +684,7 @@ if ($qtask == run) then
 set qc = (stopped 0 0 identity)
 if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
 if ($#qc != 4) set qc = (stopped 0 0 identity)
-\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list"
+\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list.1"
 endif
 switch ($qc[1])
 case above:
@@ -580,9 +713,10 @@ set qst = $status
 endif
 set qstep = done
 goto qend
-# The check: the host's program lists every message's size, on a private
-# read-only copy of the mailbox (GNU mail rewrites a mailbox it may write,
-# also when it leaves with "x"), while awk reads the same copy, or only what
+# The check: the host's program lists every message's size (GNU mail in
+# pieces side by side), on a private read-only copy of the mailbox (GNU
+# mail rewrites a mailbox it may write, also when it leaves with "x"),
+# while awk reads the same copy, or only what
 # follows the copy's bytes where the mailbox begins with them; the lines
 # are then cut where the list says, and each message the work names is
 # looked for by its place or by what identifies it. For bsd-mailx and
@@ -599,9 +733,9 @@ if (-r "$qbox" && ! -z "$qbox") then
 if ("@TAILAT@" != 0) \tail -c +@TAILAT@ "$qtmp/box" > "$qtmp/tail"
 if ($qp != gnu && @NAMED@ > 0) then
 set qtask = run
-set qin = "$qtmp/box"
+set qin = "$qtmp/empty"
 else
-set qc = (`printf 'size *\nx\n' | mail -N -f "$qtmp/box" |& awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qtmp/box"`)
+set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
 \rm -f "$qtmp/box" "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif

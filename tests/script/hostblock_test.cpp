@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -299,9 +300,12 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     meta[3].fromOffset = 55;
     meta[4].fromOffset = 79;
     const CopyShape copy = ShapeOf(kCopy, 5);
-    EXPECT_EQ(
-        PlaceData(copy, {1, 3}, {1, 2}, meta),
-        (std::vector<std::string>{"F 79 236345948 9 0", "1 1 0 0 1", "6 0 1 8 0", "8 3 0 -1 2"}));
+    EXPECT_EQ(PlaceData(copy, {1, 3}, {1, 2}, meta),
+              (std::vector<std::string>{"F 79 236345948 9 0", "S 5 2 2", "A 3 2", "1 1 0 0 1",
+                                        "6 0 1 8 0", "8 3 0 -1 2"}));
+    // A message of the work whose header lines run into a "From " line.
+    const std::vector<std::string> open = PlaceData(copy, {2}, {1}, meta);
+    EXPECT_NE(std::find(open.begin(), open.end(), "O 2"), open.end());
     // A message of the work that does not begin at a "From " line, a copy
     // that does not begin with one, ends inside a line or has CR LF "From "
     // lines: no place data.
@@ -317,9 +321,9 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     ASSERT_TRUE(out);
     EXPECT_NE(out->find("\\tail -c +80 \"$qtmp/box\""), std::string::npos);
     const std::vector<std::string> data = DataLines(*out);
-    ASSERT_GE(data.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 5),
-              (std::vector<std::string>{"F 79 236345948 9 0", "1 1 0 0 1", "6 0 1 8 0",
+    ASSERT_GE(data.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 6),
+              (std::vector<std::string>{"F 79 236345948 9 0", "S 5 2 2", "1 1 0 0 1", "6 0 1 8 0",
                                         "8 3 0 -1 1", "W"}));
 }
 
