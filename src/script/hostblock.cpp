@@ -119,6 +119,20 @@ std::string IdentityKey(std::string_view value) {
     return value.size() > kLiteralMax ? Digest(value) : "L" + std::string(value);
 }
 
+std::string HeaderKey(std::string_view stable) {
+    std::string escaped;
+    for (char c : stable) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
+        if (escaped.size() > kLiteralMax) return Digest(stable);
+    }
+    return "L" + escaped;
+}
+
 std::string StableHeaders(std::string_view headerText) {
     static constexpr std::string_view kRewritten[] = {
         "status:",     "x-status:",   "x-uid:",          "x-imap:",
@@ -169,7 +183,7 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
         auto [at, made] = digests.try_emplace(n);
-        if (made) at->second = Digest(StableHeaders(headersOf(static_cast<int>(n))));
+        if (made) at->second = HeaderKey(StableHeaders(headersOf(static_cast<int>(n))));
         return at->second;
     };
     Identities out;

@@ -46,6 +46,12 @@ std::string Digest(std::string_view text);
 // most kLiteralMax bytes long, else its digest.
 std::string IdentityKey(std::string_view value);
 
+// The key of a message's StableHeaders as the identity data hold it: "L"
+// and the text with each backslash doubled and each line break written as
+// a backslash and "n", where that is at most kLiteralMax bytes long, else
+// the digest of the text.
+std::string HeaderKey(std::string_view stable);
+
 // The header lines that identify a message: its header text (the lines
 // after the "From " line up to the first empty line) without the lines
 // that mail programs rewrite (Status, X-Status, X-UID, X-IMAP, X-IMAPbase,
@@ -57,7 +63,7 @@ std::string StableHeaders(std::string_view headerText);
 // the key of its "From " line (without a trailing CR); then a line "I";
 // then for each "i", N and the key of its Message-ID with blanks, tabs and
 // CRs taken out (the key of an empty text where it has none), and "h", N
-// and the digest of StableHeaders where the message has no Message-ID or
+// and the HeaderKey of StableHeaders where the message has no Message-ID or
 // another message of the copy has both its "From " line and its
 // Message-ID. `headersOf(N)` gives message N's header text. A number the
 // scanner kept nothing for gets the key of an empty "From " line, which no

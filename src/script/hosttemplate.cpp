@@ -99,29 +99,35 @@ function volatile(s) {
   s = tolower(s)
   return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
 }
-# The header lines that identify a message (h, its header text): without
-# those that mail programs rewrite and their continuation lines, each
-# without a trailing CR and ending in a line break.
-function stable(h,   n, a, j, s, out, skip) {
+# The key of the header lines that identify a message (h, its header
+# text): those lines without the ones mail programs rewrite and their
+# continuation lines, each without a trailing CR and ending in a line
+# break, written with each backslash doubled and each line break as a
+# backslash and "n"; or the digest of the lines where that is longer than
+# 1,000 bytes.
+function stablekey(h,   n, a, j, s, out, raw, skip, b, m, i) {
   n = split(h, a, "\n")
   for (j = 1; j <= n; j++) {
     s = a[j]
     if (substr(s, length(s)) == "\r") s = substr(s, 1, length(s) - 1)
     if (s !~ /^[ \t]/) skip = volatile(s)
-    if (!skip) out = out s "\n"
+    if (skip) continue
+    raw = raw s "\n"
+    if (index(s, "\\")) { m = split(s, b, "\\"); s = b[1]; for (i = 2; i <= m; i++) s = s "\\\\" b[i] }
+    out = out s "\\n"
   }
-  return out
+  return length(out) > 1000 ? digest(raw) : "L" out
 }
 # The Message-ID in a header text: the value of its first Message-ID line
 # with its continuation lines, blanks, tabs, CRs and line breaks taken out.
-function msgid(h,   p, n, q) {
-  if (tolower(substr(h, 1, 11)) == "message-id:") p = 12
-  else if (match(h, /\n[Mm][Ee][Ss][Ss][Aa][Gg][Ee]-[Ii][Dd]:/)) p = RSTART + 12
-  else return ""
-  h = substr(h, p); n = 0
-  while ((q = index(substr(h, n + 1), "\n")) > 0 && substr(h, n + q + 1, 1) ~ /[ \t]/) n += q
+function msgid(h,   p, n, q, c) {
+  p = index("\n" tolower(h), "\nmessage-id:")
+  if (!p) return ""
+  h = substr(h, p + 11); n = 0
+  while ((q = index(substr(h, n + 1), "\n")) > 0 && ((c = substr(h, n + q + 1, 1)) == " " || c == "\t")) n += q
   if (q > 0) h = substr(h, 1, n + q - 1)
-  gsub(/[ \t\r\n]/, "", h)
+  while ((c = substr(h, 1, 1)) == " " || c == "\t") h = substr(h, 2)
+  if (h ~ /[ \t\r\n]/) gsub(/[ \t\r\n]/, "", h)
   return h
 }
 # One message of the program's list, at the i-th "From " line of the
@@ -364,7 +370,7 @@ function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
     if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
   }
   k = k SUBSEP key(msgid(h)); rec[j] = k
-  if (k in hwant) dg[j] = digest(stable(h))
+  if (k in hwant) dg[j] = stablekey(h)
 }
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of

@@ -109,12 +109,12 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
                                            "I",
                                            "i 1 L<a@example.org>",
                                            "i 2 L<b@example.org>",
-                                           "h 2 " + Digest("Subject: 2\n"),
+                                           "h 2 LSubject: 2\\n",
                                            "i 3 L",
-                                           "h 3 " + Digest("Subject: c\n"),
+                                           "h 3 LSubject: c\\n",
                                            "i 4 " + Digest(longId),
                                            "i 5 L<b@example.org>",
-                                           "h 5 " + Digest("Subject: 5\n"),
+                                           "h 5 LSubject: 5\\n",
                                            "i 9 L"};
     const Identities got = IdentityData({1, 2, 3, 4, 5, 9}, meta, headers);
     EXPECT_EQ(got.lines, flat);
@@ -148,6 +148,17 @@ TEST(Digest, RemaindersOfTheBytes) {
     EXPECT_EQ(Digest("\xff"), "H1:255:255");
     EXPECT_EQ(IdentityKey(std::string(1000, 'a')), "L" + std::string(1000, 'a'));
     EXPECT_EQ(IdentityKey(std::string(1001, 'a')).substr(0, 6), "H1001:");
+}
+
+// The key of header lines: the text itself, backslashes doubled and line
+// breaks written as a backslash and "n", up to 1,000 bytes; past that its
+// digest.
+TEST(HeaderKey, TheTextEscapedOrItsDigest) {
+    EXPECT_EQ(HeaderKey("Subject: a\\n\nX: b\n"), "LSubject: a\\\\n\\nX: b\\n");
+    EXPECT_EQ(HeaderKey(""), "L");
+    const std::string long1 = std::string(998, 'a') + "\n";
+    EXPECT_EQ(HeaderKey(long1), "L" + std::string(998, 'a') + "\\n");
+    EXPECT_EQ(HeaderKey(long1 + "b"), Digest(long1 + "b"));
 }
 
 TEST(HelperWord, NoLineEqualsIt) {

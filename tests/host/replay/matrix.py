@@ -6,7 +6,8 @@ of a mail's text ran, and the script's exit status and account. One table of
 cases (CASES); every case runs on every program under csh, and those marked
 tcsh=True under tcsh too (tcsh runs the same script, started again in the C
 locale). The script's helper program runs on mawk (Debian's awk) and, under
-csh, on gawk too, each where installed. MATRIX_ONLY=TEXT runs only the cases
+csh, on gawk and the one true awk of the BSDs (original-awk) too, each where
+installed. MATRIX_ONLY=TEXT runs only the cases
 whose "program shell awk name" holds TEXT.
 
 Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
@@ -31,7 +32,7 @@ WORK = os.path.join(HOME, "replay")
 FOLDERS = os.path.join(HOME, "Mail")
 PROGRAMS = ["bsd-mailx", "s-nail", "mailutils"]
 SHELLS = ["csh", "tcsh"]
-AWKS = [a for a in ("mawk", "gawk") if os.path.exists("/usr/bin/" + a)]
+AWKS = [a for a in ("mawk", "gawk", "original-awk") if os.path.exists("/usr/bin/" + a)]
 
 
 def awk_dir(awk):
@@ -448,9 +449,13 @@ COPY = join(M1, M2, M3, M4, M5)
 EMPTY = "From em@example.org Mon Jan  1 11:00:00 2024\nFrom: em@example.org\nSubject: empty\nMessage-ID: <em@example.org>\n\n"
 # Header lines that run straight into the next "From " line: no empty line.
 NOBLANK = "From nb@example.org Mon Jan  1 12:00:00 2024\nFrom: nb@example.org\nSubject: noblank\nMessage-ID: <nb@example.org>\n"
-# Two mails of one second without Message-ID, told apart by their headers.
-NOID_A = message(6, "twin@example.org", "twin-a", mid=False, from_line=SAME)
-NOID_B = message(7, "twin@example.org", "twin-b", mid=False, from_line=SAME)
+# Two mails of one second without Message-ID, told apart by their headers:
+# one with backslashes in them, the other with header lines too long to be
+# carried as they are (their digest is).
+NOID_A = message(6, "twin@example.org", "twin-a", mid=False, from_line=SAME).replace(
+    "\n\n", "\nX-Path: C:\\new\\n\\\\x\n\n", 1)
+NOID_B = message(7, "twin@example.org", "twin-b", mid=False, from_line=SAME).replace(
+    "\n\n", "\nX-Long: " + "x" * 1100 + "\n\n", 1)
 # A Message-ID folded to 9,600 characters.
 LONG_ID = "<" + "".join("%08d" % i for i in range(1200)) + "@example.org>"
 LONGMSG = ("From long@example.org Mon Jan  9 10:00:00 2024\nFrom: long@example.org\nSubject: long-id\n"
