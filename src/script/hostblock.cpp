@@ -187,24 +187,21 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         return at->second;
     };
     Identities out;
-    std::vector<std::string> rest = {"I"};
     for (int n : numbers) {
         const auto k = static_cast<std::size_t>(n);
         const std::string number = std::to_string(n) + " ";
         const std::string id = idOf(k);
-        out.lines.push_back("f " + number + IdentityKey(fromOf(k)));
-        rest.push_back("i " + number + IdentityKey(id));
+        out.lines.push_back("m " + number + IdentityKey(id) + " " + IdentityKey(fromOf(k)));
         int alike = 1;
         const auto group = byPair.find(pairOf(k));
         if (k < meta.size() && group != byPair.end() && (id.empty() || group->second.size() > 1)) {
             const std::string &digest = digestOf(k);
-            rest.push_back("h " + number + digest);
+            out.lines.push_back("h " + number + digest);
             alike = 0;
             for (std::size_t other : group->second) alike += digestOf(other) == digest;
         }
         out.alike.push_back(alike);
     }
-    out.lines.insert(out.lines.end(), rest.begin(), rest.end());
     return out;
 }
 

@@ -59,11 +59,11 @@ std::string HeaderKey(std::string_view stable);
 // every line without a trailing CR and ending in "\n".
 std::string StableHeaders(std::string_view headerText);
 
-// The identity data for those messages: for each, "f", its number N and
-// the key of its "From " line (without a trailing CR); then a line "I";
-// then for each "i", N and the key of its Message-ID with blanks, tabs and
-// CRs taken out (the key of an empty text where it has none), and "h", N
-// and the HeaderKey of StableHeaders where the message has no Message-ID or
+// The identity data for those messages: for each, "m", its number N, the
+// key of its Message-ID with blanks, tabs and CRs taken out (the key of an
+// empty text where it has none; no key holds a blank) and the key of its
+// "From " line (without a trailing CR); and right after it "h", N and the
+// HeaderKey of StableHeaders where the message has no Message-ID or
 // another message of the copy has both its "From " line and its
 // Message-ID. `headersOf(N)` gives message N's header text. A number the
 // scanner kept nothing for gets the key of an empty "From " line, which no

@@ -261,7 +261,7 @@ function checkstart(   l, f, s, cmd, n, a) {
     fast = s == f[3] " " f[2]
   }
   numbers(fast ? tmp "/tail" : tmp "/box")
-  if (fast) { base = f[4] + 0; if (f[5] == 1) eb = base } else wantrest()
+  if (fast) { base = f[4] + 0; if (f[5] == 1) eb = base } else wanted()
 }
 function fastline(l,   f, i) {
   split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = ""
@@ -269,31 +269,21 @@ function fastline(l,   f, i) {
   if (f[4] > 0) hopen[i] = f[4] + 0; else if (f[4] < 0) pend = i
   if (f[2] > 0) { pos[i] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0 }
 }
-# The identity data, each part read once: the "From " lines ("f" and the
-# number), then after a line "I" the Message-IDs ("i") and header digests
-# ("h") up to the script's last line, and what the check looks for in them.
-function wantfroms(   l, k, f) {
-  if (wfrom) return
-  wfrom = 1
-  while ((getline l < self) > 0 && l != "I") {
-    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1)
-    f = substr(l, 4 + length(k)); k += 0
-    wf[k] = f; wantfrom[hk(f)] = 1
-    if (!fast) order[++nw] = k
-  }
-}
-# A message's "h" line comes right after its "i" line.
-function wantrest(   l, k, kk, v) {
-  wantfroms()
-  if (wrest) return
-  wrest = 1
+# The identity data, read once: for each message of the work an "m" line
+# (its number, the key of its Message-ID, which holds no blank, and the key
+# of its "From " line), and where needed an "h" line right after it (the
+# key of its header lines); and what the check looks for in them.
+function wanted(   l, k, p, v, f, kk) {
+  if (wread) return
+  wread = 1
   while ((getline l < self) > 0 && l != "echo Done") {
-    k = substr(l, 3); k = substr(k, 1, index(k, " ") - 1)
-    v = substr(l, 4 + length(k)); k += 0
-    if (substr(l, 1, 1) == "i") {
-      kk = hk(wf[k]) SUBSEP v
-      if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
-    } else { wh[k] = v; hwant[kk] = 1 }
+    k = substr(l, 3); p = index(k, " "); v = substr(k, p + 1); k = substr(k, 1, p - 1) + 0
+    if (substr(l, 1, 1) == "h") { wh[k] = v; hwant[kk] = 1; continue }
+    p = index(v, " "); f = substr(v, p + 1); v = substr(v, 1, p - 1)
+    wf[k] = f; f = hk(f); wantfrom[f] = 1
+    if (!fast) order[++nw] = k
+    kk = f SUBSEP v
+    if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
   }
 }
 # The mailbox (or what follows the copy) a message at a time: a record is
@@ -360,9 +350,8 @@ function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
   if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
   k = hk(key(fl))
   # The data are read by line, the mailbox by message.
-  if (!wfrom) { rs = RS; RS = "\n"; wantfroms(); RS = rs }
+  if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
   if (!(k in wantfrom)) { rec[j] = ""; return }
-  if (!wrest) { rs = RS; RS = "\n"; wantrest(); RS = rs }
   q = e ? closeat(T, e) : 0
   if (q) h = q > e ? substr(T, e + 1, q - e - 1) : ""
   else {
@@ -517,7 +506,7 @@ task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\
 function skipmsg(k, why) {
   skips++; skipped[k] = 1
   if (placed && task != "run") print "X", k > mapf
-  wantfroms()
+  wanted()
   print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
 }
 function checkresult(   j, k, why, s) {

@@ -100,22 +100,15 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
     };
     const std::string c = "From c@example.org Tue Jan  9 10:00:00 2024";
     const std::string d = "From d@example.org Tue Jan  9 10:00:00 2024";
-    const std::vector<std::string> flat = {"f 1 L" + same,
-                                           "f 2 L" + same,
-                                           "f 3 L" + c,
-                                           "f 4 L" + d,
-                                           "f 5 L" + same,
-                                           "f 9 L",
-                                           "I",
-                                           "i 1 L<a@example.org>",
-                                           "i 2 L<b@example.org>",
+    const std::vector<std::string> flat = {"m 1 L<a@example.org> L" + same,
+                                           "m 2 L<b@example.org> L" + same,
                                            "h 2 LSubject: 2\\n",
-                                           "i 3 L",
+                                           "m 3 L L" + c,
                                            "h 3 LSubject: c\\n",
-                                           "i 4 " + Digest(longId),
-                                           "i 5 L<b@example.org>",
+                                           "m 4 " + Digest(longId) + " L" + d,
+                                           "m 5 L<b@example.org> L" + same,
                                            "h 5 LSubject: 5\\n",
-                                           "i 9 L"};
+                                           "m 9 L L"};
     const Identities got = IdentityData({1, 2, 3, 4, 5, 9}, meta, headers);
     EXPECT_EQ(got.lines, flat);
     EXPECT_EQ(got.alike, (std::vector<int>{1, 1, 1, 1, 1, 1}));
@@ -222,10 +215,9 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     const std::size_t last =
         out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");
     ASSERT_NE(last, std::string::npos);
-    EXPECT_EQ(DataLines(*out),
-              (std::vector<std::string>{"W", "f 1 L" + hostile,
-                                        "f 2 LFrom b@example.org Mon Jan  1 10:00:00 2024", "I",
-                                        "i 1 L<$x@example.org>", "i 2 L<b@x>"}));
+    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{
+                                   "W", "m 1 L<$x@example.org> L" + hostile,
+                                   "m 2 L<b@x> LFrom b@example.org Mon Jan  1 10:00:00 2024"}));
     EXPECT_GT(out->find("touch /tmp/pwned"), last);
     for (const char *p : {"@HEREDOC@", "@AWK@", "@MAIL@", "@ID@", "@TAILAT@"})
         EXPECT_EQ(out->find(p), std::string::npos) << p;
@@ -241,7 +233,7 @@ TEST(AddHostBlock, TheHelperProgramEndsAtItsOwnWord) {
     std::vector<std::string> awk =
         Section(*out, "cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
     EXPECT_GT(awk.size(), 50u);
-    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{"W", "I"}));
+    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{"W"}));
 }
 
 // A copy of three messages: the second's header lines run into the third's
