@@ -88,12 +88,6 @@ function digest(s,   i, n, a, b, c) {
   return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
 function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
-# A key of an array that holds "From " lines, as a key that mawk can tell
-# from others: mawk hashes only the first and last five characters of a
-# long key, which "From " lines share (the year, "LFrom"). The five before
-# the year (minutes and seconds) and the sender's first five come first and
-# last.
-function hk(s,   n) { n = length(s); return n > 20 ? substr(s, n - 9, 5) s substr(s, 7, 5) : s }
 function idnorm(s) { gsub(/[ \t\r]/, "", s); return s }
 function volatile(s) {
   s = tolower(s)
@@ -226,13 +220,10 @@ function sizeline(l) {
 # The check reads the mailbox while the program lists it, so it cannot know
 # yet where the program's messages begin: it notes every "From " line, by
 # its place among them (lno, its line; rec, a message's identity where its
-# "From " line is one the work names, with dg the digest of its header
+# "From " line is one the work names, with dg the key of its header
 # lines where needed; cr, a CR at its end; pe, an empty line before it;
 # hopen, the next "From " line where one comes before the empty line that
-# ends its header lines), and then walks the program's list (its standard
-# input, or the list file in a run). Arrays are indexed by that place, not
-# by line: mawk hashes a number by its low bits, which the lines of
-# messages of a like size share.
+# ends its header lines), and then walks the program's list of sizes.
 # Where the host mailbox begins with exactly the bytes of the copy (its
 # size and cksum are in the data's "F" line), the data give those notes for
 # the copy's lines, and each message of the work is known by its place
@@ -280,7 +271,7 @@ function wanted(   l, k, p, v, f, kk) {
     k = substr(l, 3); p = index(k, " "); v = substr(k, p + 1); k = substr(k, 1, p - 1) + 0
     if (substr(l, 1, 1) == "h") { wh[k] = v; hwant[kk] = 1; continue }
     p = index(v, " "); f = substr(v, p + 1); v = substr(v, 1, p - 1)
-    wf[k] = f; f = hk(f); wantfrom[f] = 1
+    wf[k] = f; wantfrom[f] = 1
     if (!fast) order[++nw] = k
     kk = f SUBSEP v
     if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
@@ -348,7 +339,7 @@ function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
   if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
   e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
   if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
-  k = hk(key(fl))
+  k = key(fl)
   # The data are read by line, the mailbox by message.
   if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
   if (!(k in wantfrom)) { rec[j] = ""; return }
@@ -493,7 +484,7 @@ task == "account" && FILENAME == ARGV[1] {
   else c[$1]++
   next
 }
-task == "account" && FILENAME == ARGV[3] { fl[++nfl] = "quill: " $0; next }
+task == "account" && FILENAME == ARGV[3] { fl[++nf] = "quill: " $0; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { wl[++nwl] = "  " $0; next }
 task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's

@@ -499,6 +499,14 @@ def home_file(name, text):
     return before
 
 
+def mail_log_locked(program, state):
+    # A mail_log the user cannot replace: a folder that takes no file.
+    d = os.path.join(state["out"], "mail_log")
+    os.mkdir(d, 0o555)
+    subprocess.run(["chown", USER, d])
+    return lambda: os.path.isdir(d) and os.rmdir(d)
+
+
 def noclobber_stale(program, state):
     cleanup = home_file(".cshrc", "set noclobber\n")(program, state)
     # Helper files of an interrupted run of an older script, under the names
@@ -649,6 +657,8 @@ CASES = [
          runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)]),
     Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
          runs=[Run(ok=False, sent=[], before=home_file("sendmail-exit", "75"))]),
+    Case("a mail_log that cannot be replaced", M1, M1, mails=[new_mail()],
+         runs=[Run(ok=False, says=["mail_log could not be written here"], before=mail_log_locked)]),
     Case("noclobber, stale helper files and another script's run record", COPY, COPY,
          mails=[new_mail()], actions=[("delete", 4)], runs=[Run(before=noclobber_stale)],
          check=check_holds("one", "two", "three", "five")),
