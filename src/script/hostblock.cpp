@@ -264,17 +264,21 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
     for (const CopyShape::FromLine &f : froms) {
         if (f.cr) return {};
     }
+    // The "From " line that begins at `offset`, or none.
+    auto fromAt = [&](long long offset) -> const CopyShape::FromLine * {
+        auto at = std::lower_bound(
+            froms.begin(), froms.end(), offset,
+            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
+        return at == froms.end() || at->offset != offset ? nullptr : &*at;
+    };
     // The message of the work that begins at each "From " line.
     std::vector<std::size_t> work(froms.size(), 0);
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto n = static_cast<std::size_t>(numbers[j]);
         if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return {};
-        const long long offset = meta[n].fromOffset;
-        auto at = std::lower_bound(
-            froms.begin(), froms.end(), offset,
-            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        if (at == froms.end() || at->offset != offset) return {};
-        work[static_cast<std::size_t>(at - froms.begin())] = j + 1;
+        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
+        if (!at) return {};
+        work[static_cast<std::size_t>(at - froms.data())] = j + 1;
     }
     std::vector<std::string> out;
     out.reserve(froms.size() + 1);
@@ -284,10 +288,8 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
     for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        auto at = std::lower_bound(
-            froms.begin(), froms.end(), meta[n].fromOffset,
-            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        if (at == froms.end() || at->offset != meta[n].fromOffset) {
+        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
+        if (!at) {
             sizes.clear();
             break;
         }
