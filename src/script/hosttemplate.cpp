@@ -88,7 +88,6 @@ function digest(s,   i, n, a, b, c) {
   return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
 function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
-function idnorm(s) { gsub(/[ \t\r]/, "", s); return s }
 function volatile(s) {
   s = tolower(s)
   return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
@@ -133,10 +132,6 @@ function hostmsg(i, m,   k, w, j, n) {
   }
   k = (i in hopen && hopen[i] < next_at) ? "" : rec[i]
   if (k == "" || (k = wkey[k]) == "") return
-  if (!index(k, " ")) {
-    if (!((k in wh) && wh[k] != dg[i])) { cnt[k]++; at[k] = m }
-    return
-  }
   n = split(k, w, " ")
   for (j = 1; j <= n; j++) {
     if ((w[j] in wh) && wh[w[j]] != dg[i]) continue
