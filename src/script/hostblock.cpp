@@ -179,7 +179,11 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     // The messages of the copy by "From " line and Message-ID.
     std::unordered_map<std::string, std::vector<std::size_t>> byPair;
     auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
-    for (std::size_t n = 1; n < meta.size(); ++n) byPair[pairOf(n)].push_back(n);
+    std::unordered_map<std::string_view, int> byFrom;
+    for (std::size_t n = 1; n < meta.size(); ++n) {
+        byPair[pairOf(n)].push_back(n);
+        ++byFrom[fromOf(n)];
+    }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
         auto [at, made] = digests.try_emplace(n);
@@ -196,7 +200,7 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         const auto group = byPair.find(pairOf(k));
         if (k < meta.size() && group != byPair.end() && (id.empty() || group->second.size() > 1)) {
             const std::string &digest = digestOf(k);
-            out.lines.push_back("h " + number + digest);
+            out.lines.push_back((byFrom[fromOf(k)] > 1 ? "h " : "g ") + number + digest);
             alike = 0;
             for (std::size_t other : group->second) alike += digestOf(other) == digest;
         }

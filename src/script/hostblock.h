@@ -65,7 +65,8 @@ std::string StableHeaders(std::string_view headerText);
 // "From " line (without a trailing CR); and right after it "h", N and the
 // HeaderKey of StableHeaders where the message has no Message-ID or
 // another message of the copy has both its "From " line and its
-// Message-ID. `headersOf(N)` gives message N's header text. A number the
+// Message-ID ("g" in place of "h" where no other message of the copy has
+// its "From " line). `headersOf(N)` gives message N's header text. A number the
 // scanner kept nothing for gets the key of an empty "From " line, which no
 // host message has. `alike`, one for each number, is how many messages of
 // the copy have all of that message's identity, itself included: those the

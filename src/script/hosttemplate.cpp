@@ -111,12 +111,14 @@ function stablekey(h,   n, a, j, s, out, raw, skip, b, m, i) {
   }
   return length(out) > 1000 ? digest(raw) : "L" out
 }
-# The Message-ID in a header text: the value of its first Message-ID line
-# with its continuation lines, blanks, tabs, CRs and line breaks taken out.
-function msgid(h,   p, n, q, c) {
-  p = index("\n" tolower(h), "\nmessage-id:")
+# The Message-ID of a record T whose header lines are T[e+1..q-1], e the
+# line break that ends its "From " line: the value of its first Message-ID
+# line with its continuation lines, blanks, tabs, CRs and line breaks taken
+# out.
+function msgid(T, e, q,   h, p, n, c) {
+  p = index(tolower(substr(T, e, q - e)), "\nmessage-id:")
   if (!p) return ""
-  h = substr(h, p + 11); n = 0
+  h = substr(T, e + p + 11, q - e - p - 11); n = 0
   while ((q = index(substr(h, n + 1), "\n")) > 0 && ((c = substr(h, n + q + 1, 1)) == " " || c == "\t")) n += q
   if (q > 0) h = substr(h, 1, n + q - 1)
   while ((c = substr(h, 1, 1)) == " " || c == "\t") h = substr(h, 2)
@@ -124,19 +126,17 @@ function msgid(h,   p, n, q, c) {
   return h
 }
 # One message of the program's list, at the i-th "From " line of the
-# mailbox: the messages of the work that it is.
+# mailbox: the messages of the work that it is (cnt, how many messages
+# each matches; at, the last; mc, how many match each message m). Two
+# messages of the work that one message matches are alike in every key, and
+# so match as many messages as each other.
 function hostmsg(i, m,   k, w, j, n) {
-  if (i in pos) {
-    if (!(i in hopen && hopen[i] < next_at)) { k = pos[i]; cnt[k] += alike[k]; at[k] = m }
-    return
-  }
-  k = (i in hopen && hopen[i] < next_at) ? "" : rec[i]
-  if (k == "" || (k = wkey[k]) == "") return
-  n = split(k, w, " ")
-  for (j = 1; j <= n; j++) {
-    if ((w[j] in wh) && wh[w[j]] != dg[i]) continue
-    cnt[w[j]]++; at[w[j]] = m
-  }
+  if (i in hopen && hopen[i] < next_at) return
+  if (i in pos) { k = pos[i]; cnt[k] += alike[k]; at[k] = m; mc[m]++; return }
+  if ((k = rec[i]) > 0) { cnt[k]++; at[k] = m; mc[m]++; return }
+  if (!(i in recs)) return
+  n = split(recs[i], w, " ")
+  for (j = 1; j <= n; j++) { k = w[j] + 0; cnt[k]++; at[k] = m; mc[m]++ }
 }
 function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
 # A message of the work as the user saw it: its "From " line.
@@ -214,9 +214,9 @@ function sizeline(l) {
 }
 # The check reads the mailbox while the program lists it, so it cannot know
 # yet where the program's messages begin: it notes every "From " line, by
-# its place among them (lno, its line; rec, a message's identity where its
-# "From " line is one the work names, with dg the key of its header
-# lines where needed; cr, a CR at its end; pe, an empty line before it;
+# its place among them (lno, its line; rec and recs, the messages of the
+# work that the message it begins is; cr, a CR at its end; pe, an empty
+# line before it;
 # hopen, the next "From " line where one comes before the empty line that
 # ends its header lines), and then walks the program's list of sizes.
 # Where the host mailbox begins with exactly the bytes of the copy (its
@@ -225,7 +225,8 @@ function sizeline(l) {
 # (pos): awk then reads only what follows the copy (the file tail), where
 # messages are known by what identifies them. alike is how many messages of
 # the copy each one cannot be told from.
-# The cksum runs while awk reads the data.
+# The cksum runs while awk reads the data, where the mailbox is not smaller
+# than the copy.
 function checkstart(   l, f, s, cmd, n, a) {
   gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
   while (n < dataline - 1 && (getline l < self) > 0) n++
@@ -234,7 +235,7 @@ function checkstart(   l, f, s, cmd, n, a) {
   }
   if (substr(l, 1, 2) == "F ") {
     split(l, f, " ")
-    cmd = "head -c " f[2] " " shq(tmp "/box") " | cksum > " shq(tmp "/sum")
+    cmd = "n=`wc -c < " shq(tmp "/box") "`; if [ $n -gt " f[2] " ]; then head -c " f[2] " " shq(tmp "/box") " | cksum; elif [ $n -eq " f[2] " ]; then cksum < " shq(tmp "/box") "; fi > " shq(tmp "/sum")
     printf "" | cmd
     while ((getline l < self) > 0 && l != "W") {
       if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
@@ -250,26 +251,52 @@ function checkstart(   l, f, s, cmd, n, a) {
   if (fast) { base = f[4] + 0; if (f[5] == 1) eb = base } else wanted()
 }
 function fastline(l,   f, i) {
-  split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = ""
+  split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = 0
   if (f[3] == 1) pe[i] = 1
   if (f[4] > 0) hopen[i] = f[4] + 0; else if (f[4] < 0) pend = i
-  if (f[2] > 0) { pos[i] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0 }
+  if (f[2] > 0) { pos[i] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0; if (f[2] > maxk) maxk = f[2] + 0 }
 }
 # The identity data, read once: for each message of the work an "m" line
 # (its number, the key of its Message-ID, which holds no blank, and the key
 # of its "From " line), and where needed an "h" line right after it (the
-# key of its header lines); and what the check looks for in them.
-function wanted(   l, k, p, v, f, kk) {
+# key of its header lines; "g" where no other message of the copy has its
+# "From " line). They are kept by their place o in the data, in the copy's
+# order: ono[o], the message's number; oid[o], ofk[o] and owh[o], its keys;
+# oun[o], where it has a "g" line. Where the copy's messages are known by
+# their place, what is read is what follows the copy, which is looked up by
+# its "From " lines: their keys are made at once.
+function wanted(   l, k, p, v, f, c) {
   if (wread) return
-  wread = 1
+  wread = 1; byf = fast; optr = 1
   while ((getline l < self) > 0 && l != "echo Done") {
     k = substr(l, 3); p = index(k, " "); v = substr(k, p + 1); k = substr(k, 1, p - 1) + 0
-    if (substr(l, 1, 1) == "h") { wh[k] = v; hwant[kk] = 1; continue }
+    c = substr(l, 1, 1)
+    if (c == "h" || c == "g") { owh[nd] = v; hl[++nh] = nd; if (c == "g") oun[nd] = 1; continue }
     p = index(v, " "); f = substr(v, p + 1); v = substr(v, 1, p - 1)
-    wf[k] = f; wantfrom[f] = 1
+    wf[k] = f; ono[++nd] = k; oid[nd] = v; ofk[nd] = f
+    if (fast) wantfrom[f] = 1
+    if (k > maxk) maxk = k
     if (!fast) order[++nw] = k
-    kk = f SUBSEP v
-    if (kk in wkey) wkey[kk] = wkey[kk] " " k; else wkey[kk] = k
+  }
+}
+# The work's messages by their keys, made the first time they are needed:
+# the keys of their "From " lines (wantfrom, byfrom); the places in the data
+# of those without an "h" line by "From " line and Message-ID (byid,
+# byboth), which no two of them share; and the places of those with one by
+# the same (byhead, bypair), which only messages with an "h" line share.
+function byfrom(   o) {
+  byf = 1
+  for (o = 1; o <= nd; o++) wantfrom[ofk[o]] = 1
+}
+function byboth(   o) {
+  byb = 1
+  for (o = 1; o <= nd; o++) if (!(o in owh)) byid[ofk[o] SUBSEP oid[o]] = o
+}
+function bypair(   j, o, p) {
+  byh = 1
+  for (j = 1; j <= nh; j++) {
+    o = hl[j]; p = ofk[o] SUBSEP oid[o]
+    byhead[p] = (p in byhead) ? byhead[p] " " o : o
   }
 }
 # The mailbox (or what follows the copy) a message at a time: a record is
@@ -314,8 +341,7 @@ function scanbox(f,   T, held, n, l, t, pr) {
 # the line break before the first line that is empty or a lone CR, or 0
 # where no such line comes.
 function closeat(T, e,   p, q, L) {
-  p = index(T, "\n\n")
-  q = index(p ? substr(T, 1, p) : T, "\n\r\n")
+  p = index(T, "\n\n"); q = index(T, "\n\r\n")
   if (q && (!p || q < p)) p = q
   if (p || e == 0) return p
   L = length(T)
@@ -324,9 +350,15 @@ function closeat(T, e,   p, q, L) {
   return 0
 }
 # Record i of the mailbox, T without the line break that ends it: the notes
-# of its "From " line (above), at place j among them.
-function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
-  before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n"
+# of its "From " line (above), at place j among them. rec[j] is the message
+# of the work that it is, or 0; recs[j], the messages where it is more than
+# one. Where the mailbox keeps the copy's order, a message is the one the
+# data name next (optr) or one a few after, found by comparing its keys: a
+# message without an "h" line has a "From " line and Message-ID that no
+# other message of the copy has, and one with a "g" line a "From " line that
+# no other has. Any other is looked up by its "From " line and Message-ID.
+function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, got, last, nm) {
+  if (gnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
   if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
   j = i - lead
   if (j > nln) return
@@ -337,15 +369,34 @@ function scanrec(T, i,   e, fl, k, q, h, j, before, rs) {
   k = key(fl)
   # The data are read by line, the mailbox by message.
   if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
-  if (!(k in wantfrom)) { rec[j] = ""; return }
+  rec[j] = 0
+  near = optr + (byf ? 1 : 8)
+  for (o = optr; o <= nd && o < near && ofk[o] != k; o++) ;
+  near = o <= nd && o < near
+  if (!near) { if (!byf) byfrom(); if (!(k in wantfrom)) return }
   q = e ? closeat(T, e) : 0
-  if (q) h = q > e ? substr(T, e + 1, q - e - 1) : ""
-  else {
-    h = e ? substr(T, e + 1) : ""
+  if (!q) {
     if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
+    if (e) q = length(T) + 1
   }
-  k = k SUBSEP key(msgid(h)); rec[j] = k
-  if (k in hwant) dg[j] = stablekey(h)
+  id = q > e + 1 ? key(msgid(T, e, q)) : "L"
+  if (near && oid[o] == id && (!(o in owh) || ((o in oun) && owh[o] == (g = stablekey(substr(T, e + 1, q - e - 1)))))) {
+    rec[j] = ono[o]; optr = o + 1; return
+  }
+  k = k SUBSEP id
+  if (!byh) bypair()
+  if (!(k in byhead)) {
+    if (!byb) byboth()
+    if (k in byid) { o = byid[k]; rec[j] = ono[o]; optr = o + 1 }
+    return
+  }
+  if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
+  n = split(byhead[k], c, " ")
+  for (d = 1; d <= n; d++) {
+    o = c[d] + 0
+    if (owh[o] == g) { got = got " " ono[o]; last = o; nm++ }
+  }
+  if (nm == 1) { rec[j] = ono[last]; optr = last + 1 } else if (nm > 1) recs[j] = got
 }
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of
@@ -404,6 +455,8 @@ function checkend(   l, m, k, i, L) {
   above = !fast && lines > 0 && !(nfl > 0 && lno[1] == 1)
   if (!above && !fast && (1 in cr)) crlf = 1
   next_at = placed ? walkfrom : 1; i = 1
+  if (nw * 4 > maxk) for (k = 1; k <= maxk; k++) { cnt[k] = 0; at[k] = 0 }
+  if (nw * 4 > ns) for (k = 1; k <= ns; k++) mc[k] = 0
   for (m = placed ? placed : 1; m <= ns && bad == ""; m++) {
     while (i <= nfl && (L = lno[i] + 0) < next_at) i++
     if (gnu && i <= nfl && L == next_at + 1 && (i in pe)) next_at++
@@ -501,20 +554,19 @@ function checkresult(   j, k, why, s) {
   if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
   state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
   skips = 0
-  for (j = 1; j <= nw; j++) { k = order[j]; if (cnt[k] == 1) claims[at[k]]++ }
   mapf = tmp "/map"
   if (state != "ok") placed = 0
   if (placed) {
     if (task != "run") print "V", placed > mapf
     for (k = 1; k < placed; k++) {
       if (k in opn) skipmsg(k, "it is no longer in the mailbox")
-      else if ((k in amb) || (k in cnt)) { cnt[k] += (k in amb) ? amb[k] : 1; skipmsg(k, "it matches " cnt[k] " messages of the mailbox") }
+      else if ((k in amb) || cnt[k] > 0) { cnt[k] += (k in amb) ? amb[k] : 1; skipmsg(k, "it matches " cnt[k] " messages of the mailbox") }
     }
   }
   for (j = 1; j <= nw; j++) {
     k = order[j]
     if (state != "ok") continue
-    if (cnt[k] == 1 && claims[at[k]] == 1) {
+    if (cnt[k] == 1 && mc[at[k]] == 1) {
       if (task == "run") map[k] = at[k]; else print k, at[k] > mapf
       continue
     }

@@ -82,7 +82,8 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
 }
 
 // Messages 2 and 5 share their "From " line and Message-ID: each carries a
-// header digest; so does 3, which has no Message-ID; 1 shares only its
+// header digest; so does 3, which has no Message-ID, on a "g" line, as no
+// other message has its "From " line; 1 shares only its
 // "From " line and is told apart by its Message-ID. A long Message-ID is a
 // digest; a number the scanner kept nothing for names no message.
 TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
@@ -104,7 +105,7 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
                                            "m 2 L<b@example.org> L" + same,
                                            "h 2 LSubject: 2\\n",
                                            "m 3 L L" + c,
-                                           "h 3 LSubject: c\\n",
+                                           "g 3 LSubject: c\\n",
                                            "m 4 " + Digest(longId) + " L" + d,
                                            "m 5 L<b@example.org> L" + same,
                                            "h 5 LSubject: 5\\n",

@@ -622,6 +622,15 @@ CASES = [
          join(COPY, M6, M4), mails=[new_mail()], actions=[("read", 1), ("delete", 4), ("delete", 5)],
          runs=[Run(ok=False, says=["message 4 of the copy", "matches 2 messages"])],
          check=check_holds("one", "two", "three", "four", "six", "four"), tcsh=True),
+    Case("the host's messages in the reverse order", COPY, join(M5, M4, M3, M2, M1),
+         mails=[reply_sender(2, "bob@example.org", ["to bob"])], actions=[("read", 1), ("delete", 4)],
+         check=check_holds("one", "two", "three", "five")),
+    # A second copy of message four above message one: the check takes the
+    # mailbox in the copy's order, and must still count both copies.
+    Case("a second copy of an acted-on message at the top", COPY, join(M4, COPY),
+         mails=[reply_sender(3, "cy@example.org", ["to cy"])], actions=[("read", 1), ("delete", 4)],
+         runs=[Run(ok=False, sent=[0], says=["message 4 of the copy", "matches 2 messages"])],
+         check=check_holds("four", "one", "two", "three", "four", "five")),
     # The copy's last header lines run into the new mail's "From " line: the
     # programs take them as one message, which is not the copy's message two.
     Case("the copy's last header lines run into new mail", join(M1, NOBLANK), join(M1, NOBLANK + M3),
