@@ -77,6 +77,8 @@ set qbefore = ""
 # the here-document to the program with the host's numbers (filter); and
 # tell what was done (account).
 cat > "$qtmp/awk" <<@AWK@
+# A text's key is "L" and the text, or its digest where the text is longer
+# than 1,000 bytes; it is written out where it is made, once a message.
 function ordinit(   i) { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i; oinit = 1 }
 function digest(s,   i, n, a, b, c) {
   if (!oinit) ordinit()
@@ -87,7 +89,6 @@ function digest(s,   i, n, a, b, c) {
   }
   return sprintf("H%d:%.0f:%.0f", n, a, b)
 }
-function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
 function volatile(s) {
   s = tolower(s)
   return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
@@ -118,9 +119,13 @@ function stablekey(h,   n, a, j, s, out, raw, skip, b, m, i) {
 function msgid(T, e, q,   h, p, n, c) {
   p = index(tolower(substr(T, e, q - e)), "\nmessage-id:")
   if (!p) return ""
-  h = substr(T, e + p + 11, q - e - p - 11); n = 0
-  while ((q = index(substr(h, n + 1), "\n")) > 0 && ((c = substr(h, n + q + 1, 1)) == " " || c == "\t")) n += q
-  if (q > 0) h = substr(h, 1, n + q - 1)
+  h = substr(T, e + p + 11, q - e - p - 11)
+  if ((q = index(h, "\n")) > 0 && ((c = substr(h, q + 1, 1)) == " " || c == "\t")) {
+    n = q
+    while ((q = index(substr(h, n + 1), "\n")) > 0 && ((c = substr(h, n + q + 1, 1)) == " " || c == "\t")) n += q
+    q = q > 0 ? n + q : 0
+  }
+  if (q > 0) h = substr(h, 1, q - 1)
   while ((c = substr(h, 1, 1)) == " " || c == "\t") h = substr(h, 2)
   if (h ~ /[ \t\r\n]/) gsub(/[ \t\r\n]/, "", h)
   return h
@@ -262,18 +267,18 @@ function fastline(l,   f, i) {
 # key of its header lines; "g" where no other message of the copy has its
 # "From " line). They are kept by their place o in the data, in the copy's
 # order: ono[o], the message's number; oid[o], ofk[o] and owh[o], its keys;
-# oun[o], where it has a "g" line. Where the copy's messages are known by
-# their place, what is read is what follows the copy, which is looked up by
-# its "From " lines: their keys are made at once.
+# ow[o], 1 where it has an "h" line and 2 a "g" line. Where the copy's
+# messages are known by their place, what is read is what follows the copy,
+# which is looked up by its "From " lines: their keys are made at once.
 function wanted(   l, k, p, v, f, c) {
   if (wread) return
   wread = 1; byf = fast; optr = 1
   while ((getline l < self) > 0 && l != "echo Done") {
     k = substr(l, 3); p = index(k, " "); v = substr(k, p + 1); k = substr(k, 1, p - 1) + 0
     c = substr(l, 1, 1)
-    if (c == "h" || c == "g") { owh[nd] = v; hl[++nh] = nd; if (c == "g") oun[nd] = 1; continue }
+    if (c == "h" || c == "g") { owh[nd] = v; hl[++nh] = nd; ow[nd] = c == "g" ? 2 : 1; continue }
     p = index(v, " "); f = substr(v, p + 1); v = substr(v, 1, p - 1)
-    wf[k] = f; ono[++nd] = k; oid[nd] = v; ofk[nd] = f
+    wf[k] = f; ono[++nd] = k; oid[nd] = v; ofk[nd] = f; ow[nd] = 0
     if (fast) wantfrom[f] = 1
     if (k > maxk) maxk = k
     if (!fast) order[++nw] = k
@@ -290,7 +295,7 @@ function byfrom(   o) {
 }
 function byboth(   o) {
   byb = 1
-  for (o = 1; o <= nd; o++) if (!(o in owh)) byid[ofk[o] SUBSEP oid[o]] = o
+  for (o = 1; o <= nd; o++) if (!ow[o]) byid[ofk[o] SUBSEP oid[o]] = o
 }
 function bypair(   j, o, p) {
   byh = 1
@@ -357,7 +362,7 @@ function closeat(T, e,   p, q, L) {
 # message without an "h" line has a "From " line and Message-ID that no
 # other message of the copy has, and one with a "g" line a "From " line that
 # no other has. Any other is looked up by its "From " line and Message-ID.
-function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, got, last, nm) {
+function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, got, last, nm, w) {
   if (gnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
   if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
   j = i - lead
@@ -366,21 +371,23 @@ function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, go
   if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
   e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
   if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
-  k = key(fl)
+  k = length(fl) > 1000 ? digest(fl) : "L" fl
   # The data are read by line, the mailbox by message.
   if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
-  rec[j] = 0
-  near = optr + (byf ? 1 : 8)
-  for (o = optr; o <= nd && o < near && ofk[o] != k; o++) ;
-  near = o <= nd && o < near
-  if (!near) { if (!byf) byfrom(); if (!(k in wantfrom)) return }
+  rec[j] = 0; o = optr
+  if (o > nd || ofk[o] != k) {
+    near = byf ? o + 1 : o + 8
+    for (o++; o <= nd && o < near && ofk[o] != k; o++) ;
+    if (o > nd || o >= near) { o = 0; if (!byf) byfrom(); if (!(k in wantfrom)) return }
+  }
   q = e ? closeat(T, e) : 0
   if (!q) {
     if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
     if (e) q = length(T) + 1
   }
-  id = q > e + 1 ? key(msgid(T, e, q)) : "L"
-  if (near && oid[o] == id && (!(o in owh) || ((o in oun) && owh[o] == (g = stablekey(substr(T, e + 1, q - e - 1)))))) {
+  id = q > e + 1 ? msgid(T, e, q) : ""
+  id = length(id) > 1000 ? digest(id) : "L" id
+  if (o && oid[o] == id && (!(c = ow[o]) || (c == 2 && owh[o] == (g = stablekey(substr(T, e + 1, q - e - 1)))))) {
     rec[j] = ono[o]; optr = o + 1; return
   }
   k = k SUBSEP id
@@ -391,9 +398,9 @@ function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, go
     return
   }
   if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
-  n = split(byhead[k], c, " ")
+  n = split(byhead[k], w, " ")
   for (d = 1; d <= n; d++) {
-    o = c[d] + 0
+    o = w[d] + 0
     if (owh[o] == g) { got = got " " ono[o]; last = o; nm++ }
   }
   if (nm == 1) { rec[j] = ono[last]; optr = last + 1 } else if (nm > 1) recs[j] = got
