@@ -10,7 +10,7 @@
 // that run's time less the run with no check and the program's own opening
 // of the mailbox. Each runs on two host mailboxes: the copy with a new mail
 // after it (each message known by its place) and the copy without its first
-// message (each message found by what identifies it). Medians of five runs
+// message (each message found by what identifies it). Medians of nine runs
 // each, taken in turn. The answers are checked too: every message found,
 // and all but the deleted one. Run by root, it runs the programs as nobody:
 // GNU mail rewrites a mailbox that it may write, even when it leaves with
@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kMessages = 32767;
+// Runs of each timing: this many, as the machine's speed wanders.
+constexpr int kRuns = 9;
 
 struct Made {
     std::string mailbox;
@@ -256,7 +258,7 @@ int main(int argc, char **argv) {
                    " > log 2>&1'";
         };
         std::vector<double> opens, lists, alones[2];
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kRuns; ++i) {
             opens.push_back(Run(open));
             lists.push_back(Run(list));
             for (int h = 0; h < 2; ++h) alones[h].push_back(Run(alone(hosts[h].box)));
@@ -271,7 +273,7 @@ int main(int argc, char **argv) {
             const char *variants[] = {"beside.out", "first.out", "none.out"};
             std::vector<double> checks[2], scripts[2][3];
             std::string answers[2], said[2];
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < kRuns; ++i) {
                 for (int h = 0; h < 2; ++h) {
                     const std::string csh =
                         dir + "/check-" + p.word + "-" + std::to_string(h) + ".csh";
