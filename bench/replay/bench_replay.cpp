@@ -189,17 +189,13 @@ int main(int argc, char **argv) {
                 kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
 
     // The check as the script runs it where it runs before the program (GNU
-    // mail): its helper program, then the program's list of sizes of a
-    // private copy and, at the same time, the awk pass.
+    // mail): its helper program, which copies the mailbox and has the
+    // program list the sizes of that private copy while it reads it.
     const std::string dataline = Between(script, " -v dataline=", " ");
-    const std::string tailAt = Between(script, "\\tail -c +", " ");
-    const std::string check =
-        Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
-        "\\cp \"$qbox\" \"$qtmp/box\"\n\\chmod 400 \"$qtmp/box\"\n\\tail -c +" + tailAt +
-        " \"$qtmp/box\" > \"$qtmp/tail\"\nset qc = (`awk -v task=check -v prog=$qp -v "
-        "tmp=\"$qtmp\" "
-        "-v dataline=" +
-        dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
+    const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
+                              "setenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
+                              "tmp=\"$qtmp\" -v dataline=" +
+                              dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
     struct Program {
         const char *name, *word, *binary, *session;
     };

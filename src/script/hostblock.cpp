@@ -354,11 +354,9 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
     std::vector<std::string> place;
-    std::string tailAt = "0";
     if (!numbers.empty() && copyOf) {
         if (const std::optional<CopyShape> copy = copyOf()) {
             place = PlaceData(*copy, numbers, identities.alike, meta);
-            if (!place.empty()) tailAt = std::to_string(copy->Size() + 1);
         }
     }
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
@@ -388,7 +386,6 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             ReplaceAll(l, "@AWK@", HelperWord("QUILL_AWK", templateLines));
             ReplaceAll(l, "@MAIL@", mailWord);
             ReplaceAll(l, "@NAMED@", std::to_string(numbers.size()));
-            ReplaceAll(l, "@TAILAT@", tailAt);
             ReplaceAll(l, "@DATALINE@", dataLine);
             add(l);
         }

@@ -5,9 +5,6 @@
 //                           mail here-document
 //   @NAMED@                 how many messages the work names
 //   @DATALINE@              the line of this file where its data begin
-//   @TAILAT@                the byte after the copy in a host mailbox that
-//                           begins with it, or 0 where the data say nothing
-//                           of the copy's bytes
 //   a line @HEREDOC@        the mail here-document's lines
 //   a line @DATA@           the data (see hostblock.h)
 // Nothing taken from a mailbox or from a mail is put into a C shell word:
@@ -126,7 +123,6 @@ function msgid(T, e, q,   h, p, n, c) {
     q = q > 0 ? n + q : 0
   }
   if (q > 0) h = substr(h, 1, q - 1)
-  while ((c = substr(h, 1, 1)) == " " || c == "\t") h = substr(h, 2)
   if (h ~ /[ \t\r\n]/) gsub(/[ \t\r\n]/, "", h)
   return h
 }
@@ -143,10 +139,17 @@ function hostmsg(i, m,   k, w, j, n) {
   n = split(recs[i], w, " ")
   for (j = 1; j <= n; j++) { k = w[j] + 0; cnt[k]++; at[k] = m; mc[m]++ }
 }
+# a[1..n] (and maybe more) are 0. awk has no other way to make an array
+# that it keeps as a plain vector (in mawk, an array that split makes, where
+# any other is a hash table whose lookups each cost a walk through memory).
+function zeros(a, n,   s) { s = "0"; while (length(s) < 2 * n) s = s " " s; split(s, a, " ") }
 function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
-# A message of the work as the user saw it: its "From " line.
-function named(k,   s) {
-  s = wf[k]
+# A message of the work as the user saw it: its "From " line, found in the
+# data, which are in the order of the messages' numbers.
+function named(k,   s, o, lo, hi) {
+  lo = 1; hi = nd
+  while (lo < hi) { o = int((lo + hi) / 2); if (number(o) < k) lo = o + 1; else hi = o }
+  s = ok[lo]; s = substr(s, index(s, " ") + 1); s = substr(s, index(s, " ") + 1)
   if (substr(s, 1, 1) == "L") return short(substr(s, 2))
   return "a From line of " substr(s, 2, index(s, ":") - 2) " bytes"
 }
@@ -188,14 +191,17 @@ function flush(   i) {
 }
 function note(s) { print s > (tmp "/acct") }
 # The check (task check or run) is done before awk reads its input, while
-# the program lists the sizes of the messages; where the check acts on no
-# message in a run, the program is told to leave ("x") at once.
+# the program lists the sizes of the messages (where the host mailbox
+# begins with the copy and more follows it, awk makes its tables of the
+# work's messages meanwhile); where the check acts on no message in a run,
+# the program is told to leave ("x") at once.
 BEGIN {
   st = 0; filt = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
-    gnu = prog == "gnu"; lists(gnu ? 0 : -1)
+    gnu = prog == "gnu"; copybox(); lists(gnu ? 0 : -1)
     checkstart(); if (gnu) lists(1)
-    if (fast) { readlists(); placeok() }
+    if (fast && (getline tl < (tmp "/tail")) > 0) { wanted(); bypair(); byboth() }
+    if (fast) { close(tmp "/tail"); readlists(); placeok() }
     scanbox(fast ? tmp "/tail" : tmp "/box")
     if (!fast) readlists()
     checkend(); checkresult()
@@ -231,18 +237,21 @@ function sizeline(l) {
 # messages are known by what identifies them. alike is how many messages of
 # the copy each one cannot be told from.
 # The cksum runs while awk reads the data, where the mailbox is not smaller
-# than the copy.
-function checkstart(   l, f, s, cmd, n, a) {
-  gnu = prog == "gnu"; self = ENVIRON["QUILL_SELF"]
-  while (n < dataline - 1 && (getline l < self) > 0) n++
-  if (n != dataline - 1 || (getline l < self) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
+# than the copy; where the mailbox begins with the copy, what follows it is
+# cut off for awk to read (the file tail). tail skips the script's lines
+# before the data (self), which costs awk more than anything it does with
+# them.
+function checkstart(   l, f, s, cmd, a, box) {
+  gnu = prog == "gnu"; self = "tail -n +" dataline " " shq(ENVIRON["QUILL_SELF"])
+  if ((self | getline l) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
     bad = "the script's own data cannot be read (was the script changed?)"; return
   }
   if (substr(l, 1, 2) == "F ") {
     split(l, f, " ")
-    cmd = "n=`wc -c < " shq(tmp "/box") "`; if [ $n -gt " f[2] " ]; then head -c " f[2] " " shq(tmp "/box") " | cksum; elif [ $n -eq " f[2] " ]; then cksum < " shq(tmp "/box") "; fi > " shq(tmp "/sum")
+    s = f[2] + 0; box = shq(tmp "/box")
+    cmd = "n=`wc -c < " box "`; if [ $n -ge " s " ]; then s=`head -c " s " " box " | cksum`; echo \"$s\"; if [ \"$s\" = '" (f[3] + 0) " " s "' ]; then tail -c +" (s + 1) " " box " > " shq(tmp "/tail") "; fi; fi > " shq(tmp "/sum")
     printf "" | cmd
-    while ((getline l < self) > 0 && l != "W") {
+    while ((self | getline l) > 0 && l != "W") {
       if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
       else if (substr(l, 1, 2) == "A ") { split(l, a, " "); amb[a[2] + 0] = a[3] + 0 }
       else if (substr(l, 1, 2) == "O ") opn[substr(l, 3) + 0] = 1
@@ -266,41 +275,51 @@ function fastline(l,   f, i) {
 # of its "From " line), and where needed an "h" line right after it (the
 # key of its header lines; "g" where no other message of the copy has its
 # "From " line). They are kept by their place o in the data, in the copy's
-# order: ono[o], the message's number; oid[o], ofk[o] and owh[o], its keys;
-# ow[o], 1 where it has an "h" line and 2 a "g" line. Where the copy's
-# messages are known by their place, what is read is what follows the copy,
-# which is looked up by its "From " lines: their keys are made at once.
-function wanted(   l, k, p, v, f, c) {
+# order: ok[o] is the "m" line without its "m ", with "h" or "g" before it
+# where such a line follows it, and owh[o] that line's key (hl, the places
+# that have one). ok is made with one split of the lines joined, so that it
+# is a plain vector: the lines are joined in pairs of pieces of equal size
+# (lv, by the power of two of their size), which copies each line as often
+# as there are powers of two up to their number; the pieces are joined from
+# the smallest, so that no long text is made more than once.
+function push(x,   z) {
+  for (z = 0; lv[z] != ""; z++) { x = lv[z] "\n" x; lv[z] = "" }
+  lv[z] = x; if (z > lvtop) lvtop = z
+}
+function wanted(   l, c, cur, z, all) {
   if (wread) return
-  wread = 1; byf = fast; optr = 1
-  while ((getline l < self) > 0 && l != "echo Done") {
-    k = substr(l, 3); p = index(k, " "); v = substr(k, p + 1); k = substr(k, 1, p - 1) + 0
+  wread = 1; near = fast ? 1 : 8; optr = 1
+  while ((self | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
-    if (c == "h" || c == "g") { owh[nd] = v; hl[++nh] = nd; ow[nd] = c == "g" ? 2 : 1; continue }
-    p = index(v, " "); f = substr(v, p + 1); v = substr(v, 1, p - 1)
-    wf[k] = f; ono[++nd] = k; oid[nd] = v; ofk[nd] = f; ow[nd] = 0
-    if (fast) wantfrom[f] = 1
-    if (k > maxk) maxk = k
-    if (!fast) order[++nw] = k
+    if (c == "h" || c == "g") { l = substr(l, 3); owh[nd] = substr(l, index(l, " ") + 1); hl[++nh] = nd; cur = c cur; continue }
+    if (nd) push(cur)
+    cur = substr(l, 3); nd++
   }
+  if (nd) push(cur)
+  for (z = 0; z <= lvtop; z++) if (lv[z] != "") all = all == "" ? lv[z] : lv[z] "\n" all
+  split("", lv); split(all, ok, "\n")
+  if (nd && number(nd) > maxk) maxk = number(nd)
+  if (!fast) nw = nd
 }
-# The work's messages by their keys, made the first time they are needed:
-# the keys of their "From " lines (wantfrom, byfrom); the places in the data
-# of those without an "h" line by "From " line and Message-ID (byid,
-# byboth), which no two of them share; and the places of those with one by
-# the same (byhead, bypair), which only messages with an "h" line share.
-function byfrom(   o) {
-  byf = 1
-  for (o = 1; o <= nd; o++) wantfrom[ofk[o]] = 1
-}
-function byboth(   o) {
+# The number of the message at place o of the data: the number its line
+# begins with, after an "h" or "g".
+function number(o,   k) { k = ok[o] + 0; return k ? k : substr(ok[o], 2) + 0 }
+# The work's messages by their keys (the key of the Message-ID, a blank and
+# the key of the "From " line), made the first time they are needed: the
+# places of those without an "h" line (byid, byboth), which no two of them
+# share; and the places of those with one (byhead, bypair), which only
+# messages with an "h" line share.
+function byboth(   o, s, c) {
   byb = 1
-  for (o = 1; o <= nd; o++) if (!ow[o]) byid[ofk[o] SUBSEP oid[o]] = o
+  for (o = 1; o <= nd; o++) {
+    s = ok[o]; c = substr(s, 1, 1)
+    if (c != "h" && c != "g") byid[substr(s, index(s, " ") + 1)] = o
+  }
 }
 function bypair(   j, o, p) {
   byh = 1
   for (j = 1; j <= nh; j++) {
-    o = hl[j]; p = ofk[o] SUBSEP oid[o]
+    o = hl[j]; p = substr(ok[o], index(ok[o], " ") + 1)
     byhead[p] = (p in byhead) ? byhead[p] " " o : o
   }
 }
@@ -320,7 +339,7 @@ function scanbox(f,   T, held, n, l, t, pr) {
   close(numcmd)
   l = ""; getline l < (tmp "/nums")
   if (nfl) { nln = split(l, t, " "); for (n = 1; n <= nln; n++) lno[nfl + n] = t[n] + base }
-  else nln = split(l, lno, " ")
+  else { nln = split(l, lno, " "); zeros(rec, nln) }
   l = ""; getline l < (tmp "/nums"); close(tmp "/nums")
   pr = tmp "/rs"; printf "a\nb\nFrom c\n" > pr; close(pr)
   RS = "\nFrom "; T = ""; getline T < pr; close(pr)
@@ -345,9 +364,8 @@ function scanbox(f,   T, held, n, l, t, pr) {
 # Where the header lines of a record T end, its "From " line ending at e:
 # the line break before the first line that is empty or a lone CR, or 0
 # where no such line comes.
-function closeat(T, e,   p, q, L) {
-  p = index(T, "\n\n"); q = index(T, "\n\r\n")
-  if (q && (!p || q < p)) p = q
+function closeat(T, e,   p, L) {
+  p = match(T, /\n\r?\n/)
   if (p || e == 0) return p
   L = length(T)
   if (substr(T, L) == "\n") return L
@@ -358,11 +376,13 @@ function closeat(T, e,   p, q, L) {
 # of its "From " line (above), at place j among them. rec[j] is the message
 # of the work that it is, or 0; recs[j], the messages where it is more than
 # one. Where the mailbox keeps the copy's order, a message is the one the
-# data name next (optr) or one a few after, found by comparing its keys: a
+# data name next (optr) or one a few after (near: eight places until a
+# message is first looked up, then one), found by comparing its keys: a
 # message without an "h" line has a "From " line and Message-ID that no
 # other message of the copy has, and one with a "g" line a "From " line that
-# no other has. Any other is looked up by its "From " line and Message-ID.
-function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, got, last, nm, w) {
+# no other has, where its header key is the same too. Any other is looked
+# up by its "From " line and Message-ID.
+function scanrec(T, i,   e, fl, k, q, j, before, rs, o, id, g, c, n, d, got, last, nm, w, s, p) {
   if (gnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
   if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
   j = i - lead
@@ -371,39 +391,36 @@ function scanrec(T, i,   e, fl, k, q, j, before, rs, o, near, id, g, c, n, d, go
   if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
   e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
   if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
-  k = length(fl) > 1000 ? digest(fl) : "L" fl
   # The data are read by line, the mailbox by message.
   if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
-  rec[j] = 0; o = optr
-  if (o > nd || ofk[o] != k) {
-    near = byf ? o + 1 : o + 8
-    for (o++; o <= nd && o < near && ofk[o] != k; o++) ;
-    if (o > nd || o >= near) { o = 0; if (!byf) byfrom(); if (!(k in wantfrom)) return }
-  }
   q = e ? closeat(T, e) : 0
   if (!q) {
     if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
     if (e) q = length(T) + 1
   }
   id = q > e + 1 ? msgid(T, e, q) : ""
-  id = length(id) > 1000 ? digest(id) : "L" id
-  if (o && oid[o] == id && (!(c = ow[o]) || (c == 2 && owh[o] == (g = stablekey(substr(T, e + 1, q - e - 1)))))) {
-    rec[j] = ono[o]; optr = o + 1; return
+  k = (length(id) > 1000 ? digest(id) : "L" id) " " (length(fl) > 1000 ? digest(fl) : "L" fl)
+  for (o = optr; o <= nd && o < optr + near; o++) {
+    s = ok[o]; p = index(s, " ")
+    if (substr(s, p + 1) != k || (c = substr(s, 1, 1)) == "h") continue
+    if (c != "g") { rec[j] = s + 0; optr = o + 1; return }
+    if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
+    if (owh[o] == g) { rec[j] = substr(s, 2) + 0; optr = o + 1; return }
   }
-  k = k SUBSEP id
+  near = 1
   if (!byh) bypair()
   if (!(k in byhead)) {
     if (!byb) byboth()
-    if (k in byid) { o = byid[k]; rec[j] = ono[o]; optr = o + 1 }
+    if (k in byid) { o = byid[k]; rec[j] = number(o); optr = o + 1 }
     return
   }
   if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
   n = split(byhead[k], w, " ")
   for (d = 1; d <= n; d++) {
     o = w[d] + 0
-    if (owh[o] == g) { got = got " " ono[o]; last = o; nm++ }
+    if (owh[o] == g) { got = got " " number(o); last = o; nm++ }
   }
-  if (nm == 1) { rec[j] = ono[last]; optr = last + 1 } else if (nm > 1) recs[j] = got
+  if (nm == 1) { rec[j] = number(last); optr = last + 1 } else if (nm > 1) recs[j] = got
 }
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of
@@ -427,8 +444,16 @@ function lists(step,   box, l, n, p, k, a) {
     printf "" | lcmd[k]
   }
 }
+# The private copy of the host mailbox ($MAIL) that the check reads, made by
+# awk so that in a run it is made while the program opens the mailbox.
+function copybox(   b) {
+  b = shq(tmp "/box")
+  if (system("cp " shq(ENVIRON["MAIL"]) " " b " && chmod 400 " b) != 0) bad = "the mailbox could not be copied"
+}
+# The list's sizes (len) are kept in a vector of about as many places as
+# the mailbox has "From " lines.
 function readlists(   l, k) {
-  lists(2)
+  lists(2); zeros(len, (fast ? npl : nfl) + 64)
   for (k = 1; k <= nlist; k++) {
     while ((getline l < (tmp "/list." k)) > 0) sizeline(l)
     close(tmp "/list." k)
@@ -462,8 +487,8 @@ function checkend(   l, m, k, i, L) {
   above = !fast && lines > 0 && !(nfl > 0 && lno[1] == 1)
   if (!above && !fast && (1 in cr)) crlf = 1
   next_at = placed ? walkfrom : 1; i = 1
-  if (nw * 4 > maxk) for (k = 1; k <= maxk; k++) { cnt[k] = 0; at[k] = 0 }
-  if (nw * 4 > ns) for (k = 1; k <= ns; k++) mc[k] = 0
+  if (nw * 4 > maxk) { zeros(cnt, maxk); zeros(at, maxk) }
+  if (nw * 4 > ns) zeros(mc, ns)
   for (m = placed ? placed : 1; m <= ns && bad == ""; m++) {
     while (i <= nfl && (L = lno[i] + 0) < next_at) i++
     if (gnu && i <= nfl && L == next_at + 1 && (i in pe)) next_at++
@@ -570,8 +595,9 @@ function checkresult(   j, k, why, s) {
       else if ((k in amb) || cnt[k] > 0) { cnt[k] += (k in amb) ? amb[k] : 1; skipmsg(k, "it matches " cnt[k] " messages of the mailbox") }
     }
   }
+  if (task == "run" && nw * 4 > maxk) zeros(map, maxk)
   for (j = 1; j <= nw; j++) {
-    k = order[j]
+    k = fast ? order[j] : number(j)
     if (state != "ok") continue
     if (cnt[k] == 1 && mc[at[k]] == 1) {
       if (task == "run") map[k] = at[k]; else print k, at[k] > mapf
@@ -754,9 +780,9 @@ endif
 set qstep = done
 goto qend
 # The check: the host's program lists every message's size (GNU mail in
-# pieces side by side), on a private read-only copy of the mailbox (GNU
-# mail rewrites a mailbox it may write, also when it leaves with "x"),
-# while awk reads the same copy, or only what
+# pieces side by side), on a private read-only copy of the mailbox that
+# awk makes (GNU mail rewrites a mailbox it may write, also when it leaves
+# with "x"), while awk reads the same copy, or only what
 # follows the copy's bytes where the mailbox begins with them; the lines
 # are then cut where the list says, and each message the work names is
 # looked for by its place or by what identifies it. For bsd-mailx and
@@ -768,9 +794,6 @@ set qtask = filter
 set qin = "$qtmp/map"
 \cp /dev/null "$qtmp/map"
 if (-r "$qbox" && ! -z "$qbox") then
-\cp "$qbox" "$qtmp/box"
-\chmod 400 "$qtmp/box"
-if ("@TAILAT@" != 0) \tail -c +@TAILAT@ "$qtmp/box" > "$qtmp/tail"
 if ($qp != gnu && @NAMED@ > 0) then
 set qtask = run
 set qin = "$qtmp/empty"

@@ -220,7 +220,7 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
                                    "W", "m 1 L<$x@example.org> L" + hostile,
                                    "m 2 L<b@x> LFrom b@example.org Mon Jan  1 10:00:00 2024"}));
     EXPECT_GT(out->find("touch /tmp/pwned"), last);
-    for (const char *p : {"@HEREDOC@", "@AWK@", "@MAIL@", "@ID@", "@TAILAT@"})
+    for (const char *p : {"@HEREDOC@", "@AWK@", "@MAIL@", "@ID@"})
         EXPECT_EQ(out->find(p), std::string::npos) << p;
     EXPECT_NE(out->find("@DATALINE@ @NAMED@"), std::string::npos);
     EXPECT_NE(out->find("if ($qc[2] == 0 && \"$qheld\" == \"\" && 2 > 0)"), std::string::npos);
@@ -319,11 +319,11 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     EXPECT_TRUE(PlaceData(ShapeOf("x\n" + std::string(kCopy), 9), {1}, {1}, meta).empty());
     EXPECT_TRUE(PlaceData(ShapeOf(kCopy.substr(0, 78), 9), {1}, {1}, meta).empty());
     EXPECT_TRUE(PlaceData(ShapeOf("From a@b Mon\r\n\r\n", 9), {1}, {1}, meta).empty());
-    // With it, the script reads the copy's tail from the byte after it.
+    // With it, the script's data begin with the copy's size and cksum, after
+    // which the script reads what follows the copy.
     auto out = AddHostBlock(Finished({"d 1", "3", "q"}), meta, "x", NoHeaders,
                             [&] { return std::optional<CopyShape>(copy); });
     ASSERT_TRUE(out);
-    EXPECT_NE(out->find("\\tail -c +80 \"$qtmp/box\""), std::string::npos);
     const std::vector<std::string> data = DataLines(*out);
     ASSERT_GE(data.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 6),
