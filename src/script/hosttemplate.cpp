@@ -248,8 +248,9 @@ function checkstart(   l, f, s, cmd, a, box) {
   }
   if (substr(l, 1, 2) == "F ") {
     split(l, f, " ")
-    s = f[2] + 0; box = shq(tmp "/box")
-    cmd = "n=`wc -c < " box "`; if [ $n -ge " s " ]; then s=`head -c " s " " box " | cksum`; echo \"$s\"; if [ \"$s\" = '" (f[3] + 0) " " s "' ]; then tail -c +" (s + 1) " " box " > " shq(tmp "/tail") "; fi; fi > " shq(tmp "/sum")
+    if ((f[2] f[3]) !~ /^[0-9]+$/) { bad = "the script's own data cannot be read (was the script changed?)"; return }
+    s = f[2]; box = shq(tmp "/box")
+    cmd = "n=`wc -c < " box "`; if [ $n -ge " s " ]; then s=`head -c " s " " box " | cksum`; echo \"$s\"; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi; fi > " shq(tmp "/sum")
     printf "" | cmd
     while ((self | getline l) > 0 && l != "W") {
       if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)

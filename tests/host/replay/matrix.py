@@ -445,6 +445,17 @@ def join(*msgs):
 
 
 COPY = join(M1, M2, M3, M4, M5)
+
+
+def cksum(text):
+    return int(subprocess.run(["cksum"], input=as_bytes(text), capture_output=True, check=True).stdout.split()[0])
+
+
+# A copy whose cksum needs all 32 bits (COPY's needs fewer): the script
+# compares it as the text that cksum prints, never as an awk number.
+WIDE = next(s for s in ("five %d" % k for k in range(64))
+            if cksum(join(M1, M2, M3, M4, message(5, "eve@example.org", s))) >= 2 ** 31)
+WIDE_COPY = join(M1, M2, M3, M4, message(5, "eve@example.org", WIDE))
 # An empty body: headers, one empty line, and the next "From " line at once.
 EMPTY = "From em@example.org Mon Jan  1 11:00:00 2024\nFrom: em@example.org\nSubject: empty\nMessage-ID: <em@example.org>\n\n"
 # Header lines that run straight into the next "From " line: no empty line.
@@ -622,6 +633,9 @@ CASES = [
          join(COPY, M6, M4), mails=[new_mail()], actions=[("read", 1), ("delete", 4), ("delete", 5)],
          runs=[Run(ok=False, says=["message 4 of the copy", "matches 2 messages"])],
          check=check_holds("one", "two", "three", "four", "six", "four"), tcsh=True),
+    Case("new mail since a copy whose cksum needs 32 bits", WIDE_COPY, join(WIDE_COPY, M6),
+         mails=[new_mail()], actions=[("read", 1), ("delete", 4)],
+         check=check_holds("one", "two", "three", WIDE, "six")),
     Case("the host's messages in the reverse order", COPY, join(M5, M4, M3, M2, M1),
          mails=[reply_sender(2, "bob@example.org", ["to bob"])], actions=[("read", 1), ("delete", 4)],
          check=check_holds("one", "two", "three", "five")),
