@@ -323,6 +323,7 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
                       (f.emptyBefore ? "1" : "0") + " " + std::to_string(f.openTo) + " " +
                       (j ? std::to_string(alike[j - 1]) : std::string("0")));
     }
+    out.front() += " " + std::to_string(out.size() - 1);
     return out;
 }
 

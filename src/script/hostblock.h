@@ -121,7 +121,8 @@ private:
 
 // The data's lines for a host mailbox that begins with the copy: the "F"
 // line (size, cksum, line count, 1 where the copy's last line is empty, else
-// 0); "S" lines with the size in lines of each message the scan listed, in
+// 0, and how many lines follow it here, so that the host can skip them);
+// "S" lines with the size in lines of each message the scan listed, in
 // order, 700 to a line (none where a message does not begin at a "From "
 // line of the copy); an "A" line with the number and `alike` count of each
 // message of the work whose count is above 1; an "O" line with the number

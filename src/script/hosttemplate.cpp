@@ -200,7 +200,8 @@ BEGIN {
   if (task == "check" || task == "run") {
     gnu = prog == "gnu"; copybox(); lists(gnu ? 0 : -1)
     checkstart(); if (gnu) lists(1)
-    if (fast && (getline tl < (tmp "/tail")) > 0) { wanted(); bypair(); byboth() }
+    near = fast ? 1 : 8; if (!fast) nw = nd
+    if (fast && (getline tl < (tmp "/tail")) > 0) { bypair(); byboth() }
     if (fast) { close(tmp "/tail"); readlists(); placeok() }
     scanbox(fast ? tmp "/tail" : tmp "/box")
     if (!fast) readlists()
@@ -236,34 +237,40 @@ function sizeline(l) {
 # (pos): awk then reads only what follows the copy (the file tail), where
 # messages are known by what identifies them. alike is how many messages of
 # the copy each one cannot be told from.
-# The cksum runs while awk reads the data, where the mailbox is not smaller
-# than the copy; where the mailbox begins with the copy, what follows it is
-# cut off for awk to read (the file tail). tail skips the script's lines
-# before the data (self), which costs awk more than anything it does with
-# them.
-function checkstart(   l, f, s, cmd, a, box) {
-  gnu = prog == "gnu"; self = "tail -n +" dataline " " shq(ENVIRON["QUILL_SELF"])
+# The cksum runs, where the mailbox is not smaller than the copy, while awk
+# reads the identity data (ids); where the mailbox begins with the copy,
+# what follows it is cut off for awk to read (the file tail), and only then
+# are the place data read (self). tail skips the script's lines before each
+# (the "F" line says how many lines the place data are), which costs awk
+# more than anything it does with them.
+function checkstart(   l, f, s, n, cmd, a, box, q) {
+  gnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); self = "tail -n +" dataline " " q
+  box = shq(tmp "/box")
   if ((self | getline l) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
     bad = "the script's own data cannot be read (was the script changed?)"; return
   }
-  if (substr(l, 1, 2) == "F ") {
-    split(l, f, " ")
-    if ((f[2] f[3]) !~ /^[0-9]+$/) { bad = "the script's own data cannot be read (was the script changed?)"; return }
-    s = f[2]; box = shq(tmp "/box")
-    cmd = "n=`wc -c < " box "`; if [ $n -ge " s " ]; then s=`head -c " s " " box " | cksum`; echo \"$s\"; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi; fi > " shq(tmp "/sum")
-    printf "" | cmd
-    while ((self | getline l) > 0 && l != "W") {
-      if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
-      else if (substr(l, 1, 2) == "A ") { split(l, a, " "); amb[a[2] + 0] = a[3] + 0 }
-      else if (substr(l, 1, 2) == "O ") opn[substr(l, 3) + 0] = 1
-      else pl[++npl] = l
-    }
-    close(cmd)
-    s = ""; getline s < (tmp "/sum")
-    fast = s == f[3] " " f[2]
+  if (l == "W") { numbers(tmp "/box"); ids = self; wanted(); return }
+  split(l, f, " ")
+  if (f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/) {
+    bad = "the script's own data cannot be read (was the script changed?)"; return
   }
-  numbers(fast ? tmp "/tail" : tmp "/box")
-  if (fast) { base = f[4] + 0; if (f[5] == 1) eb = base } else wanted()
+  s = f[2]; ids = "tail -n +" (dataline + f[6] + 2) " " q
+  cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
+  if (n + 0 < s + 0) { close(self); numbers(tmp "/box"); wanted(); return }
+  cmd = "s=`head -c " s " " box " | cksum`; echo \"$s\" > " shq(tmp "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi"
+  printf "" | cmd
+  wanted()
+  close(cmd)
+  l = ""; getline l < (tmp "/sum")
+  if (!(fast = l == f[3] " " s)) { close(self); numbers(tmp "/box"); return }
+  while ((self | getline l) > 0 && l != "W") {
+    if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
+    else if (substr(l, 1, 2) == "A ") { split(l, a, " "); amb[a[2] + 0] = a[3] + 0 }
+    else if (substr(l, 1, 2) == "O ") opn[substr(l, 3) + 0] = 1
+    else pl[++npl] = l
+  }
+  close(self); numbers(tmp "/tail")
+  base = f[4] + 0; if (f[5] == 1) eb = base
 }
 function fastline(l,   f, i) {
   split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = 0
@@ -289,8 +296,8 @@ function push(x,   z) {
 }
 function wanted(   l, c, cur, z, all) {
   if (wread) return
-  wread = 1; near = fast ? 1 : 8; optr = 1
-  while ((self | getline l) > 0 && l != "echo Done") {
+  wread = 1; optr = 1
+  while ((ids | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
     if (c == "h" || c == "g") { l = substr(l, 3); owh[nd] = substr(l, index(l, " ") + 1); hl[++nh] = nd; cur = c cur; continue }
     if (nd) push(cur)
@@ -300,7 +307,6 @@ function wanted(   l, c, cur, z, all) {
   for (z = 0; z <= lvtop; z++) if (lv[z] != "") all = all == "" ? lv[z] : lv[z] "\n" all
   split("", lv); split(all, ok, "\n")
   if (nd && number(nd) > maxk) maxk = number(nd)
-  if (!fast) nw = nd
 }
 # The number of the message at place o of the data: the number its line
 # begins with, after an "h" or "g".

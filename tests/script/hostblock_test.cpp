@@ -305,7 +305,7 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     meta[4].fromOffset = 79;
     const CopyShape copy = ShapeOf(kCopy, 5);
     EXPECT_EQ(PlaceData(copy, {1, 3}, {1, 2}, meta),
-              (std::vector<std::string>{"F 79 236345948 9 0", "S 5 2 2", "A 3 2", "1 1 0 0 1",
+              (std::vector<std::string>{"F 79 236345948 9 0 5", "S 5 2 2", "A 3 2", "1 1 0 0 1",
                                         "6 0 1 8 0", "8 3 0 -1 2"}));
     // A message of the work whose header lines run into a "From " line.
     const std::vector<std::string> open = PlaceData(copy, {2}, {1}, meta);
@@ -327,7 +327,7 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     const std::vector<std::string> data = DataLines(*out);
     ASSERT_GE(data.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 6),
-              (std::vector<std::string>{"F 79 236345948 9 0", "S 5 2 2", "1 1 0 0 1", "6 0 1 8 0",
+              (std::vector<std::string>{"F 79 236345948 9 0 4", "S 5 2 2", "1 1 0 0 1", "6 0 1 8 0",
                                         "8 3 0 -1 1", "W"}));
 }
 
