@@ -295,8 +295,7 @@ function push(x,   z) {
   lv[z] = x; if (z > lvtop) lvtop = z
 }
 function wanted(   l, c, cur, z, all) {
-  if (wread) return
-  wread = 1; optr = 1
+  optr = 1
   while ((ids | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
     if (c == "h" || c == "g") { l = substr(l, 3); owh[nd] = substr(l, index(l, " ") + 1); hl[++nh] = nd; cur = c cur; continue }
@@ -389,7 +388,7 @@ function closeat(T, e,   p, L) {
 # other message of the copy has, and one with a "g" line a "From " line that
 # no other has, where its header key is the same too. Any other is looked
 # up by its "From " line and Message-ID.
-function scanrec(T, i,   e, fl, k, q, j, before, rs, o, id, g, c, n, d, got, last, nm, w, s, p) {
+function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, nm, w, s, p) {
   if (gnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
   if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
   j = i - lead
@@ -398,8 +397,6 @@ function scanrec(T, i,   e, fl, k, q, j, before, rs, o, id, g, c, n, d, got, las
   if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
   e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
   if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
-  # The data are read by line, the mailbox by message.
-  if (!wread) { rs = RS; RS = "\n"; wanted(); RS = rs }
   q = e ? closeat(T, e) : 0
   if (!q) {
     if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
@@ -584,7 +581,6 @@ task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\
 function skipmsg(k, why) {
   skips++; skipped[k] = 1
   if (placed && task != "run") print "X", k > mapf
-  wanted()
   print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
 }
 function checkresult(   j, k, why, s) {
