@@ -66,9 +66,9 @@ std::string StableHeaders(std::string_view headerText);
 // HeaderKey of StableHeaders where the message has no Message-ID or
 // another message of the copy has both its "From " line and its
 // Message-ID ("g" in place of "h" where no other message of the copy has
-// its "From " line). `headersOf(N)` gives message N's header text. A number the
-// scanner kept nothing for gets the key of an empty "From " line, which no
-// host message has. `alike`, one for each number, is how many messages of
+// its "From " line). `headersOf(N)` gives message N's header text. A number
+// the scanner kept nothing for gets the key of an empty "From " line, which
+// no host message has. `alike`, one for each number, is how many messages of
 // the copy have all of that message's identity, itself included: those the
 // host cannot tell apart.
 struct Identities {

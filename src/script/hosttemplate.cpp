@@ -193,19 +193,25 @@ function note(s) { print s > (tmp "/acct") }
 # The check (task check or run) is done before awk reads its input, while
 # the program lists the sizes of the messages (where the host mailbox
 # begins with the copy and more follows it, awk makes its tables of the
-# work's messages meanwhile); where the check acts on no message in a run,
-# the program is told to leave ("x") at once.
+# work's messages meanwhile); where the copy or the script's own data
+# cannot be read, it goes no further, and that is the reason it gives;
+# where the check acts on no message in a run, the program is told to leave
+# ("x") at once.
 BEGIN {
   st = 0; filt = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
     gnu = prog == "gnu"; copybox(); lists(gnu ? 0 : -1)
-    checkstart(); if (gnu) lists(1)
-    near = fast ? 1 : 8; if (!fast) nw = nd
-    if (fast && (getline tl < (tmp "/tail")) > 0) { bypair(); byboth() }
-    if (fast) { close(tmp "/tail"); readlists(); placeok() }
-    scanbox(fast ? tmp "/tail" : tmp "/box")
-    if (!fast) readlists()
-    checkend(); checkresult()
+    checkstart()
+    if (bad == "") {
+      if (gnu) lists(1)
+      near = fast ? 1 : 8; if (!fast) nw = nd
+      if (fast && (getline tl < (tmp "/tail")) > 0) { bypair(); byboth() }
+      if (fast) { close(tmp "/tail"); readlists(); placeok() }
+      scanbox(fast ? tmp "/tail" : tmp "/box")
+      if (!fast) readlists()
+      checkend()
+    }
+    checkresult()
     if (task == "check") exit
     if (drop) { print "x"; exit }
   }
@@ -246,14 +252,11 @@ function sizeline(l) {
 function checkstart(   l, f, s, n, cmd, a, box, q) {
   gnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); self = "tail -n +" dataline " " q
   box = shq(tmp "/box")
-  if ((self | getline l) <= 0 || (substr(l, 1, 2) != "F " && l != "W")) {
+  if ((self | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
+      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/))) {
     bad = "the script's own data cannot be read (was the script changed?)"; return
   }
   if (l == "W") { numbers(tmp "/box"); ids = self; wanted(); return }
-  split(l, f, " ")
-  if (f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/) {
-    bad = "the script's own data cannot be read (was the script changed?)"; return
-  }
   s = f[2]; ids = "tail -n +" (dataline + f[6] + 2) " " q
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
   if (n + 0 < s + 0) { close(self); numbers(tmp "/box"); wanted(); return }
