@@ -22,8 +22,25 @@
 
 #include "mailbox/mailbox.h"
 
-// The script as the C shell reads it, with its placeholders (see
-// hosttemplate.cpp).
+// The output script as the host's C shell reads it once it is finished, with
+// the placeholders that AddHostBlock fills in:
+//   @ID@                    the script's own name in the run record
+//   @AWK@   @MAIL@          closing words of the helper program and of the
+//                           mail here-document
+//   @NAMED@                 how many messages the work names
+//   @DATALINE@              the line of this file where its data begin
+//   a line @HEREDOC@        the mail here-document's lines
+//   a line @DATA@           the data (see below)
+// The build joins it from src/script/host: the C-shell frame quill.csh and
+// the helper program helper.awk, which takes the place of the frame's line
+// "@HELPER@" (tools/hostgen.cpp checks both).
+// Nothing taken from a mailbox or from a mail is put into a C shell word:
+// identities are data after the script's last command, which only awk
+// reads, the mail lines go into the here-document, and the shell sees only
+// what awk prints, which is words of its own.
+// Helper files live in a folder that mktemp makes (mode 700) and that the
+// script removes at its end and on an interrupt. Commands are written with
+// a leading backslash where a user's alias could change them.
 extern const char *const kHostTemplate;
 
 // A value longer than this is written, and compared on the host, as its
