@@ -154,6 +154,17 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
                                    const std::vector<int> &alike,
                                    const std::vector<mailmeta> &meta);
 
+// What the work does, for the comment lines that follow the script's first
+// line, so that the user can read it before running it: each mail (its To,
+// CC and Subject), each reply (to whom, and the message by its number,
+// sender and subject) and each save (the message and the folder), in the
+// here-document's order, kSummaryItems of them at most; then the messages
+// read and deleted as runs of numbers. Every line begins with "#", holds no
+// control byte and is short.
+constexpr std::size_t kSummaryItems = 200;
+std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDoc,
+                                     const std::vector<mailmeta> &meta);
+
 // The script to run on the host, made from the finished script (LF line
 // ends, the mail here-document's closing word settled): the host block with
 // the script's here-document lines and `id` (letters, digits and "-"), its
@@ -161,7 +172,8 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
 // data, which only the helper program reads: PlaceData where the work names
 // a message, `copyOf` gives the copy and they can be made, a line "W", and
 // the identity data; and "echo Done" again last, as every finished script
-// ends. Empty when `finished` is not such a script or `id` is
+// ends; the WorkSummary follows its first line. Empty when `finished` is
+// not such a script or `id` is
 // not such a name.
 std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,

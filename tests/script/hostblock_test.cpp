@@ -228,6 +228,68 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_LE(LongestLine(*out), kMaxScriptLine);
 }
 
+TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
+    static std::deque<std::string> texts;
+    auto listed = [&](std::string from, std::string date, std::string subject) {
+        mailmeta m;
+        m.rawFrom = static_cast<uint16_t>(from.size());
+        m.rawDate = static_cast<uint16_t>(date.size());
+        m.listRaw = texts.emplace_back(from + date + subject);
+        return m;
+    };
+    std::vector<mailmeta> meta = {
+        {},
+        listed("Ann Smith <ann@x.org>", "Mon, 1 Jan 2024", "=?utf-8?q?caf=C3=A9?="),
+        listed("bob@x.org", "", "a\r\x1b[2Jb `id` " + std::string(100, 'x')),
+        {},
+        listed("carl@x.org", "", "minutes"),
+    };
+    const std::vector<std::string> hereDoc = {"mail bob@x.org",
+                                              "~s Hello",
+                                              "~c carl@x.org",
+                                              "r 9 in a body",
+                                              "~.",
+                                              "r 1",
+                                              "thanks",
+                                              "~.",
+                                              "R 2",
+                                              "~.",
+                                              "1",
+                                              "2",
+                                              "3",
+                                              "d 4",
+                                              "s 4 ~/Mail/notes",
+                                              "q"};
+    const std::vector<std::string> want = {
+        "# The work of this script, as Penstand wrote it:",
+        "#   a mail to bob@x.org, cc carl@x.org, subject \"Hello\"",
+        "#   a reply to the sender of message 1 (from Ann Smith, \"caf\xc3\xa9\")",
+        "#   a reply to the sender and every recipient of message 2 (from bob@x.org, \"a [2Jb "
+        "`id` " +
+            std::string(57, 'x') + "...\")",
+        "#   save message 4 (from carl@x.org, \"minutes\") into ~/Mail/notes",
+        "#   mark read, messages:",
+        "#     1-3",
+        "#   delete, messages:",
+        "#     4",
+        "# The numbers are the copy's; the check below finds each message on the host."};
+    EXPECT_EQ(WorkSummary(Views(hereDoc), meta), want);
+
+    EXPECT_EQ(WorkSummary(Views({"q"}), {})[1], "#   nothing: no mail, and no message is acted on");
+
+    // A work of many messages stays a few short lines.
+    std::vector<std::string> many;
+    for (int n = 1; n <= 20000; n += 2) many.push_back(std::to_string(n));
+    for (int n = 1; n <= 500; ++n) many.push_back("s " + std::to_string(n) + " /f");
+    const std::vector<std::string> summary = WorkSummary(Views(many), {});
+    EXPECT_LT(summary.size(), kSummaryItems + 30);
+    EXPECT_EQ(summary[kSummaryItems + 1], "#   and 300 more mails, replies and saves");
+    for (const std::string &l : summary) {
+        EXPECT_EQ(l[0], '#');
+        EXPECT_LE(l.size(), 200u) << l;
+    }
+}
+
 TEST(AddHostBlock, TheHelperProgramEndsAtItsOwnWord) {
     auto out = AddHostBlock(Finished({"q"}), {}, "x", NoHeaders);
     ASSERT_TRUE(out);
