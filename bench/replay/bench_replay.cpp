@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
     const std::string dataline = Between(script, " -v dataline=", " ");
     const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
                               "setenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
-                              "tmp=\"$qtmp\" -v dataline=" +
+                              "tmpdir=\"$qtmp\" -v dataline=" +
                               dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
     struct Program {
         const char *name, *word, *binary, *session;

@@ -210,8 +210,9 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
     EXPECT_EQ(Section(*out, "cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
-    EXPECT_NE(out->find("\n'@@@@1'\nawk -v task=$qtask -v prog=$qp -v tmp=\"$qtmp\" -v dataline="),
-              std::string::npos);
+    EXPECT_NE(
+        out->find("\n'@@@@1'\nawk -v task=$qtask -v prog=$qp -v tmpdir=\"$qtmp\" -v dataline="),
+        std::string::npos);
     // The identities, and only there, after the shell's last line.
     const std::size_t last =
         out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");

@@ -60,7 +60,7 @@ cat > "$qtmp/awk" <<@AWK@
 # The run record: this script ran (done), began and was stopped (started,
 # mail, stopped), or never ran here (new).
 set qrun = (new -)
-if (-f quill.run) set qrun = (`awk -v task=record -v id="$qid" -f "$qtmp/awk" quill.run`)
+if (-f quill.run) set qrun = (`awk -v task=record -v scriptid="$qid" -f "$qtmp/awk" quill.run`)
 if ($qrun[1] != new && ! $qagain) then
 if ($qrun[1] == done) then
 echo "quill: this script already ran here on $qrun[2] (quill.run); nothing was done now"
@@ -148,7 +148,7 @@ foreach qk (`\cat "$qtmp/kept"`)
 if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
-awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+awk -v task=account -v tmpdir="$qtmp" -v mailstatus=$qst -v heldwhy="$qheld" -v sizebefore="$qbefore" -v sizeafter="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
 if ($qrec) then
 if (-f quill.run) \cp quill.run "$qtmp/run"
 echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
@@ -191,7 +191,7 @@ if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
-awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
+awk -v task=filter -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
 set qst = $status
 \cat "$qtmp/err2" >>! "$qtmp/err"
 endif
@@ -216,7 +216,7 @@ if ($qp != gnu && @NAMED@ > 0) then
 set qtask = run
 set qin = "$qtmp/empty"
 else
-set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
+set qc = (`awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
 \rm -f "$qtmp/box" "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
@@ -254,7 +254,7 @@ echo executing mail......
 cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@
-awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+awk -v task=$qtask -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 goto qafter
 @DATA@
