@@ -98,7 +98,7 @@ void Send(HWND hwnd) {
 
 void Quit(HWND hwnd) {
     if (MessageBox(hwnd, "Are you sure you want to quit and lose your work?", "Alert",
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDCANCEL)
         return;
     CloseSendWindow();
 }

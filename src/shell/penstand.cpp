@@ -98,7 +98,7 @@ void OnClose(HWND hWnd) {
         MessageBox(hWnd,
                    "Quit without Done? Your marks will be lost; the mail you sent stays in the "
                    "output file",
-                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                   "Alert", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return;
     if (ScriptHoldsMail() && !FinishOutPutFileWithoutActions()) return;
     DestroyWindow(hWnd);
