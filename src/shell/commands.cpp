@@ -270,6 +270,7 @@ bool SetupFileReadable() {
 }
 
 void Done(HWND hWnd) {
+    if (ComposeHoldsText() && !QuitLosingUnsentMail(hWnd)) return;
     DoneHit = 1;
     if (NoFile == 0 && !CloseOutPutFile()) {
         // The script could not be finished (its box said why): everything
