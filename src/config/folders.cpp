@@ -156,17 +156,16 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDOK:  // Enter
                 case IDC_FILES_ADD: {
                     // One character short of a line's read, so that every
                     // name added is read back whole.
                     char name[kLineRead - 1];
                     GetDlgItemText(hDlg, IDC_FILES_COMBO, name, sizeof name);
-                    // An empty name is listed as typed; one the host's mail
-                    // would not take literally is refused here, where it is
-                    // typed, and not first at Choose Folder.
-                    std::string why = *name && HasSpace(name)
-                                          ? "A folder name may not contain a blank"
-                                          : UnliteralFolderText(name, kNameLead);
+                    // A name that Choose Folder would refuse (an empty one,
+                    // or one the host's mail would not take literally) is
+                    // refused here, where it is typed.
+                    std::string why = FolderNameRefusal(name);
                     if (!why.empty()) {
                         ExclamationBox(hDlg, why.c_str(), "Alert");
                         break;
@@ -201,7 +200,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             FFquit = 0;
@@ -212,11 +211,13 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     "There is no folders.dat yet: use Folder Files in the Configure menu to make "
                     "your folder list",
                     "No File");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
             if (!in) {
                 ExclamationBox(hDlg, "Can not open the folders.dat file. Did you create one?",
                                "NoFile");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
             char name[kLineRead];
@@ -226,6 +227,10 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDC_CHOOSE_COMBO:
+                    // A double click on a name chooses it, as OK does.
+                    if (HIWORD(lParam) != CBN_DBLCLK) break;
+                    [[fallthrough]];
                 case IDC_CHOOSE_OK: {
                     char name[kSlotName + 1];
                     GetDlgItemText(hDlg, IDC_CHOOSE_COMBO, name, sizeof name);

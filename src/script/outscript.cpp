@@ -28,9 +28,10 @@
 namespace {
 
 // The path of the open script (the one OpenOutPutFile or MoveOutPutFile
-// last made), and its folder. StripM reads its bytes back through it,
-// untranslated, so that a Ctrl-Z in a mail cannot end the copy early, and
-// replaces it there.
+// last made), and its folder. StripM reads its bytes back through the open
+// stream, untranslated, so that a Ctrl-Z in a mail cannot end the copy
+// early, and puts the finished script at this path, also where the file
+// was removed meanwhile.
 char scriptPath[kPathBuf];
 char scriptDir[kPathBuf];
 // The raw length of the open script's preamble: what it holds beyond that
@@ -77,6 +78,25 @@ bool ReadRaw(const char *path, std::string &bytes) {
     bool ok = crt::ferror(fp) == 0;
     crt::fclose(fp);
     return ok;
+}
+
+// Everything written through the open script's stream, untranslated, read
+// through the stream's own descriptor: the text is there while the program
+// runs, also where the file was removed or replaced by another meanwhile.
+// False when the stream cannot be flushed or read.
+bool ReadWritten(crt::FILE *fp, std::string &bytes) {
+    if (fp == nullptr || crt::fflush(fp) != 0 || crt::ferror(fp) != 0) return false;
+    const int fd = crt::_fileno(fp);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool WriteRaw(const char *path, const std::string &bytes) {
@@ -236,7 +256,7 @@ crt::FILE *MoveOutPutFile() {
     char path[kPathBuf], dir[kPathBuf];
     if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string written;
-    if (crt::fflush(ofp) != 0 || !ReadRaw(scriptPath, written)) return nullptr;
+    if (!ReadWritten(ofp, written)) return nullptr;
     const std::string oldPath = scriptPath, oldDir = scriptDir;
     crt::FILE *moved = CreateScript(path, dir, TextOf(written));
     if (moved == nullptr) {
@@ -303,8 +323,7 @@ BOOL FinishOutPutFileWithoutActions() {
 // script on disk as it was, so that the finishing can be tried again.
 int16_t StripM(crt::FILE *of, std::string_view tail) {
     std::string written;
-    if (of == nullptr || crt::fflush(of) != 0 || crt::ferror(of) != 0 ||
-        !ReadRaw(scriptPath, written)) {
+    if (!ReadWritten(of, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }

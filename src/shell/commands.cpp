@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,68 @@ int16_t Scan() {
     return result;
 }
 
+// A mark the user set in this run (a status other than the one the scan
+// read), kept across a rescan by the identity of its message: its "From "
+// line and Message-ID, as the host's script finds it.
+struct Mark {
+    int8_t status;
+    int16_t folder;
+};
+using Marks = std::multimap<std::string, Mark>;
+
+std::string Identity(int n) {
+    const mailmeta &m = msgmeta[static_cast<std::size_t>(n)];
+    std::string key(m.fromLine);
+    key += '\n';
+    key += m.messageId;
+    return key;
+}
+
+Marks MarksOfRun() {
+    Marks marks;
+    if (!minfo) return marks;
+    for (int i = 1; minfo[i].pos != 0 && static_cast<std::size_t>(i) + 1 < msgmeta.size(); ++i) {
+        if (minfo[i].status != ScanStatus(i))
+            marks.emplace(Identity(i), Mark{minfo[i].status, minfo[i].folder});
+    }
+    return marks;
+}
+
+char MarkOf(int8_t status) {
+    return status == 1 ? 'R' : status == 2 ? 'D' : status == 4 ? 'S' : ' ';
+}
+
+// After a scan that worked: each mark goes back to the message it was set
+// on, found by its identity (messages of the same identity in their order
+// in the file), and the list is made again with the marks, deleted lines
+// at its end as Delete leaves them. Returns how many marks found no
+// message.
+std::size_t RestoreMarks(Marks &marks) {
+    if (marks.empty()) return 0;
+    bool restored = false;
+    for (int i = 1; minfo[i].pos != 0 && !marks.empty(); ++i) {
+        auto it = marks.find(Identity(i));
+        if (it == marks.end()) continue;
+        minfo[i].status = it->second.status;
+        minfo[i].folder = it->second.folder;
+        marks.erase(it);
+        restored = true;
+    }
+    if (restored) {
+        SendMessage(hListBox, LB_RESETCONTENT, 0, 0);
+        UseListLineKeys(hListBox);
+        const int32_t end = MaxItems;
+        for (int deleted = 0; deleted < 2; ++deleted) {
+            for (int32_t k = 1; k < end; ++k) {
+                int32_t n = Sort == 0 ? end - k : k;
+                if ((minfo[n].status == 2) == (deleted == 1))
+                    InsertListLine(hListBox, -1, n, MarkOf(minfo[n].status));
+            }
+        }
+    }
+    return marks.size();
+}
+
 // The number of the message on the selected line of the list, or -1.
 long SelectedNumber() {
     LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
@@ -51,18 +114,6 @@ bool MailFileChangedFor(HWND hWnd, long number) {
     Mpos = 0xFFFFFFFFu;
     NoFileBox(hWnd, "The mail file has changed since it was read: choose ReadMailFile");
     return true;
-}
-
-// Closes the output script and starts it anew (ReadMailFile: the work of
-// the run is given up, as the user confirmed); a failure leaves this run
-// without one. Only a script somewhere else, of an earlier run, is kept.
-void ReopenOutput(HWND hWnd) {
-    bool own = OutputStaysInPlace();
-    if (ofp) crt::fclose(ofp);
-    ofp = nullptr;
-    ofp = own ? OpenOutPutFile() : StartOutput(hWnd);
-    if (!ofp) NoFileBox(hWnd, "Can not open the output file");
-    NoFile = ofp ? 0 : 1;
 }
 
 // After the Setup dialog the output script follows the setup file: it
@@ -96,23 +147,59 @@ void PlaceOutput(HWND hWnd) {
     }
 }
 
+constexpr const char *kCannotOpenMailFile =
+    "Can not open your mail file, execute the setup in the config menu";
+
+// Scans the mail file again, keeping the marks of the run on the messages
+// still in it, and says how many marks found no message.
+int16_t ScanKeepingMarks(HWND hWnd) {
+    Marks marks = MarksOfRun();
+    int16_t result = Scan();
+    if (result < 0) return result;
+    if (std::size_t lost = RestoreMarks(marks); lost > 0)
+        AlertBox(hWnd, "The mail file no longer holds " + std::to_string(lost) +
+                           (lost == 1 ? " message you marked: its mark is gone"
+                                      : " messages you marked: their marks are gone"));
+    return result;
+}
+
+// Whether the setup file still names the mail file the last scan read, and
+// the file is as the scan read it: then a rescan would change nothing.
+bool MailFileAsScanned() {
+    char named[kPathBuf];
+    int16_t sort = 0, envelopes = 0;
+    return ReadMailFileSetting(named, &sort, &envelopes) == 1 &&
+           std::strcmp(named, mailfile) == 0 && MailFileUnchanged();
+}
+
 void ReadMailFile(HWND hWnd) {
-    if (MessageBox(hWnd, "If you reread the mailfile you will lose your work?", "Alert",
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+    if (MessageBox(hWnd,
+                   "Read the mail file again? The marks of the messages still in it are kept, "
+                   "and the mail you sent stays in the output file",
+                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return;
-    ReopenOutput(hWnd);
-    Rescan(hWnd, "Can not open your mail file, execute the setup in the config menu");
+    PlaceOutput(hWnd);
+    int16_t result = ScanKeepingMarks(hWnd);
+    if (result == -1)
+        SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
+    else if (result == -2)
+        NoFileBox(hWnd, kCannotOpenMailFile);
+    else
+        ShowMailFileCaption(hWnd);
 }
 
 void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
     DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
-    int16_t result = Scan();
-    if (result == -2)
-        NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
-    else if (result >= 0)
-        ShowMailFileCaption(hWnd);
+    // The list and its marks stay where the mail file is the one read.
+    if (!MailFileAsScanned()) {
+        int16_t result = ScanKeepingMarks(hWnd);
+        if (result == -2)
+            NoFileBox(hWnd, kCannotOpenMailFile);
+        else if (result >= 0)
+            ShowMailFileCaption(hWnd);
+    }
     PlaceOutput(hWnd);
 }
 
@@ -270,6 +357,7 @@ bool SetupFileReadable() {
 }
 
 void Done(HWND hWnd) {
+    if (ComposeHoldsText() && !QuitLosingUnsentMail(hWnd)) return;
     DoneHit = 1;
     if (NoFile == 0 && !CloseOutPutFile()) {
         // The script could not be finished (its box said why): everything

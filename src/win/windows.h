@@ -335,6 +335,8 @@ typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
 #define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030
 #define MB_ICONASTERISK 0x0040
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
 #define MB_TYPEMASK 0x000F
 #define MB_ICONMASK 0x00F0
 

@@ -146,7 +146,8 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          10,
          "System",
          {
-             {"", 401, "COMBOBOX", child | WS_VSCROLL | CBS_SORT | CBS_HASSTRINGS, 13, 7, 75, 109},
+             {"", 401, "COMBOBOX", child | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_HASSTRINGS, 13,
+              7, 75, 109},
              {"Add", 402, "BUTTON", push, 101, 7, 32, 20},
              {"Remove", 403, "BUTTON", push, 101, 38, 32, 20},
              {"Done", 404, "BUTTON", push, 101, 69, 32, 20},
@@ -161,8 +162,9 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          10,
          "System",
          {
-             {"", 201, "COMBOBOX", child | WS_VSCROLL | CBS_SIMPLE | CBS_SORT | CBS_HASSTRINGS, 12,
-              9, 89, 94},
+             {"", 201, "COMBOBOX",
+              child | WS_VSCROLL | WS_TABSTOP | CBS_SIMPLE | CBS_SORT | CBS_HASSTRINGS, 12, 9, 89,
+              94},
              {"OK", 203, "BUTTON", defPush, 104, 9, 37, 20},
              {"Cancel", 202, "BUTTON", defPush, 106, 60, 37, 20},
          }},

@@ -211,6 +211,7 @@ const Verb kVerbs[] = {
     {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
     {"click", true, "n", nullptr, "click takes an ID"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
+    {"doublepick", true, "nt", nullptr, "doublepick takes an ID and a TEXT"},
     {"answer", true, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
      "answer takes OK or Cancel"},
@@ -722,7 +723,7 @@ bool Run::Action(const Step &s) {
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return true;
     }
-    if (v == "pick") {
+    if (v == "pick" || v == "doublepick") {
         HWND c = FindControl(std::stoi(s.Arg(1)));
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         HWND lb = 0;
@@ -739,7 +740,8 @@ bool Run::Action(const Step &s) {
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
         RECT r = ClientOnScreen(lb);
         front::Click(fe_, lb, r.left + 4,
-                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
+                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2,
+                     v == "doublepick");
         return true;
     }
     if (v == "signal") {
@@ -825,6 +827,8 @@ bool Run::Expect(const Step &s) {
     }
     if (k == "focus") {
         HWND f = GetFocus();
+        // A combo box's edit field counts as the combo box.
+        if (f && GetParent(f) && ClassOf(GetParent(f)) == "COMBOBOX") f = GetParent(f);
         std::string found = "nothing has the focus";
         if (f) {
             HWND top = f;
