@@ -163,4 +163,28 @@ TEST_F(SetupFile, OrderDigitInPlace) {
     EXPECT_FALSE(FlipSortDigit(&sort));
 }
 
+TEST_F(SetupFile, ALinkedFileIsRewrittenWhereTheLinkLeads) {
+    namespace fs = std::filesystem;
+    fs::create_directory("real");
+    Write("real/quill.sup", kFirstRun);
+    fs::create_symlink("real/quill.sup", "quill.sup");
+    ASSERT_EQ(WriteSetupLines("m.box", "out", "/u/f"), 1);
+    int16_t sort = 0;
+    ASSERT_EQ(FlipSortDigit(&sort), 1);
+    EXPECT_TRUE(fs::is_symlink("quill.sup"));
+    std::string want = kFirstRun;
+    want.replace(0, want.find("SORT"), "MAILFILE: m.box OUTPATH: out\r\nFOLDER PATH: /u/f\r\n");
+    want[want.find("SORT: 0") + 6] = '1';
+    EXPECT_EQ(Read("real/quill.sup"), want);
+    EXPECT_FALSE(fs::exists("quill.tmp"));
+    EXPECT_FALSE(fs::exists("real/quill.tmp"));
+
+    // A link that leads nowhere is not replaced by a file of its own.
+    fs::remove("real/quill.sup");
+    EXPECT_FALSE(CreateDefaultSetupFile());
+    EXPECT_EQ(WriteSetupLines("m", "o", "f"), 0);
+    EXPECT_TRUE(fs::is_symlink("quill.sup"));
+    EXPECT_FALSE(fs::exists("real/quill.sup"));
+}
+
 }  // namespace
