@@ -34,6 +34,11 @@ std::string NameOf(const char *path) {
 
 }  // namespace
 
+bool SyncToDisk(const char *path) {
+    bool ok = SyncPath(path, O_RDONLY);
+    return SyncPath(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY) && ok;
+}
+
 WholeFileRewrite::WholeFileRewrite(const char *path, const char *temp, const char *mode)
     : path_(path), temp_(temp) {
     struct stat st;

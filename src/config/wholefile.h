@@ -10,6 +10,11 @@
 
 #include "win/crt.h"
 
+// Flushes what the kernel holds of the file at `path` to the disk, then of
+// the folder it lies in, so that the file and its name there survive a power
+// cut; false when either could not be flushed.
+bool SyncToDisk(const char *path);
+
 class WholeFileRewrite {
 public:
     // Starts a rewrite of `path` through `temp`, a name in the same folder
