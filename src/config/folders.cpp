@@ -17,11 +17,19 @@ namespace {
 // A name in the folder-name table: at most 78 characters.
 constexpr int kSlotName = 78;
 
-// Reads the next name of the folder list file into buf; false at its end.
-bool ReadName(crt::FILE *fp, char (&buf)[kLineRead]) {
-    if (!crt::fgets(buf, sizeof buf, fp)) return false;
-    size_t n = std::strlen(buf);
-    if (n > 0 && buf[n - 1] == '\n') buf[n - 1] = '\0';
+// Reads the next name of the folder list file, a whole line however long,
+// without its line feed; false at its end.
+bool ReadName(crt::FILE *fp, std::string *name) {
+    char piece[kLineRead];
+    long got = crt::fgetsn(piece, sizeof piece, fp);
+    if (got <= 0) return false;
+    name->clear();
+    while (got > 0) {
+        bool ends = piece[got - 1] == '\n';
+        name->append(piece, static_cast<size_t>(ends ? got - 1 : got));
+        if (ends) break;
+        got = crt::fgetsn(piece, sizeof piece, fp);
+    }
     return true;
 }
 
@@ -52,10 +60,10 @@ void FilesInit(HWND hDlg) {
         crt::fclose(in);
         return;
     }
-    char name[kLineRead];
-    while (ReadName(in, name)) {
-        crt::fprintf(bak, "%s\n", name);
-        AddItem(hDlg, IDC_FILES_COMBO, name);
+    std::string name;
+    while (ReadName(in, &name)) {
+        crt::fprintf(bak, "%s\n", name.c_str());
+        AddItem(hDlg, IDC_FILES_COMBO, name.c_str());
     }
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
@@ -220,8 +228,8 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
-            char name[kLineRead];
-            while (ReadName(in, name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name);
+            std::string name;
+            while (ReadName(in, &name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name.c_str());
             crt::fclose(in);
             return TRUE;
         }
@@ -232,8 +240,16 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
                     if (HIWORD(lParam) != CBN_DBLCLK) break;
                     [[fallthrough]];
                 case IDC_CHOOSE_OK: {
-                    char name[kSlotName + 1];
+                    // One character more than a slot takes, to tell a name
+                    // that does not fit, which is refused rather than cut
+                    // into the name of another folder.
+                    char name[kSlotName + 2];
                     GetDlgItemText(hDlg, IDC_CHOOSE_COMBO, name, sizeof name);
+                    if (std::strlen(name) > static_cast<size_t>(kSlotName)) {
+                        ExclamationBox(hDlg, "A folder name may have at most 78 characters",
+                                       "Alert");
+                        break;
+                    }
                     // The name ends the save line of the output script: an
                     // empty one names the folder directory itself, and a
                     // blank would split it into more words for the host.

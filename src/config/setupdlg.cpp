@@ -27,6 +27,9 @@ bool HasBlank(const char *s) {
 // fit one read, and the folder path begins every save line of the script.
 std::string Refusal(const char *mail, const char *out, const char *folder) {
     if (!*mail || !*out) return "Enter a mail file name and an output path";
+    // Every save line begins with the folder path: without one the host's
+    // mail would save into folders it takes from the root or the working folder.
+    if (!*folder) return "Enter the folder path of your mail folders on the host";
     if (HasBlank(mail) || HasBlank(out) || HasBlank(folder))
         return "A path may not contain a blank";
     if (std::strlen(mail) + std::strlen(out) > kPathsTogether)

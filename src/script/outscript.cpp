@@ -259,6 +259,13 @@ crt::FILE *MoveOutPutFile() {
     if (!ReadWritten(ofp, written)) return nullptr;
     const std::string oldPath = scriptPath, oldDir = scriptDir;
     crt::FILE *moved = CreateScript(path, dir, TextOf(written));
+    // The old script is removed only once the new one is on the disk, so
+    // that a power cut in between leaves one of them.
+    if (moved != nullptr && !SyncToDisk(path)) {
+        crt::fclose(moved);
+        ::unlink(path);
+        moved = nullptr;
+    }
     if (moved == nullptr) {
         std::strcpy(scriptPath, oldPath.c_str());
         std::strcpy(scriptDir, oldDir.c_str());

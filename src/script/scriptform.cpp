@@ -353,10 +353,17 @@ std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t 
                 while (len < kFolderSlot && slot[len] != '\0') ++len;
                 std::snprintf(buf, sizeof buf, "s %d ", m.num);
                 lines += buf;
-                if (!PlainStart(folderDir)) lines += "./";
-                lines += folderDir;
-                lines += '/';
-                lines.append(slot, len);
+                // Without a folder directory the folder is named relative to
+                // the folder the script runs in, not the root.
+                std::string_view name(slot, len);
+                std::string_view lead = folderDir.empty() ? name : folderDir;
+                if (!PlainStart(lead) || (folderDir.empty() && name.starts_with('/')))
+                    lines += "./";
+                if (!folderDir.empty()) {
+                    lines += folderDir;
+                    lines += '/';
+                }
+                lines += name;
                 lines += '\n';
                 break;
             }

@@ -292,10 +292,18 @@ void FolderFile(HWND hWnd) {
     FreeProcInstance(lpfnFfldrProc);
 }
 
+// The box for a change of the setup file's SORT line that did not happen.
+void SortLineNotChangedBox(HWND hWnd, int result) {
+    if (result == -2)
+        AlertBox(hWnd, kNoSortLine);
+    else
+        NoFileBox(hWnd, result == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+}
+
 void ReverseSort(HWND hWnd) {
     int flipped = FlipSortDigit(&Sort);
     if (flipped <= 0) {
-        NoFileBox(hWnd, flipped == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+        SortLineNotChangedBox(hWnd, flipped);
         return;
     }
     RedisplayMailList(hListBox);
@@ -307,7 +315,7 @@ void EnvelopesCommand(HWND hWnd) {
     BOOL want = Envelopes ? FALSE : TRUE;
     int written = WriteEnvelopeChoice(want);
     if (written <= 0) {
-        NoFileBox(hWnd, written == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+        SortLineNotChangedBox(hWnd, written);
         return;
     }
     Envelopes = want ? 1 : 0;

@@ -120,10 +120,10 @@ TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
                   {10, 200, 600, 250},
                   {-1, 9, 590, 200},  // 12 - 13, 230 - 221
                   {100, 50, 400, 350},
-                  {6, 119, 380, 190},
-                  {115, 17, 190, 30},  // 219 - 100 - 4, 88 - 50 - 21
-                  {115, 87, 190, 30},
-                  {155, 52, 150, 30}});
+                  {7, 119, 380, 190},
+                  {116, 17, 190, 30},  // 219 - 100 - 3, 88 - 50 - 21
+                  {116, 87, 190, 30},
+                  {156, 52, 150, 30}});
 }
 
 TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
@@ -173,7 +173,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     listBad.mn = {30, 40, 500, 400};
     Layout cut = k640;
     cut.sd = {100, 50, 400, 350};
-    cut.se = {6, 119, 380, 190};
+    cut.se = {7, 119, 380, 190};
     Layout readOnly = k640;
     readOnly.rd = {10, 200, 600, 250};
     readOnly.re = {-1, 9, 590, 200};
@@ -197,15 +197,43 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     }
 }
 
-TEST_F(Layout_, OnlyTheFirstThreeLinesAreSkipped) {
-    // A file cut before its layout, and one whose third line is a section
-    // header: neither is taken as layout.
-    Write(kSetupFile, Crlf("MAILFILE: m OUTPATH: o\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
-    Write(kSetupFile, Crlf("x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
+TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
+    Layout mainAt = k640;
+    mainAt.mn = {30, 40, 500, 400};
+    mainAt.lb = {7, 23, 300, 200};
+    struct Case {
+        const char *name;
+        std::string file;
+        Layout want;
+    };
+    const Case cases[] = {
+        {"cut before its layout", "MAILFILE: m OUTPATH: o\n", k640},
+        // A file that lacks a line before its layout still has its section.
+        {"a line missing", "x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n", mainAt},
+        // A line whose second character is M is no header; nor is a first
+        // line longer than one read would take.
+        {"stray line", kHead + "xMain 1 2 3 4\nList 5 6 7 8\n", k640},
+        {"long first line",
+         "MAILFILE: m OUTPATH: " + std::string(200, 'o') +
+             "\nFOLDER PATH: f\nSORT: 0\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         mainAt},
+        // A section cut short by the next header ends there.
+        {"cut by a header",
+         kHead + "^Send:\nMain 1 2 3 4\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         [] {
+             Layout l = k640;
+             l.mn = {30, 40, 500, 400};
+             l.lb = {7, 23, 300, 200};
+             l.sd = {1, 2, 2, 2};
+             return l;
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(kSetupFile, Crlf(c.file));
+        GetWinConfigs();
+        ExpectLayout(c.want);
+    }
 }
 
 }  // namespace

@@ -279,6 +279,8 @@ TEST(ScriptActions, FolderPathsStartLiterally) {
         {"&", "s 1 ./&/inbox\n"},
         {"~", "s 1 ~/inbox\n"},
         {"~ann/Mail", "s 1 ~ann/Mail/inbox\n"},
+        // No folder directory: the folder the script runs in, never the root.
+        {"", "s 1 inbox\n"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ActionLines(index, folders, sizeof folders, c.dir), c.line) << c.dir;
