@@ -121,7 +121,10 @@ void SaveConfigCommand(HWND hwnd) {
         return;
     }
     CopyLines(in, out, 3);
+    // The list is saved at its own size, not as it stands above the reader.
+    FitListToReader(false);
     GetMainWndRec(hwnd, hListBox, in, out);
+    FitListToReader(true);
     GetSendWndRec(in, out);
     GetReadWndRec(in, out);
     bool read = crt::ferror(in) == 0;
