@@ -140,12 +140,15 @@ DefaultRects DefaultLayout(int W, int H) {
     const int popW = popAround.right - popAround.left, popH = popAround.bottom - popAround.top;
 
     d.mn = {0, 0, W, H};
-    d.lb = {0, 0, mainClientW, DefaultListHeight(mainClientH)};
+    // The list's top frame goes under the menu bar, so that on a screen of
+    // character cells its caption takes one row.
+    const int under = 3;
+    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + under};
 
     // The reader: beside the list on a wide screen, else over the lower part
     // of the main window below the first lines of the list, which then keeps
     // the selection in view.
-    const int listTextTop = mainClientTop - listAround.top;
+    const int listTextTop = mainClientTop + d.lb.y - listAround.top;
     const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
     if (W >= kWideScreen) {
         d.rd = {W / 2, mainClientTop, W - W / 2, H - mainClientTop};

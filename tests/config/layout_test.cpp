@@ -35,8 +35,8 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, 0, 634, 440},   {0, 154, 640, 326},
-                     {-3, 27, 640, 278}, {0, 40, 640, 400},  {5, 115, 632, 264},
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
+                     {-3, 27, 640, 281}, {0, 40, 640, 400},  {5, 115, 632, 264},
                      {115, 10, 514, 30}, {115, 80, 514, 30}, {155, 45, 474, 30}};
 
 const std::string kHead = "MAILFILE: mbox OUTPATH: out\nFOLDER PATH: /u/f\nSORT: 0\n";
@@ -68,7 +68,7 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        EXPECT_EQ(got.lb, (Rect{0, 0, W - 6, H - 40}));
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -87,8 +87,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
             EXPECT_EQ(got.rd[0], W / 2);
             EXPECT_EQ(got.rd[1], 37);
         } else if (H >= 384) {
-            // The list's lines begin 58 pixels down: five stay above.
-            EXPECT_GE(got.rd[1], 58 + 5 * 16);
+            // The list's lines begin 55 pixels down: five stay above.
+            EXPECT_GE(got.rd[1], 55 + 5 * 16);
             EXPECT_EQ(got.rd[2], W);
         }
         // The body's lines, less its frame: ten at 80 x 24 and up, three
@@ -107,7 +107,7 @@ TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
     StatusHgt = 0;
-    EXPECT_EQ(LB_bottom, 440 - 16);
+    EXPECT_EQ(LB_bottom, 443 - 16);
 }
 
 TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
@@ -237,7 +237,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     // A default control larger than its saved window is cut to it.
     Layout listBad = k640;
     listBad.mn = {30, 40, 500, 400};
-    listBad.lb = {0, 0, 497, 363};
+    listBad.lb = {0, -3, 497, 366};
     Layout cut = k640;
     cut.sd = {100, 50, 400, 350};
     cut.se = {6, 119, 380, 190};
