@@ -74,6 +74,28 @@ extern int16_t SE_left, SE_top, SE_right, SE_bottom;
 extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
+// The height in pixels of a status line at the bottom of the main window's
+// client area, which the message list leaves free; 0 while there is none.
+extern int16_t StatusHgt;
+// The system font's cell, which the default layout counts lines in.
+constexpr int kCharCols = 8, kCharRows = 16;
+// A window's or control's place in the layout: position and size.
+struct LayoutRect {
+    int x, y, w, h;
+    bool operator==(const LayoutRect &) const = default;
+};
+struct DefaultRects {
+    LayoutRect mn, lb, rd, re, sd, se, st, sc, ss;
+};
+// The default layout for a screen of W x H pixels: the main window fills
+// it, the list fills the main window down to the status line, the reader
+// opens over the lower part of the list (beside it on a wide screen), the
+// compose window is large enough to write in. Every window lies on the
+// screen.
+DefaultRects DefaultLayout(int W, int H);
+// The message list's default height in a main window's client area of the
+// given height: all of it but the status line.
+int DefaultListHeight(int clientHeight);
 // Sets every window's rectangle above to the default layout for the
 // screen's size (ScrWth and ScrHgt too).
 void OrigConfig();
@@ -94,6 +116,20 @@ struct LayoutFile {
 };
 // False when the setup file cannot be opened.
 bool ReadLayoutFile(LayoutFile *file);
+// Brings the rectangles above onto the screen: each window is moved onto it
+// and, as far as it must, made smaller (not below the size its buttons and
+// fields need, where the screen has room), and each control into its
+// window. The setup file is not changed.
+void KeepLayoutOnScreen();
+// The screen is now W x H pixels: rectangles that hold the default for the
+// old size (ScrWth x ScrHgt) take the default for the new one, and so do the
+// open windows that stand at their old default; ScrWth and ScrHgt follow.
+void FollowScreen(int W, int H);
+// While the reader covers the lower part of the message list across its
+// width, the list ends where the reader begins, so that its selected line
+// stays in view; once the reader is closed it takes its layout's size
+// again. A list the user sized otherwise is left as it is.
+void FitListToReader(bool readerOpen);
 // The default layout, then the rectangles of the setup file's layout
 // sections where it has them.
 void GetWinConfigs();

@@ -103,7 +103,10 @@ void SaveConfigCommand(HWND hwnd) {
         crt::fputc('\n', out);
     }
     for (std::size_t k = file.head.size(); k < 3; ++k) crt::fprintf(out, "%s\n", kPlaceholder);
+    // The list is saved at its own size, not as it stands above the reader.
+    FitListToReader(false);
     GetMainWndRec(hwnd, hListBox, out);
+    FitListToReader(true);
     GetSendWndRec(file, out);
     GetReadWndRec(file, out);
     if (!rewrite.Commit()) {

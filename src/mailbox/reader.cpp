@@ -292,6 +292,7 @@ void SwitchReaderView() {
 
 void ShowReaderText() {
     if (!IsRead) return;
+    FitListToReader(true);
     if (readerTextNew) {
         readerTextNew = false;
         SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&readerText));
@@ -454,6 +455,7 @@ LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_COMMAND:
             if (wParam == kQuitId) {
+                FitListToReader(false);
                 DestroyWindow(hwnd);
                 UnregisterClass(kReadClass, ghInstance);
                 IsRead = 0;

@@ -149,6 +149,9 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             DoCommand(hWnd, wParam, lParam);
             return 0;
+        case WM_DISPLAYCHANGE:
+            FollowScreen(LOWORD(lParam), HIWORD(lParam));
+            return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);
 }

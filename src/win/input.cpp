@@ -520,6 +520,11 @@ void FitChildren(HWND h) {
 void ScreenResized(int width, int height) {
     InvalidateScreen();
     const int minW = 64, minH = 2 * win::kCaption;
+    for (HWND t : std::vector<HWND>(TopLevel()))
+        if (W(t) && !W(t)->destroying)
+            SendMessage(t, WM_DISPLAYCHANGE, 0,
+                        static_cast<LPARAM>((static_cast<DWORD>(height & 0xFFFF) << 16) |
+                                            static_cast<DWORD>(width & 0xFFFF)));
     std::vector<HWND> tops = TopLevel();
     int icons = 0;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {

@@ -127,6 +127,10 @@ struct WNDCLASS {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SHOWWINDOW 0x0018
+// Sent to every top-level window when the screen's size has changed, before
+// the layer moves the windows that no longer fit onto it; lParam holds the
+// new width in its low word and the height in its high word.
+#define WM_DISPLAYCHANGE 0x007E
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -166,6 +170,9 @@ struct WNDCLASS {
 #define EM_LIMITTEXT (WM_USER + 21)
 #define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
+// This layer's own: the number of whole lines the control shows, as the
+// screen showed them at its last paint.
+#define EM_GETLINESSHOWN (WM_USER + 41)
 // This layer's own: WM_SETTEXT from a std::string (lParam) whose bytes a
 // multi-line control takes over without a copy, leaving it empty; as with
 // WM_SETTEXT, the text ends at its first NUL byte.
@@ -203,6 +210,9 @@ struct WNDCLASS {
 #define LB_GETTOPINDEX (WM_USER + 15)
 #define LB_FINDSTRING (WM_USER + 16)
 #define LB_SETTOPINDEX (WM_USER + 24)
+// This layer's own: the number of whole lines the list shows, as the screen
+// showed them at its last paint.
+#define LB_GETLINESSHOWN (WM_USER + 52)
 // This layer's own: a line given by a key (lParam) in place of its text,
 // inserted as LB_INSERTSTRING inserts (before wParam; -1: at the end); its
 // text is made when it is first needed (shown, fetched or compared), by the

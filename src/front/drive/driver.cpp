@@ -229,6 +229,7 @@ const Verb kVerbs[] = {
     {"expect focus", false, "n", nullptr, "expect focus takes an ID"},
     {"expect active", false, "t", nullptr, "expect active takes a CAPTION"},
     {"expect topline", false, "nn", nullptr, "expect topline takes an ID and a number"},
+    {"expect lines", false, "nn", nullptr, "expect lines takes an ID and a number"},
     {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
     {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
     {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
@@ -851,6 +852,16 @@ bool Run::Expect(const Step &s) {
         LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
                                               : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
         return top == std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(top));
+    }
+    if (k == "lines") {
+        // Painted as a terminal shows the screen, whose frames take whole
+        // rows: the fewest lines either front end shows.
+        HWND c = FindControl(std::stoi(s.Arg(2)));
+        if (!c) return Fail(s, "no window has control " + s.Arg(2));
+        if (g_cells) g_cells();
+        LRESULT shown = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETLINESSHOWN, 0, 0)
+                                                : SendMessage(c, EM_GETLINESSHOWN, 0, 0);
+        return shown >= std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(shown) + " lines");
     }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");

@@ -165,6 +165,8 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             return count;
         case LB_GETTOPINDEX:
             return d->top;
+        case LB_GETLINESSHOWN:
+            return Rows(hwnd);
         case LB_SETTOPINDEX:
             if (!valid && !(count == 0 && index == 0)) return LB_ERR;
             d->top = static_cast<int>(index);
@@ -257,7 +259,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListBoxData *d = Data(hwnd);
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
-        msg == LB_SETKEYSOURCE)
+        msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:
