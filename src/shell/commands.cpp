@@ -20,8 +20,8 @@ namespace {
 // The statuses of the last scan that worked, entry i for message i.
 std::vector<int8_t> scanStatuses;
 
-int16_t Scan() {
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+int32_t Scan() {
+    int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
         scanStatuses.assign(1, 0);
@@ -108,7 +108,7 @@ void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
     DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
-    int16_t result = Scan();
+    int32_t result = Scan();
     if (result == -2)
         NoFileBox(hWnd, "Can not open your mail file, execute the setup in the config menu");
     else if (result >= 0)
@@ -244,7 +244,7 @@ void Save(HWND hWnd) {
 
     // The table grows by one slot, so that every saved message keeps its own
     // folder name until Done.
-    HGLOBAL grown = GlobalReAlloc(hMemFoldr, static_cast<DWORD>(foldrptr + 2) * kFolderSlot,
+    HGLOBAL grown = GlobalReAlloc(hMemFoldr, static_cast<size_t>(foldrptr + 2) * kFolderSlot,
                                   GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) {
         AlertBox(hWnd, "There is not enough memory to save another message");
@@ -255,10 +255,8 @@ void Save(HWND hWnd) {
     minfo[number].folder = foldrptr;
     ++foldrptr;
 
-    line[markAt] = 'S';
     SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
-    SendMessage(hListBox, LB_INSERTSTRING, static_cast<WPARAM>(sel),
-                reinterpret_cast<LPARAM>(line));
+    InsertListLine(hListBox, sel, static_cast<int32_t>(number), 'S');
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
 }
 
@@ -325,7 +323,7 @@ bool StatusesChangedSinceScan() {
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
-    int16_t result = Scan();
+    int32_t result = Scan();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
