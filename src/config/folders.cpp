@@ -128,10 +128,10 @@ int Utf8Length(const unsigned char *p) {
 // the table has that slot.
 void StoreFolder(const char *name) {
     if (!hMemFoldr || foldrptr < 0) return;
-    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kFolderSlot) * (foldrptr + 1)) return;
+    if (GlobalSize(hMemFoldr) < static_cast<size_t>(kFolderSlot) * (foldrptr + 1)) return;
     char *table = static_cast<char *>(GlobalLock(hMemFoldr));
     if (!table) return;
-    char *slot = table + kFolderSlot * foldrptr;
+    char *slot = table + static_cast<size_t>(kFolderSlot) * foldrptr;
     std::memcpy(slot, name, std::strlen(name) + 1);
     GlobalUnlock(hMemFoldr);
 }

@@ -323,7 +323,7 @@ int ReplyNumber(const char *reference) {
     for (const char *p = reference; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9') return 0;
         n = n * 10 + (*p - '0');
-        if (n > 32767) return 0;
+        if (n > INT32_MAX) return 0;
     }
     return static_cast<int>(n);
 }

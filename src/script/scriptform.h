@@ -98,7 +98,7 @@ std::string ComposeBlock(char mode, int reply, const ComposeFields &fields);
 // in "\n".
 std::size_t LongestLine(std::string_view text);
 
-// The message number of a reply reference ("12"): 1 to 32767, or 0 when the
+// The message number of a reply reference ("12"): 1 to 2^31 - 1, or 0 when the
 // text is not such a number.
 int ReplyNumber(const char *reference);
 

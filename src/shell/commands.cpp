@@ -21,8 +21,8 @@ namespace {
 // The statuses of the last scan that worked, entry i for message i.
 std::vector<int8_t> scanStatuses;
 
-int16_t Scan() {
-    int16_t result = FillList(hListBox, hMemInfo, minfo, &items);
+int32_t Scan() {
+    int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
         scanStatuses.assign(1, 0);
@@ -36,7 +36,7 @@ int16_t Scan() {
 // line and Message-ID, as the host's script finds it.
 struct Mark {
     int8_t status;
-    int16_t folder;
+    int32_t folder;
 };
 using Marks = std::multimap<std::string, Mark>;
 
@@ -152,9 +152,9 @@ constexpr const char *kCannotOpenMailFile =
 
 // Scans the mail file again, keeping the marks of the run on the messages
 // still in it, and says how many marks found no message.
-int16_t ScanKeepingMarks(HWND hWnd) {
+int32_t ScanKeepingMarks(HWND hWnd) {
     Marks marks = MarksOfRun();
-    int16_t result = Scan();
+    int32_t result = Scan();
     if (result < 0) return result;
     if (std::size_t lost = RestoreMarks(marks); lost > 0)
         AlertBox(hWnd, "The mail file no longer holds " + std::to_string(lost) +
@@ -179,7 +179,7 @@ void ReadMailFile(HWND hWnd) {
                    "Alert", MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return;
     PlaceOutput(hWnd);
-    int16_t result = ScanKeepingMarks(hWnd);
+    int32_t result = ScanKeepingMarks(hWnd);
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
@@ -194,7 +194,7 @@ void Setup(HWND hWnd) {
     FreeProcInstance(lpfnSetupProc);
     // The list and its marks stay where the mail file is the one read.
     if (!MailFileAsScanned()) {
-        int16_t result = ScanKeepingMarks(hWnd);
+        int32_t result = ScanKeepingMarks(hWnd);
         if (result == -2)
             NoFileBox(hWnd, kCannotOpenMailFile);
         else if (result >= 0)
@@ -339,7 +339,7 @@ void Save(HWND hWnd) {
 
     // The table grows by one slot, so that every saved message keeps its own
     // folder name until Done.
-    HGLOBAL grown = GlobalReAlloc(hMemFoldr, static_cast<DWORD>(foldrptr + 2) * kFolderSlot,
+    HGLOBAL grown = GlobalReAlloc(hMemFoldr, static_cast<size_t>(foldrptr + 2) * kFolderSlot,
                                   GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) {
         AlertBox(hWnd, "There is not enough memory to save another message");
@@ -350,10 +350,8 @@ void Save(HWND hWnd) {
     minfo[number].folder = foldrptr;
     ++foldrptr;
 
-    line[markAt] = 'S';
     SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
-    SendMessage(hListBox, LB_INSERTSTRING, static_cast<WPARAM>(sel),
-                reinterpret_cast<LPARAM>(line));
+    InsertListLine(hListBox, sel, static_cast<int32_t>(number), 'S');
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
 }
 
@@ -421,7 +419,7 @@ bool StatusesChangedSinceScan() {
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
-    int16_t result = Scan();
+    int32_t result = Scan();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)

@@ -227,8 +227,9 @@ TEST(ScriptBlocks, RepliesUseOnlyTheBody) {
 
 TEST(ScriptBlocks, ReplyNumber) {
     EXPECT_EQ(ReplyNumber("12"), 12);
-    EXPECT_EQ(ReplyNumber("32767"), 32767);
-    const char *bad[] = {"", "0", "012", "32768", "4294967295", "3 ; ~!id", "-1", "1x"};
+    EXPECT_EQ(ReplyNumber("32768"), 32768);
+    EXPECT_EQ(ReplyNumber("2147483647"), 2147483647);
+    const char *bad[] = {"", "0", "012", "2147483648", "4294967295", "3 ; ~!id", "-1", "1x"};
     for (const char *b : bad) EXPECT_EQ(ReplyNumber(b), 0) << b;
     EXPECT_EQ(ReplyNumber(nullptr), 0);
 }
