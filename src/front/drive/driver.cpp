@@ -30,6 +30,7 @@ namespace drive {
 namespace {
 
 ShotWriter g_shot;
+MailLinesReader g_mailLines;
 CellsRenderer g_cells;
 
 // ------------------------------------------------------------ the step file
@@ -360,34 +361,6 @@ bool ReadFile(const std::string &path, std::string &bytes) {
     ss << in.rdbuf();
     bytes = ss.str();
     return true;
-}
-
-// The lines of a finished output script that its mail program reads: those
-// after the line that starts the mail here-document ("<<'WORD'", and at
-// its end "> mail_log" as the script is written, or as the host block has
-// it, the here-document going to its helper file "heredoc"), up to the
-// closing line 'WORD', each with its line feed.
-bool MailHereDocument(const std::string &script, std::string &lines) {
-    size_t at = 0;
-    std::string word;
-    while (at < script.size()) {
-        size_t end = script.find('\n', at);
-        if (end == std::string::npos) end = script.size();
-        std::string line = script.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) {
-            size_t q = line.find("<<'");
-            if (q != std::string::npos &&
-                (line.ends_with("> mail_log") || line.starts_with("cat > \"$qtmp/heredoc\" <<'"))) {
-                size_t close = line.find('\'', q + 3);
-                if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
-            }
-            continue;
-        }
-        if (line == word) return true;
-        lines += line + "\n";
-    }
-    return false;
 }
 
 const char *IconName(UINT flags) {
@@ -773,7 +746,8 @@ bool Run::Expect(const Step &s) {
     if (k == "heredoc") {
         std::string bytes, lines;
         if (!ReadFile(s.Arg(2), bytes)) return Fail(s, "no such file");
-        if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
+        if (!g_mailLines) return Fail(s, "this build cannot read output scripts");
+        if (!g_mailLines(bytes, lines)) return Fail(s, "the file holds no mail here-document");
         return lines == s.Arg(3) ? true : Fail(s, win::Quoted(lines));
     }
     if (k == "file" || k == "nofile") {
@@ -906,6 +880,10 @@ bool Run::Expect(const Step &s) {
 
 void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
+}
+
+void SetMailLinesReader(MailLinesReader reader) {
+    g_mailLines = std::move(reader);
 }
 
 void SetCellsRenderer(CellsRenderer renderer) {
