@@ -190,8 +190,10 @@ void ReadMailFile(HWND hWnd) {
 
 void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
-    DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
+    int accepted = DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
+    // Cancelled: everything stays as it was.
+    if (accepted != 1) return;
     // The list and its marks stay where the mail file is the one read.
     if (!MailFileAsScanned()) {
         int16_t result = ScanKeepingMarks(hWnd);
