@@ -37,9 +37,10 @@ bool readerTextNew = false;
 
 WNDPROC editProc = nullptr;
 
-// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
-// End and Space move the view, not the caret, and Escape closes the
-// window as its Quit button does. Every other key edits as usual.
+// The reader's text as a page to read, which no key changes (the field is
+// read-only): the arrow keys, PgUp, PgDn, Home, End and Space move the
+// view, not the caret, and Escape closes the window as its Quit button
+// does.
 LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
     if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
@@ -433,10 +434,11 @@ void create_open_readwin(WNDCLASS *wndclass) {
         RD_left, RD_top, RD_right, RD_bottom, hWnd, 0, ghInstance, nullptr);
     ShowWindow(hRd, SW_SHOW);
     IsRead = 1;
-    hRdEdit = CreateWindow("EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME |
-                               WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                           RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
+    hRdEdit =
+        CreateWindow("EDIT", "",
+                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME | WS_TABSTOP |
+                         ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY,
+                     RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
     editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,

@@ -2,6 +2,10 @@
 
 #include "shell/commands.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +18,7 @@
 #include "mailbox/message.h"
 #include "mailbox/mimetext.h"
 #include "script/script.h"
+#include "script/scriptform.h"
 #include "shell/shell.h"
 
 namespace {
@@ -190,8 +195,10 @@ void ReadMailFile(HWND hWnd) {
 
 void Setup(HWND hWnd) {
     lpfnSetupProc = MakeProcInstance(SetupProc, ghInstance);
-    DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
+    int accepted = DialogBox(ghInstance, "A_SETUP", hWnd, lpfnSetupProc);
     FreeProcInstance(lpfnSetupProc);
+    // Cancelled: everything stays as it was.
+    if (accepted != 1) return;
     // The list and its marks stay where the mail file is the one read.
     if (!MailFileAsScanned()) {
         int32_t result = ScanKeepingMarks(hWnd);
@@ -219,6 +226,56 @@ void Compose() {
     if (IsSend && !wasOpen) SetFocus(hSndTo);
 }
 
+// The addresses of a header value, decoded, as the compose fields show
+// them; those whose address proper is in `seen` are left out, and the rest
+// added to it.
+std::vector<std::string> HeaderAddresses(const std::string &value, std::vector<std::string> &seen) {
+    std::vector<std::string> shown;
+    std::vector<MailAddress> addresses;
+    std::string bad;
+    ParseAddresses(mimetext::HeaderText(value), addresses, bad);
+    for (const MailAddress &a : addresses) {
+        std::string key = a.spec;
+        for (char &c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (a.spec.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        shown.push_back(a.written);
+    }
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string> &list) {
+    std::string text;
+    for (const std::string &item : list) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// Whom a reply goes to and its subject, as the host's mail makes them: a
+// reply to the sender goes to the From address alone, a reply to all to
+// the sender and every To recipient, with the Cc recipients as its CC
+// (where the message has no From header, the sender of its "From " line);
+// the subject is the message's with "Re: " before it, unless it has one.
+void ShowReplyHeaders(int number, const MessageParts &parts, bool all) {
+    std::vector<std::string> seen;
+    std::vector<std::string> to = HeaderAddresses(parts.from, seen);
+    if (to.empty() && static_cast<std::size_t>(number) < msgmeta.size()) {
+        std::string_view line = msgmeta[static_cast<std::size_t>(number)].fromLine;
+        if (line.starts_with("From ")) line.remove_prefix(5);
+        to.emplace_back(line.substr(0, line.find(' ')));
+    }
+    std::string cc;
+    if (all) {
+        for (std::string &a : HeaderAddresses(parts.to, seen)) to.push_back(std::move(a));
+        cc = Joined(HeaderAddresses(parts.cc, seen));
+    }
+    std::string subject = mimetext::HeaderText(parts.subject);
+    if (!subject.empty() && strncasecmp(subject.c_str(), "Re:", 3) != 0) subject = "Re: " + subject;
+    std::string toText = Joined(to);
+    SendMessage(hSndTo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(toText.c_str()));
+    SendMessage(hSndCC, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cc.c_str()));
+    SendMessage(hSndSub, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(subject.c_str()));
+}
+
 // Forward ('F') and the replies ('A' to the sender, 'R' to all) act on the
 // message whose text was last loaded.
 void ForwardOrReply(HWND hWnd, char mode) {
@@ -239,7 +296,7 @@ void ForwardOrReply(HWND hWnd, char mode) {
     SetFocus(mode == 'F' ? hSndTo : hSndEdit);
     MessageParts parts;
     if (!ReadMessageParts(Mpos, parts)) return;
-    // Only the subject is taken from the parts.
+    // Only the headers are taken from the parts.
     std::string().swap(parts.body);
     // Both use the text as the reader decodes it, whichever view it shows.
     std::string decoded;
@@ -250,6 +307,7 @@ void ForwardOrReply(HWND hWnd, char mode) {
         SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(decoded.c_str()));
         return;
     }
+    ShowReplyHeaders(static_cast<int>(Mpos), parts, mode == 'R');
     DecodedTextOf(Mpos, true, decoded);
     std::string quoted = QuotedForReply(decoded);
     std::string().swap(decoded);

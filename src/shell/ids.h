@@ -22,7 +22,8 @@
 #define IDM_REVERSESORT 15
 #define IDM_ENVELOPES 16
 
-// Setup (A_SETUP): three labels and the three fields they name, and OK.
+// Setup (A_SETUP): three labels and the three fields they name, OK, and
+// Cancel (IDCANCEL, as Escape).
 #define IDC_SETUP_MAILLABEL 101
 #define IDC_SETUP_MAILFILE 102
 #define IDC_SETUP_OK 103
