@@ -63,6 +63,12 @@ size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
     size_t len = std::min(text.size(), kListLineBuf - 1 - k);
     // (An empty text may have no bytes at all.)
     if (len > 0) std::memcpy(buf + k, text.data(), len);
+    // A control byte (an envelope's sender is shown as the mailbox has it)
+    // is shown as a blank, so that no front end draws or obeys it.
+    for (size_t i = k; i < k + len; ++i) {
+        auto u = static_cast<unsigned char>(buf[i]);
+        if (u < 0x20 || u == 0x7F) buf[i] = ' ';
+    }
     k += len;
     buf[k] = '\0';
     return k;

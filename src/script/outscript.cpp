@@ -40,6 +40,13 @@ long preambleEnd = 0;
 // How many earlier scripts are kept beside the script: quill.out.1 (the
 // latest) to quill.out.9.
 constexpr int kKeptScripts = 9;
+// The script of a run that ended without Done and sent no mail: it says so
+// on the host, where the preamble alone would say Penstand must finish it.
+constexpr const char *kUnusedScript =
+    "# !/bin/csh\n"
+    "echo 'quill: Penstand was closed without Done and put no work into this script; nothing "
+    "was done'\n"
+    "exit 0\n";
 
 void NoSetupFileBox() {
     NoFileBox(hWnd, "Can not open the quill.sup file");
@@ -97,13 +104,6 @@ bool ReadWritten(crt::FILE *fp, std::string &bytes) {
         got += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-bool WriteRaw(const char *path, const std::string &bytes) {
-    crt::FILE *fp = crt::fopen(path, "wb");
-    if (fp == nullptr) return false;
-    bool ok = WriteAll(fp, bytes);
-    return crt::fclose(fp) == 0 && ok;
 }
 
 // The preamble as a text-mode stream puts it on disk, CR LF line ends.
@@ -232,8 +232,9 @@ int KeepEarlierScript(KeptScript &kept) {
     if (BuildScriptPath(path, sizeof path, nullptr, true) != 1) return 0;
     std::string bytes;
     if (!ReadRaw(path, bytes)) return 0;
-    // A preamble, whole or cut short, holds no work.
-    if (PreambleOnDisk().starts_with(bytes)) return 0;
+    // A preamble, whole or cut short, holds no work; nor does the script of
+    // a run closed without Done that sent nothing.
+    if (PreambleOnDisk().starts_with(bytes) || bytes == kUnusedScript) return 0;
     const std::string base = path;
     for (int k = kKeptScripts - 1; k >= 1; --k) {
         std::string from = base + "." + std::to_string(k);
@@ -275,6 +276,17 @@ crt::FILE *MoveOutPutFile() {
     crt::fclose(ofp);
     ::unlink(oldPath.c_str());
     return moved;
+}
+
+void CloseUnusedOutPutFile() {
+    if (ofp == nullptr) return;
+    crt::fclose(ofp);
+    ofp = nullptr;
+    const std::string temp = std::string(scriptDir) + "/" + kOutputName + ".tmp";
+    WholeFileRewrite rewrite(scriptPath, temp.c_str(), "wb");
+    if (rewrite.out() == nullptr) return;
+    crt::fputs(kUnusedScript, rewrite.out());
+    rewrite.Commit();
 }
 
 bool ScriptHoldsMail() {
@@ -324,9 +336,9 @@ BOOL FinishOutPutFileWithoutActions() {
 
 // The finishing rewrite: the script as written so far with `tail` (the
 // action and closing lines) after it, with LF line ends, its closing word
-// settled and the host block in place, replaces the script whole. The temp
-// file "quill.tmp" keeps the script as it was written (CR LF). Returns 1
-// and closes `of`; or 0 after the write-failure box, with `of` open and the
+// settled and the host block in place, replaces the script whole; nothing
+// is written anywhere else, so only the script's folder need be writable.
+// Returns 1 and closes `of`; or 0 after the write-failure box, with `of` open and the
 // script on disk as it was, so that the finishing can be tried again.
 int16_t StripM(crt::FILE *of, std::string_view tail) {
     std::string written;
@@ -342,7 +354,7 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
     if (finished)
         finished =
             AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText, CopyOfMailFile);
-    if (!finished || !WriteRaw(kTempFile, written)) {
+    if (!finished) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }

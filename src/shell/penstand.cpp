@@ -113,7 +113,8 @@ void OnClose(HWND hWnd) {
 
 void OnDestroy() {
     // A script that could not be finished is left as written: it does
-    // nothing on the host.
+    // nothing on the host. One that holds no mail says it holds no work.
+    if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();
     if (ofp) {
         crt::fclose(ofp);
         ofp = nullptr;

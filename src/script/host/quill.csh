@@ -70,7 +70,7 @@ else
 echo "quill: this script was stopped on $qrun[2] while the mail program ran; what it did then is in mail_log:"
 if (-f mail_log) \sed -n 1,40p mail_log
 endif
-echo 'quill: to run it once more, on purpose: csh quill.out again'
+echo "quill: to run it once more, on purpose: csh $0 again"
 \rm -rf "$qtmp"
 exit 1
 endif

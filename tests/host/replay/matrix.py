@@ -257,15 +257,16 @@ class Reply(Mail):
 
 class Run:
     """One `csh quill.out` of a case. `sent`: the indices of the case's mails
-    this run sends (None: all; "any": not checked). `ok` (or `ok(program)`):
+    this run sends (None: all; "any": not checked). `name`: the script's
+    file name in the output folder. `ok` (or `ok(program)`):
     the script must exit 0 and end with "Done"; else it must exit non-zero
     and must not end with "Done".
     `says`: texts its output holds. `kept`: the copy's numbers of replies
     kept as text. `before(program)`: sets up the host, returns a clean-up."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out"):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
-        self.args, self.before = args, before
+        self.args, self.before, self.name = args, before, name
 
 
 class Case:
@@ -340,7 +341,7 @@ def run_case(case, program, shell, awk):
         before_spool = read(SPOOL)
         before_capture = len(sent_mails())
         try:
-            r = hostenv_run(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out %s' % (shell, run.args),
+            r = hostenv_run(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s %s %s' % (shell, run.name, run.args),
                             out_dir, awk_dir(awk))
         finally:
             if cleanup:
@@ -563,6 +564,14 @@ def planted_symlinks(program, state):
     return check
 
 
+def kept_copy(program, state):
+    """The script as a later run keeps it, quill.out.1 beside quill.out."""
+    kept = os.path.join(state["out"], "quill.out.1")
+    shutil.copy(os.path.join(state["out"], "quill.out"), kept)
+    subprocess.run(["chown", USER, kept])
+    return None
+
+
 def interrupt(program, state):
     return home_file("sendmail-interrupt", "")(program, state)
 
@@ -675,7 +684,8 @@ CASES = [
     Case("a Message-ID folded to 9,600 characters", join(M1, LONGMSG, M2), join(M1, LONGMSG, M2),
          mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
     Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(), Run(ok=False, sent=[], says=["already ran here"]),
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran here", "csh quill.out.1 again"],
+                          name="quill.out.1", before=kept_copy),
                Run(ok=False, args="again", says=["no longer in the mailbox"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("an interrupted run, then a second run", COPY, COPY, mails=[new_mail(), new_mail("second")],
@@ -711,6 +721,25 @@ CASES = [
 ]
 
 
+def unquote(text):
+    """The bytes of a penstand-drive quoted word."""
+    out, i = b"", 1
+    while text[i:i + 1] != b'"':
+        c = text[i:i + 1]
+        if c == b"\\":
+            e = text[i + 1:i + 2]
+            if e == b"x":
+                out += bytes([int(text[i + 2:i + 4], 16)])
+                i += 4
+                continue
+            out += {b"n": b"\n", b"r": b"\r", b"t": b"\t"}.get(e, e)
+            i += 2
+            continue
+        out += c
+        i += 1
+    return out
+
+
 def unknown_program(shell):
     """A mail program the script does not know: nothing is done."""
     errors = []
@@ -738,8 +767,8 @@ def unknown_program(shell):
 
 
 def unfinished(shell):
-    """The script as written before Done (the program's temp copy of it):
-    it says it is not finished and does nothing."""
+    """The script as written before Done: it says it is not finished and
+    does nothing."""
     errors = []
     with open(SPOOL, "w") as f:
         f.write(COPY)
@@ -747,7 +776,19 @@ def unfinished(shell):
         os.remove(CAPTURE)
     work = os.path.join(WORK, "unfinished")
     os.makedirs(work, exist_ok=True)
-    shutil.copy(os.path.join(WORK, "quill.tmp"), os.path.join(work, "quill.out"))
+    steps = drive_file(0, [new_mail()], [])[:-len(b"menu Done\nexpect ended\n")] + b"show file out/quill.out\n"
+    with open(os.path.join(work, "unfinished.drive"), "wb") as f:
+        f.write(steps)
+    shutil.copy(os.path.join(WORK, "inbox"), os.path.join(work, "inbox"))
+    d = subprocess.run([DRIVE, "unfinished.drive"], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    shown = [l for l in d.stdout.split(b"\n") if l.startswith(b"file out/quill.out: \"")]
+    if not shown:
+        return ["penstand-drive did not show the script: " + d.stdout.decode("utf-8", "replace")[-2000:]]
+    script = unquote(shown[0][len(b"file out/quill.out: "):])
+    shutil.rmtree(work)
+    os.makedirs(work)
+    with open(os.path.join(work, "quill.out"), "wb") as f:
+        f.write(script)
     subprocess.run(["chown", "-R", USER, work])
     r = hostenv_run("bsd-mailx", "sh", "-c", 'cd "$0" && %s quill.out' % shell, work)
     out = r.stdout.decode("utf-8", "replace")
