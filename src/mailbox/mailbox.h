@@ -61,10 +61,9 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 // (more from 10,000), a blank, the status mark and a blank, and then the
 // message's text: the sender's name, a short date and the subject, or, with
 // Envelopes set, the sender text of its "From " line. It takes at most
-// kListColumns columns (UTF-8, so more bytes than that): the default list
-// shows that many beside its scroll bar on a screen 640 pixels (80 cells)
-// wide.
-constexpr size_t kListColumns = 74;
+// kListColumns columns (UTF-8, so more bytes than that), as many as a list
+// across a wide desktop shows: the list shows what its width holds.
+constexpr size_t kListColumns = 480;
 constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
 // The columns of a line's frame for message number n.
