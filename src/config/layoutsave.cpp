@@ -121,12 +121,15 @@ void SaveConfigCommand(HWND hwnd) {
         return;
     }
     CopyLines(in, out, 3);
-    // The list is saved at its own size, not as it stands above the reader.
+    // The list and the reader's text are saved at their own sizes, not as
+    // they stand for the reader and its view.
     FitListToReader(false);
+    FitReaderText(false);
     GetMainWndRec(hwnd, hListBox, in, out);
-    FitListToReader(true);
     GetSendWndRec(in, out);
     GetReadWndRec(in, out);
+    FitListToReader(true);
+    FitReaderText(true);
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
     if (!read || !rewrite.Commit()) {

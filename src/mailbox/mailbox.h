@@ -117,6 +117,10 @@ constexpr size_t kShownTextMax = size_t{32} << 20;
 // the mail file were left out; with its CR LF.
 std::string NotShownNote(long long bytes);
 extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
+// Gives the reader's text the height its view needs (forView), or the one
+// its layout gives it (to save or move it by the layout): the raw view's
+// horizontal scroll bar stays clear of the window's bottom frame.
+void FitReaderText(bool forView);
 extern int16_t RawView;
 void SwitchReaderView();
 // The decoded view of message indx, or the decoded text of its first text
