@@ -129,6 +129,7 @@ void FitListToReader(bool readerOpen) {
 
 void FollowScreen(int W, int H) {
     FitListToReader(false);
+    FitReaderText(false);
     const DefaultRects was = DefaultLayout(ScrWth, ScrHgt);
     const DefaultRects now = DefaultLayout(W, H);
     struct Entry {
@@ -162,4 +163,5 @@ void FollowScreen(int W, int H) {
     ScrWth = static_cast<int16_t>(std::min(W, 32767));
     ScrHgt = static_cast<int16_t>(std::min(H, 32767));
     FitListToReader(IsRead != 0);
+    FitReaderText(true);
 }

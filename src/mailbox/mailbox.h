@@ -62,10 +62,9 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 // (more from 10,000), a blank, the status mark and a blank, and then the
 // message's text: the sender's name, a short date and the subject, or, with
 // Envelopes set, the sender text of its "From " line. It takes at most
-// kListColumns columns (UTF-8, so more bytes than that): the default list
-// shows that many beside its scroll bar on a screen 640 pixels (80 cells)
-// wide.
-constexpr size_t kListColumns = 74;
+// kListColumns columns (UTF-8, so more bytes than that), as many as a list
+// across a wide desktop shows: the list shows what its width holds.
+constexpr size_t kListColumns = 480;
 constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
 // The columns of a line's frame for message number n.
@@ -119,6 +118,10 @@ constexpr size_t kShownTextMax = size_t{32} << 20;
 // the mail file were left out; with its CR LF.
 std::string NotShownNote(long long bytes);
 extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
+// Gives the reader's text the height its view needs (forView), or the one
+// its layout gives it (to save or move it by the layout): the raw view's
+// horizontal scroll bar stays clear of the window's bottom frame.
+void FitReaderText(bool forView);
 extern int16_t RawView;
 void SwitchReaderView();
 // The decoded view of message indx, or the decoded text of its first text

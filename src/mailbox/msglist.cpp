@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int kLineBuf = static_cast<int>(kListLineBuf);
-constexpr size_t kEnvelopeSender = 73;  // what the envelope form shows of a "From " line
+// What the envelope form shows of a "From " line: as much as a line holds.
+constexpr size_t kEnvelopeSender = kListColumns - 6;
 
 // The message number at the start of a line, or 0 when it has none.
 int32_t LineNumber(const char *text) {

@@ -143,8 +143,7 @@ void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
                        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT;
     const DWORD button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    hSndEdit =
-        Control("EDIT", "", edit | WS_HSCROLL, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
+    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
     hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, kToId);
     Control("STATIC", "To:", label, 85, ST_top + 5, 30, 30, 0);
     hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, kCcId);

@@ -454,6 +454,9 @@ int GetDlgCtrlID(HWND hwnd);
 // GWL_STYLE gives the window's style; any other index gives 0.
 #define GWL_STYLE (-16)
 LONG GetWindowLong(HWND hwnd, int index);
+// GWL_STYLE sets the window's style (a control shows the new one from its
+// next paint) and returns the old; any other index does nothing and gives 0.
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
 int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
 void InvalidateRect(HWND hwnd, const RECT *lprc, BOOL bErase);
 // Negative (the high bit set) while the key is down, for VK_SHIFT,

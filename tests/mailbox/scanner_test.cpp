@@ -201,10 +201,10 @@ TEST_F(Scanner, KeepsFromLinesAndMessageIds) {
     EXPECT_EQ(msgmeta[1].messageId, "<one@x>");
     EXPECT_EQ(msgmeta[2].messageId, "<folded@x>");
     EXPECT_EQ(msgmeta[3].messageId, "");
-    // The sender text: the first piece's rest, cut to 73 characters.
+    // The sender text: the first piece's rest, cut to what the longest
+    // list line holds.
     std::vector<std::string> lines = Lines();
-    EXPECT_EQ(lines.back(), "   1   " + std::string(73, 'w'));
-    EXPECT_EQ(lines.back().size(), 80u);
+    EXPECT_EQ(lines.back(), "   1   " + std::string(kListColumns - 6, 'w'));
 }
 
 TEST_F(Scanner, ListOrder) {
@@ -246,7 +246,7 @@ TEST_F(Scanner, ListLineShowsSenderDateAndSubject) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "   1 R Ren\u00E9e Dupont         1994-01-04 caf\u00E9 and a folded line that goes "
-              "on");
+              "on well past the end of the list box and past a piece of seventy-nine characters");
     EXPECT_EQ(lines[1], "   2   bob@example.org                 no sender header");
     EXPECT_EQ(lines[2], "   3   Cy");
     // Marks and the number still work on the new line.
