@@ -128,14 +128,14 @@ TEST(DecodedView, Bodies) {
              "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
              "base64\n\nQ2Fm6SBub2lyCmV0IGFwcuhzCg==\n",
          std::string(kHead) + "\nCaf\u00E9 noir\net apr\u00E8s\n"},
-        {"unknown charset: bytes as they are, said once",
+        {"unknown charset: each byte as the screen shows it, said once",
          std::string(kHead) +
              "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; "
              "charset=x-nonesuch\n\none \xE9\n--b\nContent-Type: text/plain; charset=x-nonesuch\n\n"
              "two\n--b--\n",
          std::string(kHead) +
              "\n[Shown as it is, byte for byte: the charset \"x-nonesuch\" is not known]\n\n"
-             "one \xE9\n\ntwo\n"},
+             "one \u00E9\n\ntwo\n"},
         {"no charset and no MIME at all, Latin-1 bytes", std::string(kHead) + "\nna\xEFve\n",
          std::string(kHead) + "\nna\u00EFve\n"},
         {"format=flowed joined, quotes and signature kept apart",
