@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "win/text.h"
+
 namespace {
 
 // CR LF as the view writes it, LF as the fixtures are written.
@@ -20,18 +22,6 @@ std::string Lf(std::string s) {
     for (size_t i = 0; i < s.size(); ++i)
         if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out.push_back(s[i]);
     return out;
-}
-
-bool ValidUtf8(const std::string &s) {
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
 }
 
 struct Case {
@@ -350,7 +340,7 @@ TEST(DecodedView, CorpusMailboxes) {
             std::string view = mimetext::DecodedView(message);
             EXPECT_NE(view.find("\r\n"), std::string::npos) << entry.path() << " @" << start;
             if (view.find("is not known]") == std::string::npos) {
-                EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
+                EXPECT_TRUE(win::IsWellFormed(view)) << entry.path() << " @" << start;
             }
             // Read from the file, a message is parsed in parts (its header
             // block first where its body is one part) and comes out the same.
