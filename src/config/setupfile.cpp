@@ -76,7 +76,8 @@ BOOL CreateDefaultSetupFile() {
     return rewrite.Commit() ? TRUE : FALSE;
 }
 
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes,
+                        int16_t *markOnSelect) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
     if (!fp) return 0;
     char piece[kShortRead];
@@ -111,11 +112,21 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
         return -2;
     }
     char label[kShortRead];
-    char after[kShortRead];
     int value;
-    int got = std::sscanf(piece, "%79s %d %79s", label, &value, after);
+    int used = 0;
+    int got = std::sscanf(piece, "%79s %d%n", label, &value, &used);
     if (got >= 2) *sort = static_cast<int16_t>(value);
-    if (envelopes) *envelopes = got == 3 && std::strcmp(after, "ENVELOPE") == 0 ? 1 : 0;
+    bool envelope = false, noRead = false;
+    if (got >= 2) {
+        char word[kShortRead];
+        int step = 0;
+        for (const char *p = piece + used; std::sscanf(p, "%79s%n", word, &step) == 1; p += step) {
+            envelope = envelope || std::strcmp(word, "ENVELOPE") == 0;
+            noRead = noRead || std::strcmp(word, "NOREAD") == 0;
+        }
+    }
+    if (envelopes) *envelopes = envelope ? 1 : 0;
+    if (markOnSelect) *markOnSelect = noRead ? 0 : 1;
     crt::fclose(fp);
     return 1;
 }
@@ -197,7 +208,7 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder) {
     return read && rewrite.Commit() ? 1 : -1;
 }
 
-int WriteEnvelopeChoice(BOOL envelopes) {
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect) {
     crt::FILE *in = crt::fopen(kSetupFile, "r");
     if (!in) return 0;
     // Lines as 119-character reads count them, as FlipSortDigit finds the
@@ -211,7 +222,9 @@ int WriteEnvelopeChoice(BOOL envelopes) {
                  std::strchr(line, '\n') != nullptr;
             if (!ok) break;
             head.append(line, 7);
-            head += envelopes ? " ENVELOPE\n" : "\n";
+            if (envelopes) head += " ENVELOPE";
+            if (!markOnSelect) head += " NOREAD";
+            head += "\n";
         } else {
             head += line;
         }
