@@ -243,9 +243,9 @@ bool KeyCommand(const MSG &msg) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     HWND to = msg.hwnd;
-    bool inList = to != 0 && to == hListBox;
-    bool inReading =
-        inList || (to != 0 && to == hWnd) || (IsRead && (to == hRd || GetParent(to) == hRd));
+    // The main window holds nothing but the list: keys there act on it.
+    bool inList = to != 0 && (to == hListBox || to == hWnd);
+    bool inReading = inList || (IsRead && (to == hRd || GetParent(to) == hRd));
 
     // A number typed in the list, then Enter, goes to that message.
     if (inList && msg.message == WM_CHAR && msg.wParam >= '0' && msg.wParam <= '9') {

@@ -12,7 +12,7 @@
 
 // Where a key does what its row says.
 enum class KeyPlace : uint8_t {
-    List,      // the message list has the focus
+    List,      // the message list (or the main window itself) has the focus
     Reading,   // the list, the main window or the reader has the focus
     Anywhere,  // any window outside a modal dialog or box
     Layer,     // the windows and controls handle it themselves: listed only

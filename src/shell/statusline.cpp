@@ -48,10 +48,12 @@ std::string StatusLineText() {
             }
         }
     }
+    // The counts that are not 0, so that the line leaves room for the note.
     std::string text = std::to_string(messages) + (messages == 1 ? " message  " : " messages  ") +
-                       std::to_string(unread) + " unread  " + std::to_string(deleted) +
-                       " deleted  " + std::to_string(saved) + " to save  " +
-                       std::to_string(mailsSent) + " sent";
+                       std::to_string(unread) + " unread";
+    if (deleted) text += "  " + std::to_string(deleted) + " deleted";
+    if (saved) text += "  " + std::to_string(saved) + " to save";
+    if (mailsSent) text += "  " + std::to_string(mailsSent) + " sent";
     if (!lastNote.empty()) text += "  | " + lastNote;
     return text;
 }
