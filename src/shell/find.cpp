@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "mailbox/mailbox.h"
 #include "shell/commands.h"
@@ -71,27 +72,29 @@ std::vector<bool> InIndex(const std::string &text) {
 
 // The mail file read in large pieces, each lowercased and searched; a
 // piece keeps the text's length less one of the one before, so that a hit
-// across the pieces' border is found.
-std::vector<bool> InMailFile(const std::string &text) {
-    std::vector<bool> found(MaxItems > 0 ? static_cast<size_t>(MaxItems) : 1, false);
-    if (text.empty() || MaxItems < 2) return found;
+// across the pieces' border is found. going hears how far the search is
+// after each piece and stops it by returning false.
+bool InMailFile(const std::string &text, std::vector<bool> &found,
+                const std::function<bool(int)> &going) {
+    found.assign(MaxItems > 0 ? static_cast<size_t>(MaxItems) : 1, false);
+    if (text.empty() || MaxItems < 2) return true;
     int fd = ::open(mailfile, O_RDONLY);
-    if (fd < 0) return found;
-    constexpr size_t kPiece = size_t{4} << 20;
+    if (fd < 0) return true;
+    const long long end = msgmeta[static_cast<size_t>(MaxItems)].fromOffset;
     std::string piece;
+    size_t kept = 0;     // bytes at the start of piece from the one before
     long long base = 0;  // the file offset of piece[0]
-    std::vector<char> buf(kPiece);
+    bool stopped = false;
     for (;;) {
-        ssize_t got = ::read(fd, buf.data(), buf.size());
+        piece.resize(kept + kFindPiece);
+        ssize_t got = ::read(fd, piece.data() + kept, kFindPiece);
         if (got <= 0) break;
-        size_t keep = std::min(piece.size(), text.size() - 1);
-        base += static_cast<long long>(piece.size() - keep);
-        piece.erase(0, piece.size() - keep);
-        for (ssize_t i = 0; i < got; ++i)
-            piece += static_cast<char>(std::tolower(static_cast<unsigned char>(buf[i])));
+        piece.resize(kept + static_cast<size_t>(got));
+        for (size_t i = kept; i < piece.size(); ++i)
+            piece[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(piece[i])));
         for (size_t at = 0; (at = piece.find(text, at)) != std::string::npos; ++at) {
             long long off = base + static_cast<long long>(at);
-            if (off >= msgmeta[static_cast<size_t>(MaxItems)].fromOffset) break;
+            if (off >= end) break;
             // The message whose bytes hold the hit.
             auto it =
                 std::upper_bound(msgmeta.begin() + 1, msgmeta.begin() + MaxItems, off,
@@ -99,9 +102,29 @@ std::vector<bool> InMailFile(const std::string &text) {
             size_t n = static_cast<size_t>(it - msgmeta.begin()) - 1;
             if (n >= 1 && n < found.size()) found[n] = true;
         }
+        kept = std::min(piece.size(), text.size() - 1);
+        base += static_cast<long long>(piece.size() - kept);
+        piece.erase(0, piece.size() - kept);
+        if (base >= end) break;
+        if (going && !going(static_cast<int>(100 * base / std::max(end, 1LL)))) {
+            stopped = true;
+            break;
+        }
     }
     ::close(fd);
-    return found;
+    return !stopped;
+}
+
+// While the whole text is searched, the status line says how far it is,
+// and Escape stops it; other input that comes while it runs is dropped.
+bool Progress(int percent) {
+    StatusNote("Looking for " + wanted + " in the whole text: " + std::to_string(percent) +
+               "% (Escape stops)");
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) return false;
+    }
+    return IsWindow(hWnd) != FALSE;
 }
 
 long LineNumberAt(LRESULT at) {
@@ -122,7 +145,10 @@ void SelectLine(HWND hWnd, LRESULT at) {
 // the list's end.
 void Look(HWND hWnd, LRESULT from, bool forward) {
     if (!holdingMade) {
-        holding = MessagesHolding(lowered, wantWhole);
+        if (!MessagesHolding(lowered, wantWhole, holding, wantWhole ? Progress : nullptr)) {
+            if (IsWindow(hWnd)) StatusNote("Find stopped: " + wanted);
+            return;
+        }
         holdingMade = true;
     }
     LRESULT count = SendMessage(hListBox, LB_GETCOUNT, 0, 0);
@@ -158,8 +184,11 @@ void ForgetFindIndex() {
     starts.clear();
 }
 
-std::vector<bool> MessagesHolding(const std::string &text, bool wholeText) {
-    return wholeText ? InMailFile(text) : InIndex(text);
+bool MessagesHolding(const std::string &text, bool wholeText, std::vector<bool> &found,
+                     const std::function<bool(int)> &going) {
+    if (wholeText) return InMailFile(text, found, going);
+    found = InIndex(text);
+    return true;
 }
 
 BOOL FindProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {

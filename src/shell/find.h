@@ -3,6 +3,7 @@
 // and shown in the reader; it is not marked read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,15 @@ void GoToMessage(HWND hWnd, long number);
 // again at the next find.
 void ForgetFindIndex();
 
-// Which messages hold `lowered` (a lowercased text): entry n for message n.
-// In the senders and subjects (the index, made at the first call after a
-// scan), or in the messages' whole text as the mail file holds it.
-std::vector<bool> MessagesHolding(const std::string &lowered, bool wholeText);
+// Which messages hold `lowered` (a lowercased text): entry n of found for
+// message n. In the senders and subjects (the index, made at the first call
+// after a scan), or in the messages' whole text as the mail file holds it,
+// read kFindPiece bytes at a time; after each piece `going` hears how far
+// the search is (percent) and stops it by returning false, which the result
+// then is.
+constexpr size_t kFindPiece = size_t{4} << 20;
+bool MessagesHolding(const std::string &lowered, bool wholeText, std::vector<bool> &found,
+                     const std::function<bool(int)> &going = {});
 
 BOOL FindProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GoToProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
