@@ -118,8 +118,7 @@ bool InMailFile(const std::string &text, std::vector<bool> &found,
 // While the whole text is searched, the status line says how far it is,
 // and Escape stops it; other input that comes while it runs is dropped.
 bool Progress(int percent) {
-    StatusNote("Looking for " + wanted + " in the whole text: " + std::to_string(percent) +
-               "% (Escape stops)");
+    StatusNote("Looking for " + wanted + ": " + std::to_string(percent) + "%, Escape stops");
     MSG m;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) return false;
