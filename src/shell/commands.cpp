@@ -94,6 +94,7 @@ void ReadMailFile(HWND hWnd) {
                    MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return;
     ReopenOutput(hWnd);
+    NoteScriptBegun();
     Rescan(hWnd, "Can not open your mail file, execute the setup in the config menu");
     if (ofp) StatusNote("The mail file was read again; the script begins anew");
 }

@@ -71,3 +71,8 @@ void NoteMailSent(const std::string &what) {
     ++mailsSent;
     StatusNote(what);
 }
+
+void NoteScriptBegun() {
+    mailsSent = 0;
+    StatusRefresh();
+}

@@ -20,3 +20,5 @@ void StatusRefresh();
 void StatusNote(const std::string &what);
 // A mail, reply or forward went into the script: counted, and said.
 void NoteMailSent(const std::string &what);
+// The script was begun anew (ReadMailFile): none of its mails is there now.
+void NoteScriptBegun();
