@@ -33,16 +33,18 @@ bool ReadSetupLines(std::vector<std::string> *lines);
 // "MAILFILE:") and the SORT value (the word after "SORT:" on the first line
 // that begins so) as the scanner reads them. Returns 1, or 0 when the file
 // cannot be opened, -1 without a MAILFILE line or path (mailfile
-// unchanged), -2 without a SORT line (mailfile set, sort unchanged). With
-// `envelopes`, it is set to 1 when the SORT line's next word after the
-// digit is "ENVELOPE", to 0 otherwise.
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr);
-// Sets or clears the word "ENVELOPE" after the digit of the SORT line the
-// scan reads ("SORT: 0 ENVELOPE"), through the temp file: 1, or 0 when the
-// setup file or the temp file cannot be opened, -2 when the file has no
-// SORT line with a digit, -1 when writing the new file failed; the file is
-// then unchanged.
-int WriteEnvelopeChoice(BOOL envelopes);
+// unchanged), -2 without a SORT line (mailfile set, sort unchanged). The
+// words after the SORT line's digit are the list's choices: `envelopes` is
+// set to 1 when one is "ENVELOPE", to 0 otherwise; `markOnSelect` to 0 when
+// one is "NOREAD" (selecting a message only shows it), to 1 otherwise.
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr,
+                        int16_t *markOnSelect = nullptr);
+// Writes the list's choices after the digit of the SORT line the scan
+// reads, "SORT: 0 ENVELOPE NOREAD" (each word only where its choice is
+// taken), through the temp file: 1, or 0 when the setup file or the temp
+// file cannot be opened, -2 when the file has no SORT line with a digit, -1
+// when writing the new file failed; the file is then unchanged.
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
 int ReadOutputDir(char *dir, int size);
@@ -64,6 +66,11 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder);
 int FlipSortDigit(int16_t *sort);
 
 // ---- the window layout
+// The main window's status line across the bottom of its client area,
+// below the message list: one text line at its top and half a line below,
+// so that a terminal, whose window frame takes a whole row of cells, still
+// shows the text.
+constexpr int kStatusLineHeight = 24;
 extern int16_t ScrWth, ScrHgt, WinOffset;
 extern int16_t MN_left, MN_top, MN_right, MN_bottom;
 extern int16_t LB_left, LB_top, LB_right, LB_bottom;
@@ -74,8 +81,9 @@ extern int16_t SE_left, SE_top, SE_right, SE_bottom;
 extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
-// The height in pixels of a status line at the bottom of the main window's
-// client area, which the message list leaves free; 0 while there is none.
+// The height in pixels of the status line at the bottom of the main
+// window's client area, which the default message list leaves free
+// (kStatusLineHeight).
 extern int16_t StatusHgt;
 // The system font's cell, which the default layout counts lines in.
 constexpr int kCharCols = 8, kCharRows = 16;

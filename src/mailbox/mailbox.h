@@ -67,6 +67,8 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 constexpr size_t kListColumns = 480;
 constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
+// 1 (the default): selecting a message marks it read; 0: it is only shown.
+extern int16_t MarkOnSelect;
 // The columns of a line's frame for message number n.
 size_t FrameWidth(int32_t n);
 // Fetches line `at` of the list into buf; false when there is no such line

@@ -24,6 +24,7 @@ int32_t LineNumber(const char *text) {
 }  // namespace
 
 int16_t Envelopes = 0;
+int16_t MarkOnSelect = 1;
 
 bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]) {
     buf[0] = '\0';

@@ -446,9 +446,11 @@ void ReserveMeta(const char *path) {
 }  // namespace
 
 int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
-    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes);
+    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes, &MarkOnSelect);
     if (r == 0) return -1;
-    CheckMenuItem(GetMenu(GetParent(lhLst)), IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    HMENU menu = GetMenu(GetParent(lhLst));
+    CheckMenuItem(menu, IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, IDM_MARKONSELECT, MarkOnSelect ? MF_CHECKED : MF_UNCHECKED);
     SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
     if (r < 0) return -1;
     crt::FILE *fp = crt::fopen(mailfile, "r");

@@ -35,7 +35,7 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 419},  {0, 151, 640, 329},
                      {-3, 27, 640, 281}, {0, 40, 640, 400},  {5, 115, 632, 264},
                      {115, 10, 514, 30}, {115, 80, 514, 30}, {155, 45, 474, 30}};
 
@@ -53,7 +53,7 @@ protected:
 
 // The defaults on terminals of 80 x 24, 100 x 32, 120 x 40 and 60 x 15 cells
 // and on desktops: the main window fills the screen and the list its client
-// area; the reader leaves five lines of the list above it, or stands beside
+// area above the status line; the reader leaves five lines of the list above it, or stands beside
 // it on a wide screen; the compose body has room to write in; nothing lies
 // off the screen or outside its window.
 TEST_F(Layout_, DefaultsFollowTheScreen) {
@@ -68,7 +68,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37}));
+        // The list leaves the status line free below it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - kStatusLineHeight}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -102,11 +103,12 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
     ExpectLayout(k640);
 }
 
-// A status line at the bottom of the main window is left free by the list.
+// The status line at the bottom of the main window is left free by the
+// list, whatever its height.
 TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
-    StatusHgt = 0;
+    StatusHgt = kStatusLineHeight;
     EXPECT_EQ(LB_bottom, 443 - 16);
 }
 

@@ -44,10 +44,11 @@ xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 # The menu from the keyboard: Alt+D opens Delete/Undelete and D chooses
 # Delete; Done shares its mnemonic with Configure, so F10 opens the menu
-# bar, Left goes round to Done, the last item, and Enter chooses it.
+# bar, Left goes round to Help, the last item, two more to Done, and Enter
+# chooses it.
 xdotool windowfocus --sync "$win" key alt+d
 sleep 0.3
-for key in d F10 Left Return; do
+for key in d F10 Left Left Left Return; do
     xdotool key "$key"
     sleep 0.3
 done
@@ -123,7 +124,7 @@ press Tab Tab Return
 press alt+c
 shot desktop-compose
 # Back to the main window, then Done from the menu bar.
-press F6 F10 Left Return
+press F6 F10 Left Left Left Return
 for _ in $(seq 100); do
     kill -0 "$pen_pid" 2>/dev/null || break
     sleep 0.1

@@ -118,11 +118,14 @@ while T capture-pane -p | grep -qF "Sending Mail"; do
     sleep 0.1
 done
 
-# F10 goes to the menu bar; Left from its first item wraps to Done.
+# F10 goes to the menu bar; Left from its first item wraps to Help, and
+# two more to Done.
 T send-keys F10
 sleep 0.3
-T send-keys Left
-sleep 0.3
+for k in 1 2 3; do
+    T send-keys Left
+    sleep 0.3
+done
 screen=$(T capture-pane -p)
 T send-keys Enter
 n=0

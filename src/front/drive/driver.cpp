@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend.h"
@@ -575,6 +578,9 @@ bool Run::Exec(const Step &s) {
     return Fail(s, "unknown step");
 }
 
+// A key's name: a base name or one character, after any of the prefixes
+// "Ctrl+", "Shift+" and "Alt+". One character alone is typed text; with a
+// prefix it is the key of that letter or digit.
 int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &ch) {
     shift = ctrl = alt = ch = false;
     static const struct {
@@ -584,37 +590,36 @@ int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &c
                 {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
                 {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
                 {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
-                {"Delete", VK_DELETE}, {"F2", VK_F2},         {"F10", VK_F10},
-                {"Space", VK_SPACE},   {"F6", VK_F6}};
+                {"Delete", VK_DELETE}, {"Space", VK_SPACE}};
+    std::string base = name;
+    for (bool more = true; more && base.size() > 1;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair<const char *, bool *>{"Ctrl+", &ctrl},
+                                    {"Shift+", &shift},
+                                    {"Alt+", &alt}}) {
+            size_t n = std::strlen(prefix);
+            if (base.size() > n && base.compare(0, n, prefix) == 0) {
+                *flag = true;
+                base.erase(0, n);
+                more = true;
+            }
+        }
+    }
     for (const auto &k : keys)
-        if (name == k.name) return k.vk;
-    if (name == "Shift+Tab") {
-        shift = true;
-        return VK_TAB;
+        if (base == k.name) return k.vk;
+    if (base.size() >= 2 && base[0] == 'F' && std::isdigit(static_cast<unsigned char>(base[1]))) {
+        int f = std::atoi(base.c_str() + 1);
+        if (f >= 1 && f <= 12 && base == "F" + std::to_string(f)) return VK_F1 + f - 1;
+        return -1;
     }
-    if (name == "Ctrl+F6" || name == "Shift+F6") {
-        (name[0] == 'C' ? ctrl : shift) = true;
-        return VK_F6;
-    }
-    if (name == "Alt+F4") {
-        alt = true;
-        return VK_F4;
-    }
-    if (name.rfind("Alt+", 0) == 0 && name.size() == 5) {
-        alt = true;
-        char c = name[4];
-        if (c == ' ') return VK_SPACE;
-        return toupper(static_cast<unsigned char>(c));
-    }
-    if (name == "Alt+Space") {
-        alt = true;
-        return VK_SPACE;
-    }
-    if (name.size() == 1) {
+    if (base.size() != 1) return -1;
+    unsigned char c = static_cast<unsigned char>(base[0]);
+    if (!shift && !ctrl && !alt) {
         ch = true;
-        return static_cast<unsigned char>(name[0]);
+        return c;
     }
-    return -1;
+    if (c == ' ') return VK_SPACE;
+    return std::toupper(c);
 }
 
 bool Run::Action(const Step &s) {
