@@ -48,7 +48,7 @@ protected:
         WinOffset = 21;
     }
     // A setup file of the given layout lines after the first three.
-    void Setup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
+    void WriteSetup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
 };
 
 TEST_F(Layout_, DefaultsFollowTheScreen) {
@@ -100,7 +100,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 
     std::string placeholders;
     for (int i = 0; i < 12; ++i) placeholders += "^X\n";
-    Setup(placeholders);
+    WriteSetup(placeholders);
     MN_left = 99;
     GetWinConfigs();
     ExpectLayout(k640);
@@ -109,7 +109,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 // The sections as a program would save them, read back with the frame
 // corrections: controls relative to their window's client area.
 TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
-    Setup(
+    WriteSetup(
         "^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"
         "^Send:\nMain 100 50 500 400\nEdit 110 190 490 380\nTo 219 88 409 118\n"
         "CC 219 158 409 188\nSubject 259 123 409 153\n"
@@ -144,7 +144,7 @@ TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
 }
 
 TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
-    Setup(
+    WriteSetup(
         "^Read:\nMain 10 200 610 450\nEdit 12 230 602 430\n"
         "^Read:\nMain 20 100 420 400\nEdit 25 130 415 390\n");
     GetWinConfigs();
@@ -155,7 +155,7 @@ TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
 }
 
 TEST_F(Layout_, NegativeCoordinatesKeepTheirSigns) {
-    Setup("^Main:\nMain -10 -5 630 470\nList -12 30 288 230\n");
+    WriteSetup("^Main:\nMain -10 -5 630 470\nList -12 30 288 230\n");
     GetWinConfigs();
     Layout want = k640;
     want.mn = {-10, -5, 640, 475};
@@ -191,7 +191,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         GetWinConfigs();
         ExpectLayout(c.want);
     }

@@ -93,8 +93,8 @@ TEST_F(DesktopLayout, DialogsShowEveryTextWholeAtTheirTemplatesSize) {
 TEST_F(DesktopLayout, MessageBoxesShowTheirTextWhole) {
     const char *const kTexts[] = {
         "Can not open your mail file, execute the setup in the config menu",
-        "There is no folders.dat yet: use Folder Files in the Configure menu to make your "
-        "folder list",
+        ("There is no folders.dat yet: use Folder Files in the Configure menu to make your "
+         "folder list"),
         "If you reread the mailfile you will lose your work?",
         "Enter a folder name",
     };
