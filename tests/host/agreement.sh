@@ -146,12 +146,17 @@ check() {
     summary=""
     agree=0
     groups=""
+    # The programs read their copies side by side.
+    for p in $progs; do
+        [ "$p" = mailutils ] && { [ $crlf = 1 ] || [ $above = 1 ]; } && continue
+        program_list "$p" "$box" "$limit" > "$work/$p.list" &
+    done
+    wait
     for p in $progs; do
         if [ "$p" = mailutils ] && { [ $crlf = 1 ] || [ $above = 1 ]; }; then
             summary="$summary $p:n/a"
             continue
         fi
-        program_list "$p" "$box" "$limit" > "$work/$p.list"
         # We list 32767 messages at most: the programs' first 32767 must agree.
         if [ "$n" -eq 32767 ]; then
             head -n 32767 "$work/$p.list" > "$work/$p.cut" && mv "$work/$p.cut" "$work/$p.list"
