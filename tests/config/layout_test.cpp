@@ -48,7 +48,7 @@ protected:
         WinOffset = 21;
     }
     // A setup file of the given layout lines after the first three.
-    void Setup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
+    void WriteSetup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
 };
 
 // The defaults on terminals of 80 x 24, 100 x 32, 120 x 40 and 60 x 15 cells
@@ -120,7 +120,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 
     std::string placeholders;
     for (int i = 0; i < 12; ++i) placeholders += "^X\n";
-    Setup(placeholders);
+    WriteSetup(placeholders);
     MN_left = 99;
     GetWinConfigs();
     ExpectLayout(k640);
@@ -129,7 +129,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 // The sections as a program would save them, read back with the frame
 // corrections: controls relative to their window's client area.
 TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
-    Setup(
+    WriteSetup(
         "^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"
         "^Send:\nMain 100 50 500 400\nEdit 110 190 490 380\nTo 219 88 409 118\n"
         "CC 219 158 409 188\nSubject 259 123 409 153\n"
@@ -164,7 +164,7 @@ TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
 }
 
 TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
-    Setup(
+    WriteSetup(
         "^Read:\nMain 10 200 610 450\nEdit 12 230 602 430\n"
         "^Read:\nMain 20 100 420 400\nEdit 25 130 415 390\n");
     GetWinConfigs();
@@ -217,7 +217,7 @@ TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         const std::string before = Read(kSetupFile);
         GetWinConfigs();
         Layout got = Current();
@@ -263,7 +263,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         GetWinConfigs();
         ExpectLayout(c.want);
     }

@@ -6,10 +6,8 @@
 # Usage: terminal_tmux.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal test"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
 sock="penstand-test-$$"

@@ -37,7 +37,23 @@ PROGRAMS = ["bsd-mailx", "s-nail", "mailutils"]
 if os.environ.get("MATRIX_PROGRAM"):
     PROGRAMS = [os.environ["MATRIX_PROGRAM"]]
 SHELLS = ["csh", "tcsh"]
-AWKS = [a for a in ("mawk", "gawk", "original-awk") if os.path.exists("/usr/bin/" + a)]
+ALL_AWKS = ("mawk", "gawk", "original-awk")
+AWKS = [a for a in ALL_AWKS if os.path.exists("/usr/bin/" + a)]
+
+
+def skipped(what, why):
+    """Says that the matrix leaves WHAT out, as tests/support/skip.sh does:
+    printed, and added to the file PENSTAND_SKIP_LOG names. False where
+    nothing may be left out (PENSTAND_SKIP_STRICT=1 under CI): the run fails."""
+    line = "matrix.py %s: %s: %s" % ("/".join(PROGRAMS), what, why)
+    if os.environ.get("PENSTAND_SKIP_STRICT") == "1" and os.environ.get("CI"):
+        print("FAIL: nothing may be left out under CI: " + line, flush=True)
+        return False
+    print("skipped: " + line, flush=True)
+    if os.environ.get("PENSTAND_SKIP_LOG"):
+        with open(os.environ["PENSTAND_SKIP_LOG"], "a") as f:
+            f.write(line + "\n")
+    return True
 
 
 def awk_dir(awk):
@@ -806,9 +822,12 @@ def main():
     cases = list(CASES)
     tw = twisted_case()
     if tw is None:
-        print("skip the twisted mailbox case: %s is absent" % TWISTED, flush=True)
+        failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
     else:
         cases.append(tw)
+    for awk in ALL_AWKS:
+        if awk not in AWKS:
+            failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
     def report(verdict_errors, program, shell, name):
         nonlocal failed
