@@ -49,7 +49,7 @@ constexpr const char *kHelp =
     "  Tab, Shift+Tab         the next or previous field or button\n"
     "  Space, Enter           press the button with the focus\n"
     "  in the reader          arrows, PgUp, PgDn, Home, End, Space scroll; Escape closes\n"
-    "  in a box or dialog     Enter for OK, Escape for Cancel\n"
+    "  in a box or dialog     Enter for the default button, Escape for Cancel\n"
     "  Alt+Space              the window's menu: move or size it with the arrows\n"
     "\n"
     "Exit status: 0 when the program ends, 1 when it cannot start (no terminal\n"
