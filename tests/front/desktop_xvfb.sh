@@ -109,18 +109,19 @@ shot desktop-setup
 press Tab Return
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.3
-# Save: Choose Folder; OK with no name gives a box; Cancel another.
+# Save: Choose Folder; OK with no name gives a box; Cancel, two Tabs on
+# from the name field, another.
 press alt+s
 shot desktop-choose-folder
 press Return
 shot desktop-alert
-press Return Tab Return
+press Return Tab Tab Return
 shot desktop-canceling
 press Return
-# Configure > FolderFile; from Add, Tab twice to Done.
+# Configure > FolderFile; from the name field, Tab three times to Done.
 press alt+o f
 shot desktop-folder-files
-press Tab Tab Return
+press Tab Tab Tab Return
 press alt+c
 shot desktop-compose
 # Back to the main window, then Done from the menu bar.

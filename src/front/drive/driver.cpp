@@ -297,9 +297,12 @@ std::string ClassOf(HWND h) {
     return buf;
 }
 
+// A combo box's edit field and list are parts of it, not controls of their
+// own: their ids are not looked at.
 HWND FindDescendant(HWND parent, int id) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+        if (ClassOf(c) == "COMBOBOX") continue;
         if (HWND d = FindDescendant(c, id)) return d;
     }
     return 0;
