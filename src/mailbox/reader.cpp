@@ -219,8 +219,8 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
 bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     long stop =
         to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
-    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
-                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text, to)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text, to);
     if (!ok || stop == to) return ok;
     if (text.size() > kShownTextMax) {
         size_t end = text.rfind("\r\n", kShownTextMax - 2);
