@@ -334,6 +334,8 @@ bool StatusesChangedSinceScan() {
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
     int16_t result = Scan();
+    // A box of the scan may have seen the run end.
+    if (!IsWindow(hWnd)) return;
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
