@@ -487,7 +487,12 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
         int32_t n = Sort == 0 ? end - k : k;
         InsertListLine(lhLst, -1, n, minfo[n].status == 1 ? 'R' : ' ');
     }
-    if (scan.Stopped()) AlertBox(hWnd, scan.Stopped());
+    if (scan.Stopped()) {
+        AlertBox(hWnd, scan.Stopped());
+        // The box's loop runs the program on: the run may have ended and
+        // freed the index meanwhile, so nothing here has been scanned.
+        if (::minfo != minfo) return -1;
+    }
     return end - 1;
 }
 

@@ -23,25 +23,28 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: penstand [--terminal]\n"
-    "       penstand --help | --version\n";
+    "       penstand --help | -h | --version\n";
 
 constexpr const char *kHelp =
     "\n"
     "Penstand works through a copy of a Unix mailbox: read, delete, save into\n"
     "folders, reply, forward and write new mail. Nothing is sent: every action\n"
     "becomes a line of the C-shell script quill.out, which you run on the host\n"
-    "with \"csh quill.out\". Run it in the folder that holds its files.\n"
+    "with \"csh quill.out\" (\"csh quill.out again\" runs it once more, on purpose).\n"
+    "Run penstand in the folder that holds its files.\n"
     "\n"
     "  --terminal   use the terminal even where there is a display\n"
-    "  --help       show this text\n"
+    "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "\n"
     "Files, in the current folder:\n"
     "  quill.sup    the setup: mail file, output folder, folders' path, list order,\n"
     "               window layout (made on the first run)\n"
     "  folders.dat  your mail folders on the host, one a line; folders.bak its backup\n"
-    "  quill.tmp    a scratch copy while a file is rewritten\n"
-    "  quill.out    the script, written into the output folder of the setup\n"
+    "  quill.tmp    the new quill.sup while it is written\n"
+    "  quill.out    the script, written into the output folder of the setup;\n"
+    "               an earlier one that holds work is kept as quill.out.1 to .9\n"
+    "  quill.run    on the host, beside mail_log: the record that the script ran\n"
     "\n"
     "Exit status: 0 when the program ends, 1 when it cannot start (no terminal\n"
     "or display it can use, no font), 2 for a wrong argument.\n"

@@ -578,6 +578,8 @@ long SelectedNumber() {
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
     int32_t result = Scan();
+    // A box of the scan may have seen the run end.
+    if (!IsWindow(hWnd)) return;
     StatusRefresh();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);

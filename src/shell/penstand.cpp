@@ -88,7 +88,8 @@ LRESULT OnCreate(HWND hWnd) {
 
     Rescan(hWnd, "Can not open your mail file, execute the setup");
 
-    GlobalUnlock(hMemInfo);
+    // (Done, from a box of the scan, may have freed the index already.)
+    if (minfo) GlobalUnlock(hMemInfo);
     return 0;
 }
 

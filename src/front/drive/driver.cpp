@@ -634,6 +634,8 @@ bool Run::Action(const Step &s) {
         HWND main = MainWindow();
         if (!main) return Fail(s, "no window has a menu");
         if (!IsWindowEnabled(main)) return Fail(s, "the main window is disabled");
+        // A message box is modal whether or not it has an owner to disable.
+        if (fe_.OpenBox()) return Fail(s, "a message box is open");
         int id = 0;
         if (!win::FindMenuItem(GetMenu(main), s.Arg(1), id))
             return Fail(s, "the menu has no item " + s.Arg(1));
