@@ -210,6 +210,7 @@ const Verb kVerbs[] = {
     {"key", true, "w", nullptr, "key takes a NAME"},
     {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
     {"click", true, "n", nullptr, "click takes an ID"},
+    {"clickat", true, "nn", nullptr, "clickat takes an X and a Y"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
     {"answer", true, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
@@ -721,6 +722,11 @@ bool Run::Action(const Step &s) {
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         RECT r = ClientOnScreen(c);
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+    }
+    if (v == "clickat") {
+        // A click wherever it lands on the screen, as the mouse gives it.
+        front::Click(fe_, 0, std::stoi(s.Arg(1)), std::stoi(s.Arg(2)));
         return true;
     }
     if (v == "pick") {

@@ -305,6 +305,35 @@ void CellGrid::ThickFrame(const RECT &r, int, bool active) {
 // The title row: a system-menu sign at the left, the minimise and maximise
 // signs at the right, the title centred between. The corners and sides of
 // the window's frame stay.
+win::CaptionBoxes CellGrid::CaptionBoxesAt(const RECT &r, bool sysmenu, bool minbox,
+                                           bool maxbox) const {
+    win::CaptionBoxes b;
+    CellRect s = SnapRect(r);
+    const int row = s.top;
+    if (row < 0 || row >= rows_) return b;
+    auto ring = [&](int col) {
+        if (col < 0 || col >= cols_) return false;
+        const Cell &c = cells_[static_cast<size_t>(row) * cols_ + col];
+        for (const char32_t *box : {kSingle, kDouble})
+            for (int k : {0, 2, 3})
+                if (c.ch == box[k]) return true;
+        return false;
+    };
+    // As CaptionBar places them: the frame's cells at either end are left
+    // to the frame.
+    if (s.left < s.right && ring(s.left)) ++s.left;
+    if (s.left < s.right && ring(s.right - 1)) --s.right;
+    auto cell = [&](int col) {
+        return RECT{col * kCellWidth, row * kCellHeight, (col + 1) * kCellWidth,
+                    (row + 1) * kCellHeight};
+    };
+    int left = s.left, right = s.right;
+    if (sysmenu && right - left >= 1) b.sys = cell(left++);
+    if (maxbox && right - left >= 1) b.max = cell(--right);
+    if (minbox && right - left >= 1) b.min = cell(--right);
+    return b;
+}
+
 void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bool sysmenu,
                           bool minbox, bool maxbox) {
     CellRect s = SnapRect(r);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend.h"
 #include "paint.h"
 
 namespace front {
@@ -92,6 +93,9 @@ public:
     void Label(int x, int y, std::string_view bytes, win::Color fg, win::Color bg, const RECT &clip,
                const RECT &room) override;
     bool LabelsRunOn() const override { return true; }
+    // Where CaptionBar put the boxes of the caption bar `r` when it last
+    // drew it: a cell each, inside the window's frame.
+    win::CaptionBoxes CaptionBoxesAt(const RECT &r, bool sysmenu, bool minbox, bool maxbox) const;
 
 private:
     // How a draw treats cells that a frame claims.

@@ -21,6 +21,10 @@ public:
     int ScreenWidth() override { return grid_.Cols() * kCellWidth; }
     int ScreenHeight() override { return grid_.Rows() * kCellHeight; }
     bool NextEvent(win::InputEvent &ev) override;
+    win::CaptionBoxes CaptionBoxesAt(const RECT &caption, bool sysmenu, bool minbox,
+                                     bool maxbox) override {
+        return grid_.CaptionBoxesAt(caption, sysmenu, minbox, maxbox);
+    }
 
 private:
     // Paints the changed part of the screen and shows it with the caret.
