@@ -145,6 +145,17 @@ void SelectBar(int i, bool open) {
 
 }  // namespace
 
+size_t MnemonicAt(std::string_view text) {
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++shown) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&') return shown;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::string WithoutMnemonics(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -425,8 +436,9 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Label(r.left + kCharWidth, r.top, WithoutMnemonics((*items)[static_cast<size_t>(i)].text),
-                fg, fg, r, r);
+        const std::string &text = (*items)[static_cast<size_t>(i)].text;
+        p.MnemonicLabel(r.left + kCharWidth, r.top, WithoutMnemonics(text), MnemonicAt(text), fg,
+                        fg, r, r);
     }
 }
 
@@ -447,7 +459,8 @@ void PaintMenuPopup(Painter &p) {
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
         if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
-        p.Label(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text), fg, bg, r, r);
+        p.MnemonicLabel(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text),
+                        MnemonicAt(it.text), fg, bg, r, r);
     }
 }
 

@@ -224,6 +224,10 @@ struct WNDCLASS {
 // Writes the text of the line of key into out (max bytes, 1,024), without a
 // zero byte; returns its length.
 typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
+// This layer's own: lParam is a ListEmphasis that says which lines the list
+// draws in bold (a terminal: bright); 0 for none.
+#define LB_SETEMPHASIS (WM_USER + 53)
+typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)

@@ -31,6 +31,7 @@ namespace {
 
 ShotWriter g_shot;
 CellsRenderer g_cells;
+CellsRenderer g_marks;
 
 // ------------------------------------------------------------ the step file
 
@@ -233,6 +234,7 @@ const Verb kVerbs[] = {
     {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
     {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
     {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
+    {"expect marked", false, "t", nullptr, "expect marked takes a TEXT"},
     {"expect text", false, "nt", nullptr, "expect text takes an ID and a TEXT"},
     {"expect file", false, "wt", nullptr, "expect file takes a PATH and a TEXT"},
     {"expect nofile", false, "w", nullptr, "expect nofile takes a PATH"},
@@ -865,6 +867,18 @@ bool Run::Expect(const Step &s) {
                                                 : SendMessage(c, EM_GETLINESSHOWN, 0, 0);
         return shown >= std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(shown) + " lines");
     }
+    if (k == "marked") {
+        if (!g_marks) return Fail(s, "this build has no terminal screen");
+        std::string screen = g_marks();
+        for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+            end = screen.find('\n', at);
+            if (end == std::string::npos) end = screen.size();
+            if (std::string_view(screen).substr(at, end - at).find(s.Arg(2)) !=
+                std::string_view::npos)
+                return true;
+        }
+        return Fail(s, "the screen with its marks:\n" + screen);
+    }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
         std::string screen = g_cells();
@@ -912,6 +926,10 @@ void SetShotWriter(ShotWriter writer) {
 
 void SetCellsRenderer(CellsRenderer renderer) {
     g_cells = std::move(renderer);
+}
+
+void SetMarksRenderer(CellsRenderer renderer) {
+    g_marks = std::move(renderer);
 }
 
 int Main(int argc, char **argv, const Entry &entry) {

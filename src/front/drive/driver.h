@@ -30,5 +30,8 @@ void SetShotWriter(ShotWriter writer);
 // line feed; set by a build that has the CellGrid.
 using CellsRenderer = std::function<std::string()>;
 void SetCellsRenderer(CellsRenderer renderer);
+// The screen as a terminal shows it with its marks: each mnemonic letter
+// in brackets, each run of bright text in braces.
+void SetMarksRenderer(CellsRenderer renderer);
 
 }  // namespace drive

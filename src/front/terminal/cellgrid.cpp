@@ -401,6 +401,7 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
         }
     }
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
+        const uint8_t mark = static_cast<uint8_t>((i == markByte_ ? kMnemonic : 0) | textFlags_);
         char32_t cp = NextChar(bytes, i);
         int w = win::CharCells(cp);
         if (w == 0) continue;
@@ -410,10 +411,10 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
                 Put(col, row, U' ', fg, bg, Claim::None, keepBg);
             } else if (w == 2) {
                 if (Writable(col + 1, row, Claim::None) &&
-                    Put(col, row, cp, fg, bg, Claim::None, keepBg, kWide))
+                    Put(col, row, cp, fg, bg, Claim::None, keepBg, kWide | mark))
                     Put(col + 1, row, U' ', fg, bg, Claim::None, keepBg, kTail);
             } else {
-                Put(col, row, cp, fg, bg, Claim::None, keepBg);
+                Put(col, row, cp, fg, bg, Claim::None, keepBg, mark);
             }
         }
         col += w;
@@ -435,6 +436,20 @@ void CellGrid::Label(int x, int y, std::string_view bytes, Color fg, Color bg, c
              clip_.bottom * kCellHeight};
     Text(x, y, bytes, fg, bg, cut);
     clip_ = saved;
+}
+
+void CellGrid::BoldText(int x, int y, std::string_view bytes, Color fg, Color bg,
+                        const RECT &clip) {
+    textFlags_ = kBright;
+    Text(x, y, bytes, fg, bg, clip);
+    textFlags_ = 0;
+}
+
+void CellGrid::MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg, Color bg,
+                             const RECT &clip, const RECT &room) {
+    markByte_ = mark;
+    Label(x, y, bytes, fg, bg, clip, room);
+    markByte_ = std::string_view::npos;
 }
 
 // Text that would start on a frame around it begins one cell further in:
@@ -586,6 +601,26 @@ std::string CellGrid::RowText(int row) const {
 std::string CellGrid::ToString() const {
     std::string out;
     for (int row = 0; row < rows_; ++row) out += RowText(row) + "\n";
+    return out;
+}
+
+std::string CellGrid::MarkedString() const {
+    std::string out;
+    for (int row = 0; row < rows_; ++row) {
+        bool bright = false;
+        for (int col = 0; col < cols_; ++col) {
+            const Cell &c = At(col, row);
+            if (c.flags & kTail) continue;
+            const bool b = (c.flags & kBright) != 0;
+            if (b != bright) out += b ? '{' : '}';
+            bright = b;
+            if (c.flags & kMnemonic) out += '[';
+            AppendUtf8(out, c.ch);
+            if (c.flags & kMnemonic) out += ']';
+        }
+        if (bright) out += '}';
+        out += '\n';
+    }
     return out;
 }
 
