@@ -64,16 +64,53 @@ int TextWidth(const std::string &text) {
     return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
+// The room beside each entry's text in the bar: a character on either
+// side, or half of one where the bar is too narrow for that.
+int BarPadding(HWND owner) {
+    RECT bar = MenuBarRect(owner);
+    const auto *items = Bar(owner);
+    int total = 0;
+    for (int k = 0; items && k < static_cast<int>(items->size()); ++k)
+        total += TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
+    return total <= bar.right - bar.left ? kCharWidth : kCharWidth / 2;
+}
+
 RECT BarItemRect(HWND owner, int i) {
     RECT bar = MenuBarRect(owner);
     const auto *items = Bar(owner);
+    const int pad = BarPadding(owner);
     int x = bar.left;
     for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
-        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
+        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * pad;
         if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
         x += w;
     }
     return RECT{0, 0, 0, 0};
+}
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// A pop-up's frame, check marks and items keep to the system font's cells,
+// so that on a screen of character cells the frame takes rows and columns
+// of its own: the frame's row (or column) is the first cell whose centre
+// lies in the pop-up, the items begin in the next row, the check marks in
+// the next column and the texts in the one after.
+int FirstItemTop(const RECT &popup) {
+    return (FloorDiv(popup.top - kCharHeight / 2 + kCharHeight - 1, kCharHeight) + 1) * kCharHeight;
+}
+int CheckLeft(const RECT &popup) {
+    return (FloorDiv(popup.left - kCharWidth / 2 + kCharWidth - 1, kCharWidth) + 1) * kCharWidth;
+}
+
+// The pop-up below (or, for a window's menu, below the caption at) left,
+// top, for items of the given widest text.
+RECT PopupAt(int left, int top, int widest, int count) {
+    RECT r{left, top, left, top};
+    r.right = CheckLeft(r) + 2 * kCharWidth + widest + kCharWidth;
+    r.bottom = FirstItemTop(r) + count * kCharHeight + kCharHeight * 3 / 4;
+    return r;
 }
 
 RECT PopupRect() {
@@ -81,9 +118,7 @@ RECT PopupRect() {
         RECT cap = CaptionRect(g_state.owner);
         int w = 0;
         for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
-        w += 4 * kCharWidth;
-        int h = static_cast<int>(SystemMenu().items.size()) * kCharHeight + 4;
-        return RECT{cap.left, cap.bottom, cap.left + w, cap.bottom + h};
+        return PopupAt(cap.left, cap.bottom, w, static_cast<int>(SystemMenu().items.size()));
     }
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
@@ -91,10 +126,8 @@ RECT PopupRect() {
     const res::MenuItem &b = (*items)[static_cast<size_t>(g_state.bar)];
     int w = 0;
     for (const auto &it : b.items) w = std::max(w, TextWidth(it.text));
-    w += 4 * kCharWidth;
     RECT bi = BarItemRect(g_state.owner, g_state.bar);
-    int h = static_cast<int>(b.items.size()) * kCharHeight + 4;
-    return RECT{bi.left, bi.bottom, bi.left + w, bi.bottom + h};
+    return PopupAt(bi.left, bi.bottom, w, static_cast<int>(b.items.size()));
 }
 
 char Mnemonic(const std::string &text) {
@@ -362,7 +395,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (MenuActive() && g_state.open && PointInRect(PopupRect(), ev.x, ev.y)) {
         RECT pr = PopupRect();
-        int i = (ev.y - pr.top - 2) / kCharHeight;
+        int i = FloorDiv(ev.y - FirstItemTop(pr), kCharHeight);
         const res::MenuItem *b = CurrentBar();
         if (!b || i < 0 || i >= static_cast<int>(b->items.size())) return true;
         if (ev.type == EventType::MouseMove) {
@@ -437,7 +470,7 @@ void PaintMenuBar(Painter &p, HWND h) {
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
         const std::string &text = (*items)[static_cast<size_t>(i)].text;
-        p.MnemonicLabel(r.left + kCharWidth, r.top, WithoutMnemonics(text), MnemonicAt(text), fg,
+        p.MnemonicLabel(r.left + BarPadding(h), r.top, WithoutMnemonics(text), MnemonicAt(text), fg,
                         fg, r, r);
     }
 }
@@ -450,16 +483,16 @@ void PaintMenuPopup(Painter &p) {
     p.Fill(r, Color::Window);
     p.FlatFrame(r, Color::Frame);
     for (int i = 0; i < static_cast<int>(b->items.size()); ++i) {
-        RECT ir{r.left + 1, r.top + 2 + i * kCharHeight, r.right - 1,
-                r.top + 2 + (i + 1) * kCharHeight};
+        const int top = FirstItemTop(r) + i * kCharHeight;
+        RECT ir{r.left + 1, top, r.right - 1, top + kCharHeight};
         bool hot = g_state.item == i;
         if (hot) p.HighlightBar(ir);
         const res::MenuItem &it = b->items[static_cast<size_t>(i)];
         Color fg = hot ? Color::HighlightText : Color::WindowText;
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
-        if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
-        p.MnemonicLabel(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text),
+        if (it.checked) p.Label(CheckLeft(r), ir.top, "\u221A", fg, bg, r, r);
+        p.MnemonicLabel(CheckLeft(r) + kCharWidth, ir.top, WithoutMnemonics(it.text),
                         MnemonicAt(it.text), fg, bg, r, r);
     }
 }
