@@ -88,7 +88,8 @@ const std::vector<KeyRow> &KeyTable() {
     static const std::vector<KeyRow> table = {
         {0,
          0,
-         "the menu: Alt with an underlined letter, or F10 and the arrows; Enter chooses, "
+         "the menu: Alt with an underlined letter (bright in a terminal that cannot underline; "
+         "Alt+N is Done), or F10 and the arrows; Enter chooses, "
          "Escape leaves",
          {Shown("Alt+letter"), Shown("F10")}},
         {0,

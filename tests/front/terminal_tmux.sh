@@ -67,6 +67,14 @@ wait_for() {
 }
 # Clicks the left button at the first place the screen shows the text,
 # plus the given number of columns.
+wait_gone() {
+    n=0
+    while T capture-pane -p | grep -qF -- "$1"; do
+        n=$((n + 1))
+        [ $n -lt 50 ] || fail "the screen still shows \"$1\""
+        sleep 0.1
+    done
+}
 click_at() {
     line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
     [ -n "$line" ] || fail "nothing to click: \"$1\""
@@ -115,6 +123,32 @@ while T capture-pane -p | grep -qF "Sending Mail"; do
     [ $n -lt 50 ] || fail "the compose window stays after Send"
     sleep 0.1
 done
+
+# The caption's boxes by mouse: the reader's ▲ maximises it and, again,
+# restores it; its ▼ minimises it; the main window's ≡ opens its menu.
+click_box() {
+    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
+    [ -n "$line" ] || fail "no caption \"$1\""
+    row=${line%%:*}
+    text=${line#*:}
+    before=${text%%"$2"*}
+    [ "$before" != "$text" ] || fail "the caption \"$1\" has no $2"
+    col=$(($(printf '%s' "$before" | wc -m) + 1))
+    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
+    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
+    sleep 0.3
+}
+top_row() { T capture-pane -p | head -n 1; }
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Reading Mail" || fail "the reader's ▲ did not maximise it"
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Penstand" || fail "the reader's ▲ did not restore it"
+click_box "Reading Mail" "▼"
+T capture-pane -p | grep -qF "Reading Mail" && fail "the reader's ▼ did not minimise it"
+click_box "Penstand" "≡"
+wait_for "Minimize"
+T send-keys Escape
+wait_gone "Minimize"
 
 # F10 goes to the menu bar; Left from its first item wraps to Help, and
 # two more to Done.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,8 +122,8 @@ TEST_F(ResourceScript, MenuHoldsTheBarEntriesItemsAndIds) {
         "  &Envelopes 16",
         "  &Mark read on select 23",
         "&Save 13",
-        "D&one 2",
-        "POPUP Fi&nd",
+        "Do&ne 2",
+        "POPUP F&ind",
         "  &Find...\t/ 17",
         "  Find &next\tn 18",
         "  Find &previous\tN 19",
@@ -131,6 +133,28 @@ TEST_F(ResourceScript, MenuHoldsTheBarEntriesItemsAndIds) {
         "  &About 25",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// Alt with a letter reaches one entry of the bar, and a letter one item of
+// an open pop-up: no two share a mnemonic.
+TEST_F(ResourceScript, MnemonicsAreUniqueInTheBarAndEachPopup) {
+    Install(&set);
+    const Menu *menu = FindMenu("PENSTAND");
+    ASSERT_NE(menu, nullptr);
+    std::function<void(const std::vector<MenuItem> &, const std::string &)> check =
+        [&](const std::vector<MenuItem> &items, const std::string &where) {
+            std::map<char, std::string> seen;
+            for (const MenuItem &it : items) {
+                const size_t amp = it.text.find('&');
+                ASSERT_NE(amp, std::string::npos) << it.text << " in " << where;
+                const char letter =
+                    static_cast<char>(toupper(static_cast<unsigned char>(it.text[amp + 1])));
+                auto [at, fresh] = seen.emplace(letter, it.text);
+                EXPECT_TRUE(fresh) << it.text << " and " << at->second << " in " << where;
+                if (it.popup) check(it.items, it.text);
+            }
+        };
+    check(menu->items, "the menu bar");
 }
 
 TEST_F(ResourceScript, DialogsMatchTheirTemplates) {

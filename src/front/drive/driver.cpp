@@ -35,6 +35,7 @@ namespace {
 ShotWriter g_shot;
 MailLinesReader g_mailLines;
 CellsRenderer g_cells;
+CellsRenderer g_marks;
 
 // ------------------------------------------------------------ the step file
 
@@ -214,6 +215,7 @@ const Verb kVerbs[] = {
     {"key", true, "w", nullptr, "key takes a NAME"},
     {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
     {"click", true, "n", nullptr, "click takes an ID"},
+    {"clickat", true, "nn", nullptr, "clickat takes an X and a Y"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
     {"doublepick", true, "nt", nullptr, "doublepick takes an ID and a TEXT"},
     {"answer", true, "w",
@@ -237,6 +239,7 @@ const Verb kVerbs[] = {
     {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
     {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
     {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
+    {"expect marked", false, "t", nullptr, "expect marked takes a TEXT"},
     {"expect text", false, "nt", nullptr, "expect text takes an ID and a TEXT"},
     {"expect file", false, "wt", nullptr, "expect file takes a PATH and a TEXT"},
     {"expect nofile", false, "w", nullptr, "expect nofile takes a PATH"},
@@ -707,6 +710,11 @@ bool Run::Action(const Step &s) {
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return true;
     }
+    if (v == "clickat") {
+        // A click wherever it lands on the screen, as the mouse gives it.
+        front::Click(fe_, 0, std::stoi(s.Arg(1)), std::stoi(s.Arg(2)));
+        return true;
+    }
     if (v == "pick" || v == "doublepick") {
         HWND c = FindControl(std::stoi(s.Arg(1)));
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
@@ -847,6 +855,18 @@ bool Run::Expect(const Step &s) {
                                                 : SendMessage(c, EM_GETLINESSHOWN, 0, 0);
         return shown >= std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(shown) + " lines");
     }
+    if (k == "marked") {
+        if (!g_marks) return Fail(s, "this build has no terminal screen");
+        std::string screen = g_marks();
+        for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+            end = screen.find('\n', at);
+            if (end == std::string::npos) end = screen.size();
+            if (std::string_view(screen).substr(at, end - at).find(s.Arg(2)) !=
+                std::string_view::npos)
+                return true;
+        }
+        return Fail(s, "the screen with its marks:\n" + screen);
+    }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
         std::string screen = g_cells();
@@ -898,6 +918,10 @@ void SetMailLinesReader(MailLinesReader reader) {
 
 void SetCellsRenderer(CellsRenderer renderer) {
     g_cells = std::move(renderer);
+}
+
+void SetMarksRenderer(CellsRenderer renderer) {
+    g_marks = std::move(renderer);
 }
 
 int Main(int argc, char **argv, const Entry &entry) {

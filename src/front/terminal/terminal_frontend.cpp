@@ -102,6 +102,10 @@ attr_t TerminalFrontEnd::Attributes(const CellGrid::Cell &c, short &pair) {
         if (c.fg == Color::GrayText) a |= A_DIM;
     }
     if (inverse) a |= A_REVERSE;
+    if (c.flags & CellGrid::kBright) a |= A_BOLD;
+    // A mnemonic letter is underlined, or bright where the terminal cannot
+    // underline.
+    if (c.flags & CellGrid::kMnemonic) a |= (termattrs() & A_UNDERLINE) ? A_UNDERLINE : A_BOLD;
     return a;
 }
 

@@ -22,6 +22,10 @@ public:
     int ScreenHeight() override { return grid_.Rows() * kCellHeight; }
     bool NextEvent(win::InputEvent &ev) override;
     bool PollEvent(win::InputEvent &ev) override;
+    win::CaptionBoxes CaptionBoxesAt(const RECT &caption, bool sysmenu, bool minbox,
+                                     bool maxbox) override {
+        return grid_.CaptionBoxesAt(caption, sysmenu, minbox, maxbox);
+    }
 
 private:
     // Reads what the terminal sends within waitMs into the key decoder.

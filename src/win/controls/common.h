@@ -28,7 +28,7 @@ RECT LabelRoom(HWND hwnd);
 
 // Text painting helper for controls: one line at x, y, cut to clip.
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
-                  const RECT &clip);
+                  const RECT &clip, bool bold = false);
 
 // WM_COMMAND to the parent with the control's id and the notification code
 // in the high word of lParam. Callers send it as their last act: the

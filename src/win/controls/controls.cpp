@@ -24,9 +24,15 @@ void UseControls() {
 }
 
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
-                  const RECT &clip) {
+                  const RECT &clip, bool bold) {
+    auto draw = [&](std::string_view text) {
+        if (bold)
+            p.BoldText(x, y, text, fg, bg, clip);
+        else
+            p.Text(x, y, text, fg, bg, clip);
+    };
     if (bytes.find('\t') == std::string_view::npos) {
-        p.Text(x, y, bytes, fg, bg, clip);
+        draw(bytes);
         return;
     }
     std::string expanded;
@@ -40,7 +46,7 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
             column = Advance(bytes, i, column);
         }
     }
-    p.Text(x, y, expanded, fg, bg, clip);
+    draw(expanded);
 }
 
 RECT LabelRoom(HWND hwnd) {

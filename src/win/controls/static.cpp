@@ -57,6 +57,7 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     DWORD align = GetWindowStyle(hwnd) & 0x0F;
     Color fg = IsWindowEnabled(hwnd) ? Color::WindowText : Color::GrayText;
     std::string text = WithoutMnemonics(WindowTextRef(hwnd));
+    const size_t mark = MnemonicAt(WindowTextRef(hwnd));
     int width = client.right - client.left;
     // A left-aligned line wider than the control but not than the room to
     // its right runs on into that room instead of wrapping.
@@ -78,7 +79,11 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
             int x = client.left;
             if (align == SS_CENTER) x += (width - shown) / 2;
             if (align == SS_RIGHT) x = client.right - shown;
-            p.Label(std::max<int>(client.left, x), y, piece, fg, back, client, room);
+            const size_t at = static_cast<size_t>(piece.data() - text.data());
+            p.MnemonicLabel(
+                std::max<int>(client.left, x), y, piece,
+                mark >= at && mark < at + piece.size() ? mark - at : std::string_view::npos, fg,
+                back, client, room);
             y += kCharHeight;
         }
         from = eol + 1;
