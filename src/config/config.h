@@ -16,8 +16,14 @@ constexpr const char *kFolderBackup = "folders.bak";
 constexpr const char *kFolderTemp = "folders.tmp";
 
 // ---- the setup file: every reader and writer
+// The box text when the setup file cannot be opened.
+constexpr const char *kCannotOpenSetup = "Can not open the quill.sup file";
 // The box text when a rewrite of the setup file could not be written.
 constexpr const char *kSetupNotWritten = "Can not write the quill.sup file, it is left as it was";
+// The box for a rewrite of the setup file that did not happen, after the
+// writer's result: 0 (the file could not be opened) shows cannotOpen, a
+// negative result kSetupNotWritten.
+void SetupNotRewrittenBox(HWND owner, int result, const char *cannotOpen = kCannotOpenSetup);
 // The box text when the setup file has no line "SORT: " with a digit, where
 // the list's order and form are kept.
 constexpr const char *kNoSortLine =

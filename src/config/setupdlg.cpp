@@ -79,15 +79,17 @@ void OnOk(HWND hDlg) {
         return;
     }
     if (!OutputFolderStands(hDlg, out)) return;
+    // The dialog's own words for a setup file it cannot open.
     int written = WriteSetupLines(mail, out, folder);
-    if (written == 0)
-        NoFileBox(hDlg, "Can not open  quill.sup file");
-    else if (written < 0)
-        NoFileBox(hDlg, kSetupNotWritten);
+    if (written <= 0) SetupNotRewrittenBox(hDlg, written, "Can not open  quill.sup file");
     EndDialog(hDlg, 1);
 }
 
 }  // namespace
+
+void SetupNotRewrittenBox(HWND owner, int result, const char *cannotOpen) {
+    NoFileBox(owner, result == 0 ? cannotOpen : kSetupNotWritten);
+}
 
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {

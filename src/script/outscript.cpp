@@ -49,7 +49,7 @@ constexpr const char *kUnusedScript =
     "exit 0\n";
 
 void NoSetupFileBox() {
-    NoFileBox(hWnd, "Can not open the quill.sup file");
+    NoFileBox(hWnd, kCannotOpenSetup);
 }
 
 // The script's path from the setup file, and its folder into dir when
@@ -146,7 +146,7 @@ bool Exists(const std::string &path) {
 // Creates the script at path anew ("w+", text mode) holding `text` (the
 // preamble, or a script carried from elsewhere); null, leaving no part of
 // it, when it cannot.
-crt::FILE *CreateScript(const char *path, const char *dir, const std::string &text) {
+crt::FILE *CreateScript(const char *path, const std::string &text) {
     crt::FILE *fp = crt::fopen(path, "w+");
     if (fp == nullptr) return nullptr;
     if (!WriteAll(fp, text)) {
@@ -154,9 +154,13 @@ crt::FILE *CreateScript(const char *path, const char *dir, const std::string &te
         ::unlink(path);
         return nullptr;
     }
+    return fp;
+}
+
+// The script at path in dir is the open one from now on.
+void BecomeOpenScript(const char *path, const char *dir) {
     std::strcpy(scriptPath, path);
     std::strcpy(scriptDir, dir);
-    return fp;
 }
 
 // Message n's header text in the mail file: the lines after its "From "
@@ -222,8 +226,10 @@ crt::FILE *OpenOutPutFile() {
     if (BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string preamble;
     for (const char *line : kPreamble) preamble += std::string(line) + '\n';
-    crt::FILE *fp = CreateScript(path, dir, preamble);
-    if (fp != nullptr) preambleEnd = crt::ftell(fp);
+    crt::FILE *fp = CreateScript(path, preamble);
+    if (fp == nullptr) return nullptr;
+    BecomeOpenScript(path, dir);
+    preambleEnd = crt::ftell(fp);
     return fp;
 }
 
@@ -258,23 +264,19 @@ crt::FILE *MoveOutPutFile() {
     if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string written;
     if (!ReadWritten(ofp, written)) return nullptr;
-    const std::string oldPath = scriptPath, oldDir = scriptDir;
-    crt::FILE *moved = CreateScript(path, dir, TextOf(written));
+    crt::FILE *moved = CreateScript(path, TextOf(written));
+    if (moved == nullptr) return nullptr;
     // The old script is removed only once the new one is on the disk, so
     // that a power cut in between leaves one of them.
-    if (moved != nullptr && !SyncToDisk(path)) {
+    if (!SyncToDisk(path)) {
         crt::fclose(moved);
         ::unlink(path);
-        moved = nullptr;
-    }
-    if (moved == nullptr) {
-        std::strcpy(scriptPath, oldPath.c_str());
-        std::strcpy(scriptDir, oldDir.c_str());
         return nullptr;
     }
     // Everything it held is in the new script now.
     crt::fclose(ofp);
-    ::unlink(oldPath.c_str());
+    ::unlink(scriptPath);
+    BecomeOpenScript(path, dir);
     return moved;
 }
 

@@ -422,7 +422,7 @@ void SortLineNotChangedBox(HWND hWnd, int result) {
     if (result == -2)
         AlertBox(hWnd, kNoSortLine);
     else
-        NoFileBox(hWnd, result == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+        SetupNotRewrittenBox(hWnd, result);
 }
 
 void ReverseSort(HWND hWnd) {

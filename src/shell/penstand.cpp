@@ -48,7 +48,7 @@ LRESULT OnCreate(HWND hWnd) {
     if (crt::FILE *fp = crt::fopen(kSetupFile, "r")) {
         crt::fclose(fp);
     } else if (!CreateDefaultSetupFile()) {
-        NoFileBox(hWnd, "Can not open the quill.sup file");
+        NoFileBox(hWnd, kCannotOpenSetup);
     } else {
         NoFile = 1;
     }

@@ -305,10 +305,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                           80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
     w->dlgproc = MessageBoxProc;
     SetFocus(cancelFirst ? no : ok);
-    if (FrontEnd *fe = GetFrontEnd())
-        fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
+    if (fe) fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
     int answer = FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
-    if (FrontEnd *fe = GetFrontEnd()) fe->MessageBoxClosed(box);
+    if (fe) fe->MessageBoxClosed(box);
     return answer;
 }
 
