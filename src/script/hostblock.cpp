@@ -60,14 +60,14 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The message number at the start of `rest` ("12" or "12 ..."), or 0.
 int NumberAt(std::string_view rest) {
-    int n = 0;
+    long long n = 0;
     std::size_t i = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= 32767) {
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= INT32_MAX) {
         n = n * 10 + (rest[i] - '0');
         ++i;
     }
-    if (i == 0 || (i < rest.size() && rest[i] != ' ')) return 0;
-    return n;
+    if (i == 0 || n > INT32_MAX || (i < rest.size() && rest[i] != ' ')) return 0;
+    return static_cast<int>(n);
 }
 
 void ReplaceAll(std::string &s, std::string_view what, std::string_view with) {
@@ -176,13 +176,22 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         }
         return id;
     };
-    // The messages of the copy by "From " line and Message-ID.
+    // The messages of the copy by "From " line and Message-ID, and how many
+    // have each "From " line: for the lines and pairs of the work's messages
+    // only, so that a copy of a million messages costs a look-up each.
     std::unordered_map<std::string, std::vector<std::size_t>> byPair;
     auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
     std::unordered_map<std::string_view, int> byFrom;
+    for (int n : numbers) {
+        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
+        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+    }
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        byPair[pairOf(n)].push_back(n);
-        ++byFrom[fromOf(n)];
+        const auto from = byFrom.find(fromOf(n));
+        if (from == byFrom.end()) continue;
+        ++from->second;
+        const auto pair = byPair.find(pairOf(n));
+        if (pair != byPair.end()) pair->second.push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {

@@ -12,6 +12,7 @@
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
 #include "mailbox/mimetext.h"
+#include "script/mailcopy.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
@@ -21,9 +22,11 @@ namespace {
 std::vector<int8_t> scanStatuses;
 
 int32_t Scan() {
+    DropCopyShape();
     int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
+        BeginCopyShape(mailfile, msgmeta.back().fromOffset, result);
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }

@@ -79,6 +79,10 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
     };
     EXPECT_EQ(GuardedNumbers(Views(hereDoc)), (std::vector<int>{1, 2, 4, 5, 12}));
     EXPECT_TRUE(GuardedNumbers(Views({"mail x ", "~s", "1", "~.", "q"})).empty());
+    // Numbers of any width a message number has, and none wider.
+    EXPECT_EQ(GuardedNumbers(Views({"32768", "d 327680", "s 1000000 /x", "r 2147483647", "~.",
+                                    "2147483648", "d 99999999999", "q"})),
+              (std::vector<int>{32768, 327680, 1000000, 2147483647}));
 }
 
 // Messages 2 and 5 share their "From " line and Message-ID: each carries a
