@@ -37,12 +37,12 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
-    // The list line after its frame (sender, date, subject), made from
-    // listRaw when the list first needs it (listMade then set): listRaw holds
-    // the From:, Date: and Subject: values as read, one after the other, the
-    // first two of rawFrom and rawDate bytes.
+    // The list line after its frame (sender, date, subject) once listMade
+    // is set, which happens when the list first needs it. Until then it
+    // holds what the text is made from: the From:, Date: and Subject:
+    // values as read, one after the other, the first two of rawFrom and
+    // rawDate bytes.
     std::string_view listText;
-    std::string_view listRaw;
     uint16_t rawFrom = 0;
     uint16_t rawDate = 0;
     bool listMade = false;

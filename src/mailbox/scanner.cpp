@@ -303,10 +303,9 @@ void Scan::Finish() {
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
     // The list text is made from these when the list first shows it.
-    m.listRaw = g_metaText.Keep({from_, date_, subject_});
+    m.listText = g_metaText.Keep({from_, date_, subject_});
     m.rawFrom = static_cast<uint16_t>(from_.size());
     m.rawDate = static_cast<uint16_t>(date_.size());
-    m.listText = {};
     m.listMade = false;
 }
 
@@ -470,7 +469,6 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
-    msgmeta[static_cast<size_t>(end)].listRaw = {};
     msgmeta[static_cast<size_t>(end)].listText = {};
     msgmeta[static_cast<size_t>(end)].listMade = true;
     MaxItems = end;
@@ -500,7 +498,7 @@ std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     mailmeta &m = msgmeta[static_cast<size_t>(n)];
     if (!m.listMade) {
-        std::string_view raw = m.listRaw;
+        std::string_view raw = m.listText;
         m.listText = g_metaText.Keep(mimetext::ListText(
             raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
             raw.substr(size_t{m.rawFrom} + m.rawDate), kListColumns - FrameWidth(n)));

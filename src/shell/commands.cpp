@@ -17,6 +17,7 @@
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
 #include "mailbox/mimetext.h"
+#include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/find.h"
@@ -30,10 +31,12 @@ namespace {
 std::vector<int8_t> scanStatuses;
 
 int32_t Scan() {
+    DropCopyShape();
     int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
         ForgetFindIndex();
+        BeginCopyShape(mailfile, msgmeta.back().fromOffset, result);
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }
