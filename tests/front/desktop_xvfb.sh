@@ -2,7 +2,7 @@
 # The desktop front end as a person uses it: the real penstand runs under
 # Xvfb and xdotool works it with the mouse and the keyboard. A click selects
 # the newest of two messages, the keyboard chooses Delete from the menu and
-# then Done, and the output script must hold the actions of that session.
+# then Done by its letter, and the output script must hold the actions of that session.
 # A second session opens every dialog and message box by keyboard; the
 # program then names no label text it drew cut. With PENSTAND_SHOTS=DIR
 # set, the screen of each is saved there as a PNG for a person to look at.
@@ -43,12 +43,10 @@ sleep 0.5
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 # The menu from the keyboard: Alt+D opens Delete/Undelete and D chooses
-# Delete; Done shares its mnemonic with Configure, so F10 opens the menu
-# bar, Left goes round to Help, the last item, two more to Done, and Enter
-# chooses it.
+# Delete; Alt+N is Done.
 xdotool windowfocus --sync "$win" key alt+d
 sleep 0.3
-for key in d F10 Left Left Left Return; do
+for key in d alt+n; do
     xdotool key "$key"
     sleep 0.3
 done

@@ -49,6 +49,28 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
     draw(expanded);
 }
 
+// The pieces of a line that fit a width as the painter measures them,
+// broken at blanks; a word wider than the width stands alone.
+std::vector<std::string_view> WrapToWidth(Painter &p, std::string_view line, int width) {
+    std::vector<std::string_view> pieces;
+    while (true) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p.LabelWidth(line) <= width || line.find(' ') == std::string_view::npos) {
+            pieces.push_back(line);
+            return pieces;
+        }
+        size_t cut = line.find(' ');
+        for (size_t next = line.find(' ', cut + 1); next != std::string_view::npos;
+             next = line.find(' ', next + 1)) {
+            if (p.LabelWidth(line.substr(0, next)) > width) break;
+            cut = next;
+        }
+        pieces.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+}
+
 RECT LabelRoom(HWND hwnd) {
     RECT own = ClientRectOnScreen(hwnd);
     RECT room = own;
