@@ -27,12 +27,15 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/hostblock.h"
 #include "script/scriptform.h"
+#include "script/scriptparts.h"
 
 namespace {
 
@@ -104,16 +107,6 @@ std::string Script(const Made &m, bool leave) {
     return script ? *script : std::string();
 }
 
-// The script's lines from the one starting with `from` to the one starting
-// with `to`, both included.
-std::string Section(const std::string &script, const std::string &from, const std::string &to) {
-    std::size_t a = script.find("\n" + from);
-    std::size_t b = script.find("\n" + to, a);
-    if (a == std::string::npos || b == std::string::npos) return {};
-    std::size_t e = script.find('\n', b + 1);
-    return script.substr(a + 1, e - a);
-}
-
 // The time `command` takes; a command that may end with a status other
 // than 0 says `mayFail`.
 double Run(const std::string &command, bool mayFail = false) {
@@ -130,14 +123,6 @@ std::string ReadAll(const std::string &path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The text of `s` after the first `from`, up to the next `to`.
-std::string Between(const std::string &s, const std::string &from, const std::string &to) {
-    std::size_t a = s.find(from);
-    if (a == std::string::npos) return {};
-    a += from.size();
-    return s.substr(a, s.find(to, a) - a);
 }
 
 // `s` with its first `what` replaced by `with`; the benchmark stops where
@@ -191,11 +176,20 @@ int main(int argc, char **argv) {
     // The check as the script runs it where it runs before the program (GNU
     // mail): its helper program, which copies the mailbox and has the
     // program list the sizes of that private copy while it reads it.
-    const std::string dataline = Between(script, " -v dataline=", " ");
-    const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
-                              "setenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
-                              "tmp=\"$qtmp\" -v dataline=" +
-                              dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
+    const std::optional<ScriptParts> parts = ReadScriptParts(script);
+    if (!parts || parts->form != ScriptParts::Form::kHosted) {
+        std::fprintf(stderr, "bench_replay: the script's parts cannot be read\n");
+        return 1;
+    }
+    const std::vector<std::string_view> helper(parts->helperLines.begin(),
+                                               parts->helperLines.end());
+    const std::string word = HelperWord("BENCH_AWK", helper);
+    std::string check = "cat > \"$qtmp/awk\" <<" + word + "\n";
+    for (std::string_view line : helper) check += std::string(line) + "\n";
+    check += word +
+             "\nsetenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
+             "tmpdir=\"$qtmp\" -v dataline=" +
+             std::to_string(parts->dataLine) + " -f \"$qtmp/awk\" < /dev/null`)\n";
     struct Program {
         const char *name, *word, *binary, *session;
     };

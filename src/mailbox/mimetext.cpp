@@ -1166,7 +1166,9 @@ std::string HeaderText(std::string_view value) {
 
 std::string SenderName(std::string_view fromValue) {
     std::string name;
-    if (SimpleSender(fromValue, name)) return name;
+    // Flattened on every path, as a subject is: a control byte in a From:
+    // value never reaches the list.
+    if (SimpleSender(fromValue, name)) return Flatten(name);
     EnsureInit();
     std::string flat = Flatten(fromValue);
     KeepConvertersLoaded(flat);
@@ -1177,7 +1179,7 @@ std::string SenderName(std::string_view fromValue) {
         if (n && *n) return Flatten(AsUtf8(n));
         if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
             const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
-            if (addr && *addr) return AsUtf8(addr);
+            if (addr && *addr) return Flatten(AsUtf8(addr));
         }
     }
     return DecodeText(flat);

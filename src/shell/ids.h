@@ -40,7 +40,8 @@
 #define IDK_CLOSE 65      // close the main window, as its close box does
 #define IDK_VIEW 66       // the reader's decoded or raw view
 
-// Setup (A_SETUP): three labels and the three fields they name, and OK.
+// Setup (A_SETUP): three labels and the three fields they name, OK, and
+// Cancel (IDCANCEL, as Escape).
 #define IDC_SETUP_MAILLABEL 101
 #define IDC_SETUP_MAILFILE 102
 #define IDC_SETUP_OK 103

@@ -177,7 +177,8 @@ const std::vector<KeyRow> &KeyTable() {
          {Shown("F6"), Shown("Ctrl+F6"), Shown("Shift+F6")}},
         {0,
          0,
-         "the next or previous field or button, in the order on the screen",
+         "the next or previous field, in the order on the screen, then the buttons (in a "
+         "dialog, the dialog's order)",
          {Shown("Tab"), Shown("Shift+Tab")}},
         {0,
          0,
@@ -188,8 +189,12 @@ const std::vector<KeyRow> &KeyTable() {
          "in the reader: scroll the message",
          {Shown("arrows"), Shown("PgUp"), Shown("PgDn"), Shown("Home"), Shown("End"),
           Shown("Space")}},
-        {0, 0, "in the reader or the Help window: close it", {Shown("Escape")}},
-        {0, 0, "in a message box: OK, Cancel", {Shown("Enter"), Shown("Escape")}},
+        {0, 0, "in the reader or the Help window: close it, as its button does", {Shown("Escape")}},
+        {0,
+         0,
+         "in a message box: the default button (OK, or Cancel where the box asks whether to "
+         "give up work), Cancel",
+         {Shown("Enter"), Shown("Escape")}},
         {0, 0, "the window's menu: Move and Size with the arrows and Enter", {Shown("Alt+Space")}},
     };
     return table;

@@ -53,6 +53,8 @@ LRESULT OnCreate(HWND hWnd) {
         NoFile = 1;
     }
 
+    // The list's default height leaves room for the status line.
+    StatusHgt = kStatusLineHeight;
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
@@ -92,25 +94,33 @@ LRESULT OnCreate(HWND hWnd) {
     return 0;
 }
 
-// Closing the main window without Done. Marks not yet written would be
-// lost, so the user is asked first; the mail already sent stays in the
-// script, which is finished with it and no action lines, so that the host
-// sends that mail and acts on no message. When the script cannot be
-// finished the program keeps running (the box said so).
+// Closing the main window without Done. Marks not yet written and a mail
+// still being written would be lost, so the user is asked first (Cancel
+// keeps everything); the mail already sent stays in the script, which is
+// finished with it and no action lines, so that the host sends that mail
+// and acts on no message. When the script cannot be finished the program
+// keeps running (the box said so).
 void OnClose(HWND hWnd) {
-    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan()) &&
-        MessageBox(hWnd,
-                   "Quit without Done? Your marks will be lost; the mail you sent stays in the "
-                   "output file",
-                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    const bool unsent = ComposeHoldsText();
+    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan())) {
+        const char *text =
+            unsent ? "Quit without Done? The mail you have not sent and your marks will be lost; "
+                     "the mail you sent stays in the output file"
+                   : "Quit without Done? Your marks will be lost; the mail you sent stays in the "
+                     "output file";
+        if (MessageBox(hWnd, text, "Alert", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+            return;
+    } else if (unsent && !QuitLosingUnsentMail(hWnd)) {
         return;
+    }
     if (ScriptHoldsMail() && !FinishOutPutFileWithoutActions()) return;
     DestroyWindow(hWnd);
 }
 
 void OnDestroy() {
     // A script that could not be finished is left as written: it does
-    // nothing on the host.
+    // nothing on the host. One that holds no mail says it holds no work.
+    if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();
     if (ofp) {
         crt::fclose(ofp);
         ofp = nullptr;
@@ -148,6 +158,9 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SIZE:
             PlaceStatusLine(hWnd);
+            return 0;
+        case WM_DISPLAYCHANGE:
+            FollowScreen(LOWORD(lParam), HIWORD(lParam));
             return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);

@@ -508,6 +508,15 @@ LONG GetWindowLong(HWND h, int index) {
     return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
 }
 
+LONG SetWindowLong(HWND h, int index, LONG value) {
+    Wnd *w = W(h);
+    if (!w || index != GWL_STYLE) return 0;
+    LONG old = static_cast<LONG>(w->style);
+    w->style = static_cast<DWORD>(value);
+    Invalidate(h);
+    return old;
+}
+
 int GetClassName(HWND h, LPSTR buf, int max) {
     Wnd *w = W(h);
     if (!w || !buf || max <= 0) return 0;

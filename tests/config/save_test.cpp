@@ -103,7 +103,7 @@ TEST_F(SaveConfig_, ClosedWindowsKeepTheirSectionsAndTheLayoutIsReadBack) {
     // The earlier saved sections are now the layout of the closed windows.
     EXPECT_EQ(SD_left, 100);
     EXPECT_EQ(SD_right, 400);
-    EXPECT_EQ(ST_left, 115);
+    EXPECT_EQ(ST_left, 116);
     EXPECT_EQ(ST_top, 17);
     EXPECT_EQ(RD_top, 200);
     EXPECT_EQ(RE_left, -1);
@@ -126,7 +126,10 @@ TEST_F(SaveConfig_, OpenWindowsAreWrittenAndComeBackWhereTheyStand) {
               (std::vector<int>{-1, 9, 590, 200}));
     EXPECT_EQ((std::vector<int>{SD_left, SD_top, SD_right, SD_bottom}),
               (std::vector<int>{100, 50, 400, 350}));
-    EXPECT_EQ(ST_top, 10);
+    // So do the compose window's controls: read back, each is where it was
+    // created.
+    EXPECT_EQ((std::vector<int>{SE_left, SE_top, ST_left, ST_top, SC_left, SS_left}),
+              (std::vector<int>{5, 115, 115, 10, 115, 155}));
 }
 
 TEST_F(SaveConfig_, AShortSetupFileGetsItsFifteenLines) {
@@ -190,11 +193,11 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     Write(kSetupFile, Crlf(kHead + Placeholders(12)));
     OrigConfigCommand(hWnd);
     EXPECT_EQ(RectLine("Main", hWnd), "Main 0 0 640 480\n");
-    EXPECT_EQ(RectLine("Main", hRd), "Main 2 240 482 480\n");
+    EXPECT_EQ(RectLine("Main", hRd), "Main 0 151 640 480\n");
     RECT r;
     GetWindowRect(hListBox, &r);
-    EXPECT_EQ(r.right - r.left, 624);
-    EXPECT_EQ(r.bottom - r.top, 190);
+    EXPECT_EQ(r.right - r.left, 634);
+    EXPECT_EQ(r.bottom - r.top, 443);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,

@@ -6,12 +6,14 @@
 # A second session opens every dialog and message box by keyboard; the
 # program then names no label text it drew cut. With PENSTAND_SHOTS=DIR
 # set, the screen of each is saved there as a PNG for a person to look at.
+# The script is read with penstand-drive, as the program's own reader reads
+# it.
 #
-#   desktop_xvfb.sh PENSTAND
+#   desktop_xvfb.sh PENSTAND DRIVE      DRIVE: the built penstand-drive
 #
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
-penstand=$1
+penstand=$1 drive=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xvfb.sh"
@@ -62,11 +64,11 @@ pen_pid=
 [ "$code" = 0 ] || fail "penstand exited with $code"
 
 [ -f quill.out ] || fail "no output script quill.out"
-# The action lines stand between the start of the here-document and "q":
-# the deleted message 2, and message 1, which was shown (so read) when the
-# selection moved on to it after the delete.
-actions=$(sed -n '/^cat > "$qtmp\/heredoc" <</,/^q$/p' quill.out | sed '1d;$d')
-if [ "$actions" != "$(printf '1\nd 2')" ] || [ "$(tail -n1 quill.out)" != "echo Done" ]; then
+# The mail here-document holds the actions of the session: the deleted
+# message 2, and message 1, which was shown (so read) when the selection
+# moved on to it after the delete.
+printf '%s\n' 'expect heredoc quill.out "1\nd 2\nq\n"' >check.drive
+if ! "$drive" check.drive; then
     echo "quill.out holds:"
     cat -A quill.out
     fail "the output script does not hold the actions of the session"

@@ -66,7 +66,7 @@ run_case() {
     click_at "To: [" 6
     T send-keys -l "eve@example.org"
     wait_for "eve@example.org"
-    click_at "Send ]" 1
+    click_at "[ Send" 2
     n=0
     while T capture-pane -p | grep -qF "Sending Mail"; do
         n=$((n + 1))

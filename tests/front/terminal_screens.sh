@@ -150,8 +150,8 @@ for geometry in 80x24 100x32; do
     check_window "Alert" "Enter a folder name"
     keys Enter
     wait_gone "Enter a folder name"
-    # The focus is back on OK: Tab goes to Cancel.
-    keys Tab Enter
+    # The focus is back in the name field: Tab goes to OK, then Cancel.
+    keys Tab Tab Enter
     wait_for "You are canceling, no file folder accepted?"
     check_window "Canceling" "You are canceling, no file folder accepted?"
     keys Enter
@@ -162,8 +162,8 @@ for geometry in 80x24 100x32; do
     wait_for "Folder Files"
     check_window "Folder Files" "Add" "Remove" "Done" "home" "work"
     one_row_buttons
-    # From Add, the first stop, Tab goes to Remove, then to Done.
-    keys Tab Tab Enter
+    # From the name field, the first stop, Tab goes to Add, Remove, Done.
+    keys Tab Tab Tab Enter
     wait_gone "Folder Files"
 done
 

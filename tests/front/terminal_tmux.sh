@@ -110,7 +110,7 @@ T send-keys -l "Noon at the usual place?"
 T send-keys Enter
 T send-keys -l "Ann"
 wait_for "Noon at the usual place?"
-click_at "Send ]" 1
+click_at "[ Send" 2
 n=0
 while T capture-pane -p | grep -qF "Sending Mail"; do
     n=$((n + 1))

@@ -155,10 +155,6 @@ check() {
             continue
         fi
         program_list "$p" "$box" "$limit" > "$work/$p.list"
-        # We list 32767 messages at most: the programs' first 32767 must agree.
-        if [ "$n" -eq 32767 ]; then
-            head -n 32767 "$work/$p.list" > "$work/$p.cut" && mv "$work/$p.cut" "$work/$p.list"
-        fi
         m=$(wc -l < "$work/$p.list")
         sig=$(md5sum < "$work/$p.list" | cut -c1-12)
         groups="$groups $sig"

@@ -68,6 +68,10 @@ TEST(HeaderText, SenderAndDate) {
         {"folded", "Ann\n Smith <ann@example.org>", "Ann Smith"},
         {"two addresses", "Ann <a@example.org>, Bob <b@example.org>", "Ann"},
         {"empty", "", ""},
+        // Control bytes go as in a subject, on every path.
+        {"control bytes in an address", "a\r\x1B[2Jb@example.org", "a [2Jb@example.org"},
+        {"control bytes in a name", "A\x1B[2J\x07nn <a@example.org>", "A[2Jnn"},
+        {"control bytes in a comment", "a@example.org (A\x1Bnn)", "Ann"},
     };
     for (const auto &c : senders) EXPECT_EQ(mimetext::SenderName(c.in), c.want) << c.what;
     const std::vector<Case> dates = {

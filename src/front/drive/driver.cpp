@@ -33,6 +33,7 @@ namespace drive {
 namespace {
 
 ShotWriter g_shot;
+MailLinesReader g_mailLines;
 CellsRenderer g_cells;
 
 // ------------------------------------------------------------ the step file
@@ -214,6 +215,7 @@ const Verb kVerbs[] = {
     {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
     {"click", true, "n", nullptr, "click takes an ID"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
+    {"doublepick", true, "nt", nullptr, "doublepick takes an ID and a TEXT"},
     {"answer", true, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
      "answer takes OK or Cancel"},
@@ -231,6 +233,7 @@ const Verb kVerbs[] = {
     {"expect focus", false, "n", nullptr, "expect focus takes an ID"},
     {"expect active", false, "t", nullptr, "expect active takes a CAPTION"},
     {"expect topline", false, "nn", nullptr, "expect topline takes an ID and a number"},
+    {"expect lines", false, "nn", nullptr, "expect lines takes an ID and a number"},
     {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
     {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
     {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
@@ -361,34 +364,6 @@ bool ReadFile(const std::string &path, std::string &bytes) {
     ss << in.rdbuf();
     bytes = ss.str();
     return true;
-}
-
-// The lines of a finished output script that its mail program reads: those
-// after the line that starts the mail here-document ("<<'WORD'", and at
-// its end "> mail_log" as the script is written, or as the host block has
-// it, the here-document going to its helper file "heredoc"), up to the
-// closing line 'WORD', each with its line feed.
-bool MailHereDocument(const std::string &script, std::string &lines) {
-    size_t at = 0;
-    std::string word;
-    while (at < script.size()) {
-        size_t end = script.find('\n', at);
-        if (end == std::string::npos) end = script.size();
-        std::string line = script.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) {
-            size_t q = line.find("<<'");
-            if (q != std::string::npos &&
-                (line.ends_with("> mail_log") || line.starts_with("cat > \"$qtmp/heredoc\" <<'"))) {
-                size_t close = line.find('\'', q + 3);
-                if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
-            }
-            continue;
-        }
-        if (line == word) return true;
-        lines += line + "\n";
-    }
-    return false;
 }
 
 const char *IconName(UINT flags) {
@@ -727,7 +702,7 @@ bool Run::Action(const Step &s) {
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return true;
     }
-    if (v == "pick") {
+    if (v == "pick" || v == "doublepick") {
         HWND c = FindControl(std::stoi(s.Arg(1)));
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         HWND lb = 0;
@@ -744,7 +719,8 @@ bool Run::Action(const Step &s) {
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
         RECT r = ClientOnScreen(lb);
         front::Click(fe_, lb, r.left + 4,
-                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
+                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2,
+                     v == "doublepick");
         return true;
     }
     if (v == "signal") {
@@ -775,7 +751,8 @@ bool Run::Expect(const Step &s) {
     if (k == "heredoc") {
         std::string bytes, lines;
         if (!ReadFile(s.Arg(2), bytes)) return Fail(s, "no such file");
-        if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
+        if (!g_mailLines) return Fail(s, "this build cannot read output scripts");
+        if (!g_mailLines(bytes, lines)) return Fail(s, "the file holds no mail here-document");
         return lines == s.Arg(3) ? true : Fail(s, win::Quoted(lines));
     }
     if (k == "file" || k == "nofile") {
@@ -830,6 +807,8 @@ bool Run::Expect(const Step &s) {
     }
     if (k == "focus") {
         HWND f = GetFocus();
+        // A combo box's edit field counts as the combo box.
+        if (f && GetParent(f) && ClassOf(GetParent(f)) == "COMBOBOX") f = GetParent(f);
         std::string found = "nothing has the focus";
         if (f) {
             HWND top = f;
@@ -852,6 +831,16 @@ bool Run::Expect(const Step &s) {
         LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
                                               : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
         return top == std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(top));
+    }
+    if (k == "lines") {
+        // Painted as a terminal shows the screen, whose frames take whole
+        // rows: the fewest lines either front end shows.
+        HWND c = FindControl(std::stoi(s.Arg(2)));
+        if (!c) return Fail(s, "no window has control " + s.Arg(2));
+        if (g_cells) g_cells();
+        LRESULT shown = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETLINESSHOWN, 0, 0)
+                                                : SendMessage(c, EM_GETLINESSHOWN, 0, 0);
+        return shown >= std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(shown) + " lines");
     }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
@@ -896,6 +885,10 @@ bool Run::Expect(const Step &s) {
 
 void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
+}
+
+void SetMailLinesReader(MailLinesReader reader) {
+    g_mailLines = std::move(reader);
 }
 
 void SetCellsRenderer(CellsRenderer renderer) {

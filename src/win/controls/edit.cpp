@@ -308,6 +308,8 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;
         case EM_GETFIRSTVISIBLELINE:
             return static_cast<LRESULT>(std::min<size_t>(d->top, MaxTop(d, g)));
+        case EM_GETLINESSHOWN:
+            return static_cast<LRESULT>(g.rows);
         case EM_LINESCROLL: {
             // lParam's low word: lines down (negative up); high word: columns.
             long lines = static_cast<int16_t>(LOWORD(lParam));

@@ -84,7 +84,9 @@ void Inserted(ListBoxData *d, int index) {
 
 LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM lParam) {
     int count = d->lines.Count();
-    long index = IndexArg(wParam);
+    // 0xFFFF, the 16-bit -1, is line 65535 of a list that has it (or may
+    // insert it).
+    long index = wParam == 0xFFFF && count >= 0xFFFF ? 0xFFFF : IndexArg(wParam);
     bool valid = index >= 0 && index < count;
     switch (msg) {
         case LB_ADDSTRING: {
@@ -110,13 +112,24 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
         case LB_INSERTKEY: {
             if (index == -1) index = count;
             if (index < 0 || index > count) return LB_ERR;
-            d->lines.InsertKey(static_cast<int>(index), static_cast<uint32_t>(lParam));
+            d->lines.InsertKey(static_cast<int>(index), static_cast<ListKey>(lParam));
             Inserted(d, static_cast<int>(index));
             Invalidate(hwnd);
             return index;
         }
         case LB_SETKEYSOURCE:
             d->lines.SetSource(reinterpret_cast<ListKeySource>(lParam));
+            return LB_OKAY;
+        case LB_REVERSE:
+            d->lines.Reverse();
+            d->sel = -1;
+            d->top = 0;
+            Invalidate(hwnd);
+            return LB_OKAY;
+        case LB_MAPKEYS:
+            if (lParam == 0) return LB_ERR;
+            d->lines.MapKeys(reinterpret_cast<ListKeyMap>(lParam));
+            Invalidate(hwnd);
             return LB_OKAY;
         case LB_DELETESTRING:
             if (!valid) return LB_ERR;
@@ -165,6 +178,8 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             return count;
         case LB_GETTOPINDEX:
             return d->top;
+        case LB_GETLINESSHOWN:
+            return Rows(hwnd);
         case LB_SETTOPINDEX:
             if (!valid && !(count == 0 && index == 0)) return LB_ERR;
             d->top = static_cast<int>(index);
@@ -257,7 +272,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListBoxData *d = Data(hwnd);
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
-        msg == LB_SETKEYSOURCE)
+        msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_REVERSE ||
+        msg == LB_MAPKEYS)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:
