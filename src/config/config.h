@@ -45,11 +45,11 @@ bool ReadSetupLines(std::vector<std::string> *lines);
 // one is "NOREAD" (selecting a message only shows it), to 1 otherwise.
 int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr,
                         int16_t *markOnSelect = nullptr);
-// Writes the list's choices after the digit of the SORT line the scan
-// reads, "SORT: 0 ENVELOPE NOREAD" (each word only where its choice is
-// taken), through the temp file: 1, or 0 when the setup file or the temp
-// file cannot be opened, -2 when the file has no SORT line with a digit, -1
-// when writing the new file failed; the file is then unchanged.
+// Writes the list's choices after the digit of the SORT line the scan reads
+// ("SORT: 0 ENVELOPE NOREAD", each word only where its choice is taken),
+// through the temp file: 1, or 0 when the setup file or the temp file
+// cannot be opened, -2 when the file has no SORT line with a digit, -1 when
+// writing the new file failed; the file is then unchanged.
 int WriteListChoices(BOOL envelopes, BOOL markOnSelect);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
@@ -72,11 +72,6 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder);
 int FlipSortDigit(int16_t *sort);
 
 // ---- the window layout
-// The main window's status line across the bottom of its client area,
-// below the message list: one text line at its top and half a line below,
-// so that a terminal, whose window frame takes a whole row of cells, still
-// shows the text.
-constexpr int kStatusLineHeight = 24;
 extern int16_t ScrWth, ScrHgt, WinOffset;
 extern int16_t MN_left, MN_top, MN_right, MN_bottom;
 extern int16_t LB_left, LB_top, LB_right, LB_bottom;
@@ -87,9 +82,9 @@ extern int16_t SE_left, SE_top, SE_right, SE_bottom;
 extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
-// The height in pixels of the status line at the bottom of the main
-// window's client area, which the default message list leaves free
-// (kStatusLineHeight).
+// The height in pixels of a status line at the bottom of the main window's
+// client area, which the default message list leaves free; 0 while there
+// is none (the main window sets it before it reads the layout).
 extern int16_t StatusHgt;
 // The system font's cell, which the default layout counts lines in.
 constexpr int kCharCols = 8, kCharRows = 16;

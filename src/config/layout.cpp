@@ -119,7 +119,7 @@ int Fit(int v, int lo, int hi) {
 
 }  // namespace
 
-int16_t StatusHgt = kStatusLineHeight;
+int16_t StatusHgt = 0;
 
 int DefaultListHeight(int clientHeight) {
     return std::max(clientHeight - StatusHgt, 2 * kCharRows);

@@ -235,7 +235,7 @@ int WriteListChoices(BOOL envelopes, BOOL markOnSelect) {
     if (!ReadBytes(&bytes)) return 0;
     std::size_t line, digit;
     if (!FindOrderDigit(bytes, &line, &digit)) return -2;
-    // The rest of the order line after its digit becomes the choice; the
+    // The rest of the order line after its digit becomes the choices; the
     // line keeps its own line end.
     std::size_t eol = bytes.find('\n', digit);
     std::size_t end = eol == std::string::npos ? bytes.size() : eol;

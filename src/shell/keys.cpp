@@ -190,11 +190,11 @@ const std::vector<KeyRow> &KeyTable() {
          "in the reader: scroll the message",
          {Shown("arrows"), Shown("PgUp"), Shown("PgDn"), Shown("Home"), Shown("End"),
           Shown("Space")}},
-        {0, 0, "in the reader or the Help window: close it", {Shown("Escape")}},
+        {0, 0, "in the reader or the Help window: close it, as its button does", {Shown("Escape")}},
         {0,
          0,
-         "in a message box: the default button (OK, or Cancel where the box asks whether to give "
-         "up work), Cancel",
+         "in a message box: the default button (OK, or Cancel where the box asks whether to "
+         "give up work), Cancel",
          {Shown("Enter"), Shown("Escape")}},
         {0, 0, "the window's menu: Move and Size with the arrows and Enter", {Shown("Alt+Space")}},
     };

@@ -53,6 +53,8 @@ LRESULT OnCreate(HWND hWnd) {
         NoFile = 1;
     }
 
+    // The list's default height leaves room for the status line.
+    StatusHgt = kStatusLineHeight;
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 

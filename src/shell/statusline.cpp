@@ -71,8 +71,3 @@ void NoteMailSent(const std::string &what) {
     ++mailsSent;
     StatusNote(what);
 }
-
-void NoteScriptBegun() {
-    mailsSent = 0;
-    StatusRefresh();
-}

@@ -7,6 +7,12 @@
 
 #include "win/windows.h"
 
+// The status line's height: one text line at its top and half a line
+// below, so that a terminal, whose window frame takes a whole row of cells,
+// still shows the text. The list's default layout leaves it free
+// (StatusHgt).
+constexpr int kStatusLineHeight = 24;
+
 // Makes the status line in the main window (WM_CREATE, after the list) and
 // keeps it across the bottom of its client area (WM_SIZE).
 void CreateStatusLine(HWND main);
@@ -20,5 +26,3 @@ void StatusRefresh();
 void StatusNote(const std::string &what);
 // A mail, reply or forward went into the script: counted, and said.
 void NoteMailSent(const std::string &what);
-// The script was begun anew (ReadMailFile): none of its mails is there now.
-void NoteScriptBegun();

@@ -35,7 +35,7 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 419},  {0, 151, 640, 329},
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
                      {-3, 27, 640, 281}, {0, 40, 640, 400},  {5, 115, 632, 264},
                      {115, 10, 514, 30}, {115, 80, 514, 30}, {155, 45, 474, 30}};
 
@@ -69,7 +69,7 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
         // The list leaves the status line free below it.
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - kStatusLineHeight}));
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - StatusHgt}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -108,7 +108,7 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
 TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
-    StatusHgt = kStatusLineHeight;
+    StatusHgt = 0;
     EXPECT_EQ(LB_bottom, 443 - 16);
 }
 

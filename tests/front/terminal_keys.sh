@@ -1,7 +1,7 @@
 #!/bin/sh
 # The real penstand in tmux at 80 x 24, worked with the keys a user of a
 # terminal mail reader types: j and k, d, U, the number of a message and
-# Enter, / with a text and n, F1 and Escape, and q, whose question Enter
+# Enter, / with a text and n, F1 and Escape, and q, whose question it
 # answers. The status line says what each did.
 # Usage: terminal_keys.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
@@ -82,10 +82,21 @@ while screen | grep -qF "Penstand Help"; do
     sleep 0.1
     n=$((n + 1))
 done
-# q asks, on Cancel; Tab and Space answer OK, and the program ends.
+# q asks: Enter keeps it running (Cancel is the default button); Tab goes
+# to OK, and Enter then ends the program.
 keys q
 wait_for "Quit without Done?"
-keys Tab Space
+keys Enter
+n=0
+while screen | grep -qF "Quit without Done?"; do
+    [ $n -gt 50 ] && fail "Enter does not answer the question"
+    sleep 0.1
+    n=$((n + 1))
+done
+[ -s rc ] && fail "Enter on the question ended the program"
+keys q
+wait_for "Quit without Done?"
+keys Tab Enter
 n=0
 while [ ! -s rc ] && [ $n -lt 50 ]; do
     sleep 0.1
