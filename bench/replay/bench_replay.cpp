@@ -16,7 +16,7 @@
 // GNU mail rewrites a mailbox that it may write, even when it leaves with
 // "x".
 //
-// usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
+// usage: bench_replay [WORKDIR [MESSAGES [RUNS]]]   (default /tmp/penstand-bench-replay)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,9 +39,10 @@
 
 namespace {
 
-constexpr int kMessages = 32767;
-// Runs of each timing: this many, as the machine's speed wanders.
-constexpr int kRuns = 9;
+// The mailbox's messages (32,767 unless told) and the runs of each timing
+// (nine unless told, as the machine's speed wanders).
+int kMessages = 32767;
+int kRuns = 9;
 
 struct Made {
     std::string mailbox;
@@ -146,6 +147,8 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-replay";
+    if (argc > 2) kMessages = std::max(2, std::atoi(argv[2]));
+    if (argc > 3) kRuns = std::max(1, std::atoi(argv[3]));
     std::filesystem::create_directories(dir);
     const Made made = MakeMailbox();
     // The host mailboxes: the copy and a new mail after it; the copy without
@@ -305,11 +308,13 @@ int main(int argc, char **argv) {
                     const double added = Median(scripts[h][v]) - none - a;
                     std::printf(
                         "    the script on %-24s its check %-18s %.2f s (no check %.2f s, "
-                        "program %.2f s): the check adds %.2f s, ratio to open %.2f%s\n",
+                        "program %.2f s): the check adds %.2f s, ratio to open %.2f; the "
+                        "whole run %.2f x the program's alone%s\n",
                         (std::string(hosts[h].what) + ",").c_str(),
                         v == 0 && std::string(p.word) != "gnu" ? "beside the program"
                                                                : "before the program",
                         Median(scripts[h][v]), none, a, added, added / o,
+                        Median(scripts[h][v]) / (none + a),
                         v == 0 ? (found[h] ? "   as it should" : "   NOT as it should") : "");
                 }
             }

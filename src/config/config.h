@@ -39,16 +39,18 @@ bool ReadSetupLines(std::vector<std::string> *lines);
 // "MAILFILE:") and the SORT value (the word after "SORT:" on the first line
 // that begins so) as the scanner reads them. Returns 1, or 0 when the file
 // cannot be opened, -1 without a MAILFILE line or path (mailfile
-// unchanged), -2 without a SORT line (mailfile set, sort unchanged). With
-// `envelopes`, it is set to 1 when the SORT line's next word after the
-// digit is "ENVELOPE", to 0 otherwise.
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr);
-// Sets or clears the word "ENVELOPE" after the digit of the SORT line the
-// scan reads ("SORT: 0 ENVELOPE"), through the temp file: 1, or 0 when the
-// setup file or the temp file cannot be opened, -2 when the file has no
-// SORT line with a digit, -1 when writing the new file failed; the file is
-// then unchanged.
-int WriteEnvelopeChoice(BOOL envelopes);
+// unchanged), -2 without a SORT line (mailfile set, sort unchanged). The
+// words after the SORT line's digit are the list's choices: `envelopes` is
+// set to 1 when one is "ENVELOPE", to 0 otherwise; `markOnSelect` to 0 when
+// one is "NOREAD" (selecting a message only shows it), to 1 otherwise.
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr,
+                        int16_t *markOnSelect = nullptr);
+// Writes the list's choices after the digit of the SORT line the scan reads
+// ("SORT: 0 ENVELOPE NOREAD", each word only where its choice is taken),
+// through the temp file: 1, or 0 when the setup file or the temp file
+// cannot be opened, -2 when the file has no SORT line with a digit, -1 when
+// writing the new file failed; the file is then unchanged.
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
 int ReadOutputDir(char *dir, int size);
@@ -81,7 +83,8 @@ extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
 // The height in pixels of a status line at the bottom of the main window's
-// client area, which the message list leaves free; 0 while there is none.
+// client area, which the default message list leaves free; 0 while there
+// is none (the main window sets it before it reads the layout).
 extern int16_t StatusHgt;
 // The system font's cell, which the default layout counts lines in.
 constexpr int kCharCols = 8, kCharRows = 16;

@@ -150,7 +150,7 @@ DefaultRects DefaultLayout(int W, int H) {
         d.rd = {W / 2, mainClientTop, W - W / 2, H - mainClientTop};
     } else {
         const int keep = std::max(kKeptListLines, listLines / 4);
-        const int top = Fit(listTextTop + keep * kCharRows, 0, std::max(H - 8 * kCharRows, 0));
+        const int top = Fit(listTextTop + keep * kCharRows, 0, std::max(H - 9 * kCharRows, 0));
         d.rd = {0, top, W, H - top};
     }
     // Its text runs to the window's frame on the sides and at the bottom,

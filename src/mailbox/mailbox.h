@@ -37,12 +37,12 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
-    // The list line after its frame (sender, date, subject), made from
-    // listRaw when the list first needs it (listMade then set): listRaw holds
-    // the From:, Date: and Subject: values as read, one after the other, the
-    // first two of rawFrom and rawDate bytes.
+    // The list line after its frame (sender, date, subject) once listMade
+    // is set, which happens when the list first needs it. Until then it
+    // holds what the text is made from: the From:, Date: and Subject:
+    // values as read, one after the other, the first two of rawFrom and
+    // rawDate bytes.
     std::string_view listText;
-    std::string_view listRaw;
     uint16_t rawFrom = 0;
     uint16_t rawDate = 0;
     bool listMade = false;
@@ -67,6 +67,8 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 constexpr size_t kListColumns = 480;
 constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
+// 1 (the default): selecting a message marks it read; 0: it is only shown.
+extern int16_t MarkOnSelect;
 // The columns of a line's frame for message number n.
 size_t FrameWidth(int32_t n);
 // Fetches line `at` of the list into buf; false when there is no such line

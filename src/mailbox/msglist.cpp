@@ -24,6 +24,7 @@ int32_t LineNumber(const char *text) {
 }  // namespace
 
 int16_t Envelopes = 0;
+int16_t MarkOnSelect = 1;
 
 bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]) {
     buf[0] = '\0';
@@ -116,8 +117,21 @@ ListKey InFormNow(ListKey key) {
 
 }  // namespace
 
+// An unread message's line, which the list draws in bold: its status mark
+// is a blank.
+bool UnreadLine(const char *line, size_t length) {
+    char text[kListLineBuf];
+    if (length >= sizeof text) return false;
+    std::memcpy(text, line, length);
+    text[length] = '\0';
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(text, number, markAt) && text[markAt] == ' ';
+}
+
 void UseListLineKeys(HWND lb) {
     SendMessage(lb, LB_SETKEYSOURCE, 0, reinterpret_cast<LPARAM>(&MakeListLine));
+    SendMessage(lb, LB_SETEMPHASIS, 0, reinterpret_cast<LPARAM>(&UnreadLine));
 }
 
 void InsertListLine(HWND lb, LRESULT at, int32_t n, char mark) {

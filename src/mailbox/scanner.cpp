@@ -303,10 +303,9 @@ void Scan::Finish() {
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
     // The list text is made from these when the list first shows it.
-    m.listRaw = g_metaText.Keep({from_, date_, subject_});
+    m.listText = g_metaText.Keep({from_, date_, subject_});
     m.rawFrom = static_cast<uint16_t>(from_.size());
     m.rawDate = static_cast<uint16_t>(date_.size());
-    m.listText = {};
     m.listMade = false;
 }
 
@@ -446,9 +445,11 @@ void ReserveMeta(const char *path) {
 }  // namespace
 
 int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
-    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes);
+    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes, &MarkOnSelect);
     if (r == 0) return -1;
-    CheckMenuItem(GetMenu(GetParent(lhLst)), IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    HMENU menu = GetMenu(GetParent(lhLst));
+    CheckMenuItem(menu, IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, IDM_MARKONSELECT, MarkOnSelect ? MF_CHECKED : MF_UNCHECKED);
     SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
     if (r < 0) return -1;
     crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -468,7 +469,6 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
-    msgmeta[static_cast<size_t>(end)].listRaw = {};
     msgmeta[static_cast<size_t>(end)].listText = {};
     msgmeta[static_cast<size_t>(end)].listMade = true;
     MaxItems = end;
@@ -485,7 +485,12 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
         int32_t n = Sort == 0 ? end - k : k;
         InsertListLine(lhLst, -1, n, minfo[n].status == 1 ? 'R' : ' ');
     }
-    if (scan.Stopped()) AlertBox(hWnd, scan.Stopped());
+    if (scan.Stopped()) {
+        AlertBox(hWnd, scan.Stopped());
+        // The box's loop runs the program on: the run may have ended and
+        // freed the index meanwhile, so nothing here has been scanned.
+        if (::minfo != minfo) return -1;
+    }
     return end - 1;
 }
 
@@ -493,7 +498,7 @@ std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     mailmeta &m = msgmeta[static_cast<size_t>(n)];
     if (!m.listMade) {
-        std::string_view raw = m.listRaw;
+        std::string_view raw = m.listText;
         m.listText = g_metaText.Keep(mimetext::ListText(
             raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
             raw.substr(size_t{m.rawFrom} + m.rawDate), kListColumns - FrameWidth(n)));

@@ -30,6 +30,12 @@ int main(int argc, char **argv) {
         win::PaintScreen(grid, RECT{0, 0, width, height});
         return grid.ToString();
     });
+    drive::SetMarksRenderer([] {
+        int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        front::CellGrid grid(width / front::kCellWidth, height / front::kCellHeight);
+        win::PaintScreen(grid, RECT{0, 0, width, height});
+        return grid.MarkedString();
+    });
 #endif
     return drive::Main(argc, argv, RunPenstand);
 }

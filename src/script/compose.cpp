@@ -9,6 +9,7 @@
 #include "script/scriptform.h"
 #include "shell/boxes.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 
 HWND hSend = 0, hSndEdit = 0, hSndTo = 0, hSndCC = 0, hSndSub = 0, hSndButtn = 0, hSndQuit = 0;
 
@@ -94,6 +95,10 @@ void Send(HWND hwnd) {
         ScriptWriteFailedBox(hwnd);
         return;
     }
+    std::string said =
+        reply ? "Reply to message " + std::to_string(number)
+              : std::string(mode == 'F' ? "Forward to " : "Mail to ") + AddressList(fields.to);
+    NoteMailSent(said + " put into the script");
     CloseSendWindow();
 }
 

@@ -61,14 +61,14 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The message number at the start of `rest` ("12" or "12 ..."), or 0.
 int NumberAt(std::string_view rest) {
-    int n = 0;
+    long long n = 0;
     std::size_t i = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= 32767) {
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= INT32_MAX) {
         n = n * 10 + (rest[i] - '0');
         ++i;
     }
-    if (i == 0 || (i < rest.size() && rest[i] != ' ')) return 0;
-    return n;
+    if (i == 0 || n > INT32_MAX || (i < rest.size() && rest[i] != ' ')) return 0;
+    return static_cast<int>(n);
 }
 
 // A text for one comment line of the summary: control bytes as blanks,
@@ -89,17 +89,29 @@ std::string CommentText(std::string_view text) {
     return out;
 }
 
-// "message N (from SENDER, "SUBJECT")" as the copy has it.
+// "message N (SENDER DATE SUBJECT)" as the copy's list shows it, blanks
+// run together.
 std::string MessageWords(int n, const std::vector<mailmeta> &meta) {
     std::string words = "message " + std::to_string(n);
     if (n <= 0 || static_cast<std::size_t>(n) >= meta.size()) return words;
     const mailmeta &m = meta[static_cast<std::size_t>(n)];
-    const std::size_t fromEnd = std::min<std::size_t>(m.rawFrom, m.listRaw.size());
-    const std::size_t subjectAt = std::min<std::size_t>(fromEnd + m.rawDate, m.listRaw.size());
-    const std::string sender = mimetext::SenderName(m.listRaw.substr(0, fromEnd));
-    const std::string subject = mimetext::HeaderText(m.listRaw.substr(subjectAt));
-    if (sender.empty() && subject.empty()) return words;
-    return words + " (from " + CommentText(sender) + ", \"" + CommentText(subject) + "\")";
+    std::string listed;
+    if (m.listMade) {
+        listed = m.listText;
+    } else {
+        const std::string_view raw = m.listText;
+        const std::size_t fromEnd = std::min<std::size_t>(m.rawFrom, raw.size());
+        const std::size_t subjectAt = std::min<std::size_t>(fromEnd + m.rawDate, raw.size());
+        listed =
+            mimetext::ListText(raw.substr(0, fromEnd), raw.substr(fromEnd, subjectAt - fromEnd),
+                               raw.substr(subjectAt), kSummaryText);
+    }
+    std::string text;
+    for (char c : CommentText(listed)) {
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text.empty() ? words : words + " (" + text + ")";
 }
 
 // Comment lines naming numbers as runs ("1-3, 7, 9-10"), each line short,
@@ -236,13 +248,22 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         }
         return id;
     };
-    // The messages of the copy by "From " line and Message-ID.
+    // The messages of the copy by "From " line and Message-ID, and how many
+    // have each "From " line: for the lines and pairs of the work's messages
+    // only, so that a copy of a million messages costs a look-up each.
     std::unordered_map<std::string, std::vector<std::size_t>> byPair;
     auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
     std::unordered_map<std::string_view, int> byFrom;
+    for (int n : numbers) {
+        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
+        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+    }
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        byPair[pairOf(n)].push_back(n);
-        ++byFrom[fromOf(n)];
+        const auto from = byFrom.find(fromOf(n));
+        if (from == byFrom.end()) continue;
+        ++from->second;
+        const auto pair = byPair.find(pairOf(n));
+        if (pair != byPair.end()) pair->second.push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {

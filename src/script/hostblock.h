@@ -114,6 +114,8 @@ public:
 
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
+    // Makes room for this many "From " lines.
+    void Reserve(std::size_t fromLines) { froms_.reserve(fromLines); }
 
     long long Size() const { return lineStart_ + lineLength_; }
     long long Lines() const { return lines_; }

@@ -20,6 +20,7 @@
 #include "mailbox/mailbox.h"
 #include "mailbox/mailcheck.h"
 #include "script/hostblock.h"
+#include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/boxes.h"
@@ -185,9 +186,13 @@ std::string HeaderText(int n) {
 
 // The mail file's bytes as the scan read them, for the host's check; none
 // where the file was written to since the scan or cannot be read whole.
+// Their shape was taken after the scan; the file is read here only where
+// that could not be had (or was used by a Done that failed).
 std::optional<CopyShape> CopyOfMailFile() {
     if (msgmeta.size() < 2 || !MailFileUnchanged()) return std::nullopt;
     const long end = msgmeta.back().fromOffset;
+    if (std::optional<CopyShape> shape = TakeCopyShape(); shape && shape->Size() == end)
+        return shape;
     crt::FILE *fp = crt::fopen(mailfile, "rb");
     if (fp == nullptr) return std::nullopt;
     CopyShape copy;

@@ -17,9 +17,13 @@
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
 #include "mailbox/mimetext.h"
+#include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
+#include "shell/find.h"
+#include "shell/help.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 
 namespace {
 
@@ -27,9 +31,12 @@ namespace {
 std::vector<int8_t> scanStatuses;
 
 int32_t Scan() {
+    DropCopyShape();
     int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
+        ForgetFindIndex();
+        BeginCopyShape(mailfile, msgmeta.back().fromOffset, result);
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }
@@ -96,17 +103,6 @@ std::size_t RestoreMarks(Marks &marks) {
         }
     }
     return marks.size();
-}
-
-// The number of the message on the selected line of the list, or -1.
-long SelectedNumber() {
-    LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
-    if (sel < 0) return -1;
-    char line[kListLineBuf];
-    if (!FetchListLine(hListBox, sel, line)) return -1;
-    long number = 0;
-    size_t markAt = 0;
-    return ParseListLine(line, number, markAt) ? number : -1;
 }
 
 // Before a message's text is taken from the mail file: when the file is no
@@ -191,6 +187,7 @@ void ReadMailFile(HWND hWnd) {
         NoFileBox(hWnd, kCannotOpenMailFile);
     else
         ShowMailFileCaption(hWnd);
+    StatusNote("The mail file was read again; the marks and the mail sent are kept");
 }
 
 void Setup(HWND hWnd) {
@@ -208,6 +205,7 @@ void Setup(HWND hWnd) {
             ShowMailFileCaption(hWnd);
     }
     PlaceOutput(hWnd);
+    StatusNote(ofp ? "Setup done: the script is in its output folder" : "Setup done: no script");
 }
 
 void SetComposeFieldsReadOnly(BOOL readOnly) {
@@ -314,34 +312,106 @@ void ForwardOrReply(HWND hWnd, char mode) {
     SendMessage(hSndEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quoted.c_str()));
 }
 
+// The selected message's number and status, or false when no line is
+// selected or it names no listed message.
+bool SelectedEntry(long &number) {
+    number = SelectedNumber();
+    return number >= 1 && number < MaxItems && minfo;
+}
+
 void Delete(HWND hWnd) {
+    long was = SelectedNumber();
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'D', 2, minfo));
+    if (was >= 1 && was < MaxItems)
+        StatusNote("Message " + std::to_string(was) + " marked deleted");
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     ShowReaderText();
-    update_LBstatus(hListBox, 'R', 1, minfo);
+    if (MarkOnSelect) update_LBstatus(hListBox, 'R', 1, minfo);
+    StatusRefresh();
 }
 
 void Undelete(HWND hWnd) {
     Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', -2, minfo));
+    if (Mpos != 0) StatusNote("Message " + std::to_string(Mpos) + " is read, not deleted");
     if (MailFileChangedFor(hWnd, static_cast<long>(Mpos))) return;
     display_mail(Mpos);
     ShowReaderText();
 }
 
-void ListSelection(HWND hWnd, LPARAM lParam) {
-    if (HIWORD(lParam) != LBN_SELCHANGE) return;
-    create_open_readwin(&Rwndclass);
-    // The message keeps its mark while its text cannot be shown.
-    if (MailFileChangedFor(hWnd, SelectedNumber())) {
-        SetFocus(hListBox);
+// Del and d: Delete, or Undelete a message that is marked deleted.
+void DeleteToggle(HWND hWnd) {
+    long number = 0;
+    if (SelectedEntry(number) && minfo[number].status == 2)
+        Undelete(hWnd);
+    else
+        Delete(hWnd);
+}
+
+void MarkRead() {
+    long number = 0;
+    if (!SelectedEntry(number)) return;
+    if (minfo[number].status == 2 || minfo[number].status == 4) {
+        StatusNote("Message " + std::to_string(number) + " keeps its mark");
         return;
     }
-    Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
-    display_mail(Mpos);
-    ShowReaderText();
-    // The list keeps the keyboard, so that the arrow keys go on reading.
-    SetFocus(hListBox);
+    update_LBstatus(hListBox, 'R', 1, minfo);
+    StatusNote("Message " + std::to_string(number) + " marked read");
+}
+
+// A read message becomes unread again; Done then writes nothing for it.
+// A deleted message, or one to be saved, keeps its mark: Undelete, or the
+// folder, come first.
+void MarkUnread() {
+    long number = 0;
+    if (!SelectedEntry(number)) return;
+    if (minfo[number].status != 1) {
+        StatusNote(minfo[number].status == 0
+                       ? "Message " + std::to_string(number) + " is unread"
+                       : "Message " + std::to_string(number) + " keeps its mark");
+        return;
+    }
+    update_LBstatus(hListBox, ' ', 0, minfo);
+    StatusNote("Message " + std::to_string(number) + " marked unread");
+}
+
+void ListSelection(HWND hWnd, LPARAM lParam) {
+    if (HIWORD(lParam) != LBN_SELCHANGE) return;
+    ShowSelection(hWnd, MarkOnSelect != 0);
+}
+
+// Enter in the list: the reader shows the selected message and takes the
+// keyboard, so that the arrows scroll it.
+void OpenSelection(HWND hWnd) {
+    if (SelectedNumber() < 0) return;
+    ShowSelection(hWnd, MarkOnSelect != 0);
+    if (IsRead) SetFocus(hRdEdit);
+}
+
+// Space in the list: the reader's next page; at the message's end, or with
+// no reader open, the next message.
+void PageOrNext(HWND hWnd) {
+    if (!IsRead) {
+        if (SelectedNumber() >= 0) ShowSelection(hWnd, MarkOnSelect != 0);
+        return;
+    }
+    LRESULT top = SendMessage(hRdEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessage(hRdEdit, WM_VSCROLL, SB_PAGEDOWN, 0);
+    if (SendMessage(hRdEdit, EM_GETFIRSTVISIBLELINE, 0, 0) == top)
+        SendMessage(hListBox, WM_KEYDOWN, VK_DOWN, 0);
+}
+
+void MarkOnSelectCommand(HWND hWnd) {
+    BOOL want = MarkOnSelect ? FALSE : TRUE;
+    int written = WriteListChoices(Envelopes ? TRUE : FALSE, want);
+    if (written <= 0) {
+        NoFileBox(hWnd, written == 0 ? "Can not open the quill.sup file" : kSetupNotWritten);
+        return;
+    }
+    MarkOnSelect = want ? 1 : 0;
+    CheckMenuItem(GetMenu(hWnd), IDM_MARKONSELECT, want ? MF_CHECKED : MF_UNCHECKED);
+    StatusNote(want ? "Selecting a message marks it read"
+                    : "Selecting a message shows it without marking it read");
 }
 
 void FolderFile(HWND hWnd) {
@@ -365,13 +435,14 @@ void ReverseSort(HWND hWnd) {
         return;
     }
     RedisplayMailList(hListBox);
+    StatusNote(Sort ? "The list is oldest first" : "The list is newest first");
 }
 
 // The list switches between its two forms; the choice is kept in the setup
 // file.
 void EnvelopesCommand(HWND hWnd) {
     BOOL want = Envelopes ? FALSE : TRUE;
-    int written = WriteEnvelopeChoice(want);
+    int written = WriteListChoices(want, MarkOnSelect ? TRUE : FALSE);
     if (written <= 0) {
         SortLineNotChangedBox(hWnd, written);
         return;
@@ -411,6 +482,8 @@ void Save(HWND hWnd) {
     SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
     InsertListLine(hListBox, sel, static_cast<int32_t>(number), 'S');
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    StatusNote(std::string("Saved into ") +
+               (folders + static_cast<size_t>(foldrptr - 1) * kFolderSlot));
 }
 
 bool SetupFileReadable() {
@@ -476,8 +549,41 @@ bool StatusesChangedSinceScan() {
     return false;
 }
 
+void ShowSelection(HWND hWnd, bool mark) {
+    create_open_readwin(&Rwndclass);
+    // The message keeps its mark while its text cannot be shown.
+    if (MailFileChangedFor(hWnd, SelectedNumber())) {
+        SetFocus(hListBox);
+        return;
+    }
+    if (mark) {
+        Mpos = static_cast<DWORD>(update_LBstatus(hListBox, 'R', 1, minfo));
+    } else {
+        long number = SelectedNumber();
+        Mpos = static_cast<DWORD>(number >= 1 && number < MaxItems ? number : 0);
+    }
+    display_mail(Mpos);
+    ShowReaderText();
+    // The list keeps the keyboard, so that the arrow keys go on reading.
+    SetFocus(hListBox);
+    StatusRefresh();
+}
+
+long SelectedNumber() {
+    LRESULT sel = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
+    if (sel < 0) return -1;
+    char line[kListLineBuf];
+    if (!FetchListLine(hListBox, sel, line)) return -1;
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(line, number, markAt) ? number : -1;
+}
+
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
     int32_t result = Scan();
+    // A box of the scan may have seen the run end.
+    if (!IsWindow(hWnd)) return;
+    StatusRefresh();
     if (result == -1)
         SendMessage(hWnd, WM_COMMAND, IDM_SETUP, 0);
     else if (result == -2)
@@ -535,6 +641,54 @@ void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
             break;
         case IDM_DONE:
             Done(hWnd);
+            break;
+        case IDM_MARKREAD:
+            MarkRead();
+            break;
+        case IDM_MARKUNREAD:
+            MarkUnread();
+            break;
+        case IDM_MARKONSELECT:
+            MarkOnSelectCommand(hWnd);
+            break;
+        case IDM_FIND:
+            FindCommand(hWnd);
+            break;
+        case IDM_FINDNEXT:
+            FindAgain(hWnd, true);
+            break;
+        case IDM_FINDPREV:
+            FindAgain(hWnd, false);
+            break;
+        case IDM_GOTO:
+            GoToCommand(hWnd);
+            break;
+        case IDM_HELPKEYS:
+            OpenHelp();
+            break;
+        case IDM_ABOUT:
+            AboutBox(hWnd);
+            break;
+        case IDK_OPEN:
+            OpenSelection(hWnd);
+            break;
+        case IDK_DELTOGGLE:
+            DeleteToggle(hWnd);
+            break;
+        case IDK_DOWN:
+            SendMessage(hListBox, WM_KEYDOWN, VK_DOWN, 0);
+            break;
+        case IDK_UP:
+            SendMessage(hListBox, WM_KEYDOWN, VK_UP, 0);
+            break;
+        case IDK_PAGE:
+            PageOrNext(hWnd);
+            break;
+        case IDK_CLOSE:
+            SendMessage(hWnd, WM_CLOSE, 0, 0);
+            break;
+        case IDK_VIEW:
+            if (IsRead) SwitchReaderView();
             break;
     }
 }

@@ -9,7 +9,10 @@
 #include "script/script.h"
 #include "shell/boxes.h"
 #include "shell/commands.h"
+#include "shell/help.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 #include "win/frontend.h"
 
 namespace {
@@ -50,6 +53,8 @@ LRESULT OnCreate(HWND hWnd) {
         NoFile = 1;
     }
 
+    // The list's default height leaves room for the status line.
+    StatusHgt = kStatusLineHeight;
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
@@ -62,6 +67,7 @@ LRESULT OnCreate(HWND hWnd) {
                             LB_left, LB_top, LB_right, LB_bottom, hWnd,
                             static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
     ShowWindow(hListBox, SW_SHOW);
+    CreateStatusLine(hWnd);
 
     hMemFoldr = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderSlot);
     folders = static_cast<char *>(GlobalLock(hMemFoldr));
@@ -84,7 +90,8 @@ LRESULT OnCreate(HWND hWnd) {
 
     Rescan(hWnd, "Can not open your mail file, execute the setup");
 
-    GlobalUnlock(hMemInfo);
+    // (Done, from a box of the scan, may have freed the index already.)
+    if (minfo) GlobalUnlock(hMemInfo);
     return 0;
 }
 
@@ -153,6 +160,9 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_DISPLAYCHANGE:
             FollowScreen(LOWORD(lParam), HIWORD(lParam));
             return 0;
+        case WM_SIZE:
+            PlaceStatusLine(hWnd);
+            return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);
 }
@@ -183,12 +193,8 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCm
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
-        // F2 switches the reader's view, from the list as from the reader.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && IsRead &&
-            (msg.hwnd == hListBox || msg.hwnd == hRd || GetParent(msg.hwnd) == hRd)) {
-            SwitchReaderView();
-            continue;
-        }
+        // The program's keys (shell/keys.cpp) before the windows' own.
+        if (HelpKey(msg) || KeyCommand(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -19,7 +19,7 @@ namespace {
 
 bool g_shift = false, g_ctrl = false, g_alt = false;
 
-enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
+enum Area { kClient, kCaptionArea, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
 enum Edge { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
 struct Track {
@@ -37,6 +37,23 @@ struct Drag {
 } g_drag;
 
 // -------------------------------------------------------------- hit-testing
+
+}  // namespace
+
+CaptionBoxes PixelCaptionBoxes(const RECT &cap, bool sysmenu, bool minbox, bool maxbox) {
+    CaptionBoxes b;
+    const int h = cap.bottom - cap.top;
+    int right = cap.right;
+    if (maxbox) {
+        b.max = RECT{right - h, cap.top, right, cap.bottom};
+        right -= h;
+    }
+    if (minbox) b.min = RECT{right - h, cap.top, right, cap.bottom};
+    if (sysmenu) b.sys = RECT{cap.left, cap.top, cap.left + h, cap.bottom};
+    return b;
+}
+
+namespace {
 
 HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
     Wnd *w = W(h);
@@ -69,25 +86,26 @@ HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
     }
     RECT cap = CaptionRect(h);
     if (PointInRect(cap, x, y)) {
-        int right = cap.right;
-        if (w->style & WS_MAXIMIZEBOX && !w->parent) {
-            if (x >= right - kCaption) {
-                area = kMaxBox;
-                return h;
-            }
-            right -= kCaption;
+        const bool top = !w->parent;
+        const bool minbox = top && (w->style & WS_MINIMIZEBOX);
+        const bool maxbox = top && (w->style & WS_MAXIMIZEBOX);
+        const bool sysmenu = (w->style & WS_SYSMENU) != 0;
+        FrontEnd *fe = GetFrontEnd();
+        CaptionBoxes boxes = fe ? fe->CaptionBoxesAt(cap, sysmenu, minbox, maxbox)
+                                : PixelCaptionBoxes(cap, sysmenu, minbox, maxbox);
+        if (PointInRect(boxes.max, x, y)) {
+            area = kMaxBox;
+            return h;
         }
-        if (w->style & WS_MINIMIZEBOX && !w->parent) {
-            if (x >= right - kCaption) {
-                area = kMinBox;
-                return h;
-            }
+        if (PointInRect(boxes.min, x, y)) {
+            area = kMinBox;
+            return h;
         }
-        if ((w->style & WS_SYSMENU) && x < cap.left + kCaption) {
+        if (PointInRect(boxes.sys, x, y)) {
             area = kSysBox;
             return h;
         }
-        area = kCaption;
+        area = kCaptionArea;
         return h;
     }
     if (PointInRect(MenuBarRect(h), x, y)) {
@@ -373,7 +391,7 @@ void MouseEvent(const InputEvent &ev) {
             else
                 StartDrag(target, false, 0, ev.x, ev.y);
             return;
-        case kCaption:
+        case kCaptionArea:
             if (ev.clicks >= 2 && (w->style & WS_MAXIMIZEBOX) && !w->parent) {
                 SendMessage(target, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
                 return;

@@ -234,6 +234,10 @@ typedef std::uint64_t ListKey;
 // zero byte; returns its length.
 typedef std::size_t (*ListKeySource)(ListKey key, char *out, std::size_t max);
 typedef ListKey (*ListKeyMap)(ListKey key);
+// This layer's own: lParam is a ListEmphasis that says which lines the list
+// draws in bold (a terminal: bright); 0 for none.
+#define LB_SETEMPHASIS (WM_USER + 55)
+typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -418,6 +422,7 @@ typedef ListKey (*ListKeyMap)(ListKey key);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
 #define VK_F6 0x75
 #define VK_F10 0x79

@@ -48,12 +48,12 @@ protected:
         WinOffset = 21;
     }
     // A setup file of the given layout lines after the first three.
-    void Setup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
+    void WriteSetup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
 };
 
 // The defaults on terminals of 80 x 24, 100 x 32, 120 x 40 and 60 x 15 cells
 // and on desktops: the main window fills the screen and the list its client
-// area; the reader leaves five lines of the list above it, or stands beside
+// area above the status line; the reader leaves five lines of the list above it, or stands beside
 // it on a wide screen; the compose body has room to write in; nothing lies
 // off the screen or outside its window.
 TEST_F(Layout_, DefaultsFollowTheScreen) {
@@ -68,7 +68,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37}));
+        // The list leaves the status line free below it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - StatusHgt}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -102,7 +103,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
     ExpectLayout(k640);
 }
 
-// A status line at the bottom of the main window is left free by the list.
+// The status line at the bottom of the main window is left free by the
+// list, whatever its height.
 TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
@@ -118,7 +120,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 
     std::string placeholders;
     for (int i = 0; i < 12; ++i) placeholders += "^X\n";
-    Setup(placeholders);
+    WriteSetup(placeholders);
     MN_left = 99;
     GetWinConfigs();
     ExpectLayout(k640);
@@ -127,7 +129,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 // The sections as a program would save them, read back with the frame
 // corrections: controls relative to their window's client area.
 TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
-    Setup(
+    WriteSetup(
         "^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"
         "^Send:\nMain 100 50 500 400\nEdit 110 190 490 380\nTo 219 88 409 118\n"
         "CC 219 158 409 188\nSubject 259 123 409 153\n"
@@ -162,7 +164,7 @@ TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
 }
 
 TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
-    Setup(
+    WriteSetup(
         "^Read:\nMain 10 200 610 450\nEdit 12 230 602 430\n"
         "^Read:\nMain 20 100 420 400\nEdit 25 130 415 390\n");
     GetWinConfigs();
@@ -215,7 +217,7 @@ TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         const std::string before = Read(kSetupFile);
         GetWinConfigs();
         Layout got = Current();
@@ -261,7 +263,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         GetWinConfigs();
         ExpectLayout(c.want);
     }

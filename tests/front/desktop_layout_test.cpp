@@ -93,10 +93,10 @@ TEST_F(DesktopLayout, DialogsShowEveryTextWholeAtTheirTemplatesSize) {
 TEST_F(DesktopLayout, MessageBoxesShowTheirTextWhole) {
     const char *const kTexts[] = {
         "Can not open your mail file, execute the setup in the config menu",
-        "There is no folders.dat yet: use Folder Files in the Configure menu to make your "
-        "folder list",
-        "Read the mail file again? The marks of the messages still in it are kept, and the mail "
-        "you sent stays in the output file",
+        ("There is no folders.dat yet: use Folder Files in the Configure menu to make your "
+         "folder list"),
+        ("Read the mail file again? The marks of the messages still in it are kept, and the mail "
+         "you sent stays in the output file"),
         "Enter a folder name",
     };
     int n = 0;

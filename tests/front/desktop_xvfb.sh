@@ -2,7 +2,7 @@
 # The desktop front end as a person uses it: the real penstand runs under
 # Xvfb and xdotool works it with the mouse and the keyboard. A click selects
 # the newest of two messages, the keyboard chooses Delete from the menu and
-# then Done, and the output script must hold the actions of that session.
+# then Done by its letter, and the output script must hold the actions of that session.
 # A second session opens every dialog and message box by keyboard; the
 # program then names no label text it drew cut. With PENSTAND_SHOTS=DIR
 # set, the screen of each is saved there as a PNG for a person to look at.
@@ -43,11 +43,10 @@ sleep 0.5
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 # The menu from the keyboard: Alt+D opens Delete/Undelete and D chooses
-# Delete; Done shares its mnemonic with Configure, so F10 opens the menu
-# bar, Left goes round to Done, the last item, and Enter chooses it.
+# Delete; Alt+N is Done.
 xdotool windowfocus --sync "$win" key alt+d
 sleep 0.3
-for key in d F10 Left Return; do
+for key in d alt+n; do
     xdotool key "$key"
     sleep 0.3
 done
@@ -108,22 +107,23 @@ shot desktop-setup
 press Tab Return
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.3
-# Save: Choose Folder; OK with no name gives a box; Cancel another.
+# Save: Choose Folder; OK with no name gives a box; Cancel, two Tabs on
+# from the name field, another.
 press alt+s
 shot desktop-choose-folder
 press Return
 shot desktop-alert
-press Return Tab Return
+press Return Tab Tab Return
 shot desktop-canceling
 press Return
-# Configure > FolderFile; from Add, Tab twice to Done.
+# Configure > FolderFile; from the name field, Tab three times to Done.
 press alt+o f
 shot desktop-folder-files
-press Tab Tab Return
+press Tab Tab Tab Return
 press alt+c
 shot desktop-compose
 # Back to the main window, then Done from the menu bar.
-press F6 F10 Left Return
+press F6 F10 Left Left Left Return
 for _ in $(seq 100); do
     kill -0 "$pen_pid" 2>/dev/null || break
     sleep 0.1

@@ -8,11 +8,9 @@
 # python3.
 set -u
 penstand=$1
+. "$(dirname "$0")/../support/skip.sh"
 for tool in tmux python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed; skipping the terminal screens test"
-        exit 77
-    fi
+    command -v "$tool" >/dev/null 2>&1 || skip_test "$tool is not installed"
 done
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)

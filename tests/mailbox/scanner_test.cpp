@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -463,7 +464,7 @@ TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
     const char *env = std::getenv("PENSTAND_SHARED_DIR");
     std::filesystem::path corpus =
         std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    PENSTAND_NEED_CORPUS(corpus);
     int files = 0;
     for (const auto &e : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!e.is_regular_file() || e.path().extension() == ".md") continue;

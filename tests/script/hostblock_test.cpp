@@ -74,6 +74,10 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
     };
     EXPECT_EQ(GuardedNumbers(Views(hereDoc)), (std::vector<int>{1, 2, 4, 5, 12}));
     EXPECT_TRUE(GuardedNumbers(Views({"mail x ", "~s", "1", "~.", "q"})).empty());
+    // Numbers of any width a message number has, and none wider.
+    EXPECT_EQ(GuardedNumbers(Views({"32768", "d 327680", "s 1000000 /x", "r 2147483647", "~.",
+                                    "2147483648", "d 99999999999", "q"})),
+              (std::vector<int>{32768, 327680, 1000000, 2147483647}));
 }
 
 // Messages 2 and 5 share their "From " line and Message-ID: each carries a
@@ -213,7 +217,7 @@ TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
         mailmeta m;
         m.rawFrom = static_cast<uint16_t>(from.size());
         m.rawDate = static_cast<uint16_t>(date.size());
-        m.listRaw = texts.emplace_back(from + date + subject);
+        m.listText = texts.emplace_back(from + date + subject);
         return m;
     };
     std::vector<mailmeta> meta = {
@@ -242,11 +246,10 @@ TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
     const std::vector<std::string> want = {
         "# The work of this script, as Penstand wrote it:",
         "#   a mail to bob@x.org, cc carl@x.org, subject \"Hello\"",
-        "#   a reply to the sender of message 1 (from Ann Smith, \"caf\xc3\xa9\")",
-        "#   a reply to the sender and every recipient of message 2 (from bob@x.org, \"a [2Jb "
-        "`id` " +
-            std::string(57, 'x') + "...\")",
-        "#   save message 4 (from carl@x.org, \"minutes\") into ~/Mail/notes",
+        "#   a reply to the sender of message 1 (Ann Smith 2024-01-01 caf\xc3\xa9)",
+        "#   a reply to the sender and every recipient of message 2 (bob@x.org a [2Jb `id` " +
+            std::string(28, 'x') + ")",
+        "#   save message 4 (carl@x.org minutes) into ~/Mail/notes",
         "#   mark read, messages:",
         "#     1-3",
         "#   delete, messages:",

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend.h"
@@ -32,6 +35,7 @@ namespace {
 ShotWriter g_shot;
 MailLinesReader g_mailLines;
 CellsRenderer g_cells;
+CellsRenderer g_marks;
 
 // ------------------------------------------------------------ the step file
 
@@ -211,6 +215,7 @@ const Verb kVerbs[] = {
     {"key", true, "w", nullptr, "key takes a NAME"},
     {"type", true, "nt", nullptr, "type takes an ID and a TEXT"},
     {"click", true, "n", nullptr, "click takes an ID"},
+    {"clickat", true, "nn", nullptr, "clickat takes an X and a Y"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
     {"doublepick", true, "nt", nullptr, "doublepick takes an ID and a TEXT"},
     {"answer", true, "w",
@@ -234,6 +239,7 @@ const Verb kVerbs[] = {
     {"expect shows", false, "t", nullptr, "expect shows takes a TEXT"},
     {"expect hides", false, "t", nullptr, "expect hides takes a TEXT"},
     {"expect onscreen", false, "t", nullptr, "expect onscreen takes a CAPTION"},
+    {"expect marked", false, "t", nullptr, "expect marked takes a TEXT"},
     {"expect text", false, "nt", nullptr, "expect text takes an ID and a TEXT"},
     {"expect file", false, "wt", nullptr, "expect file takes a PATH and a TEXT"},
     {"expect nofile", false, "w", nullptr, "expect nofile takes a PATH"},
@@ -294,9 +300,12 @@ std::string ClassOf(HWND h) {
     return buf;
 }
 
+// A combo box's edit field and list are parts of it, not controls of their
+// own: their ids are not looked at.
 HWND FindDescendant(HWND parent, int id) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+        if (ClassOf(c) == "COMBOBOX") continue;
         if (HWND d = FindDescendant(c, id)) return d;
     }
     return 0;
@@ -575,6 +584,9 @@ bool Run::Exec(const Step &s) {
     return Fail(s, "unknown step");
 }
 
+// A key's name: a base name or one character, after any of the prefixes
+// "Ctrl+", "Shift+" and "Alt+". One character alone is typed text; with a
+// prefix it is the key of that letter or digit.
 int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &ch) {
     shift = ctrl = alt = ch = false;
     static const struct {
@@ -584,37 +596,36 @@ int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &c
                 {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
                 {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
                 {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
-                {"Delete", VK_DELETE}, {"F2", VK_F2},         {"F10", VK_F10},
-                {"Space", VK_SPACE},   {"F6", VK_F6}};
+                {"Delete", VK_DELETE}, {"Space", VK_SPACE}};
+    std::string base = name;
+    for (bool more = true; more && base.size() > 1;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair<const char *, bool *>{"Ctrl+", &ctrl},
+                                    {"Shift+", &shift},
+                                    {"Alt+", &alt}}) {
+            size_t n = std::strlen(prefix);
+            if (base.size() > n && base.compare(0, n, prefix) == 0) {
+                *flag = true;
+                base.erase(0, n);
+                more = true;
+            }
+        }
+    }
     for (const auto &k : keys)
-        if (name == k.name) return k.vk;
-    if (name == "Shift+Tab") {
-        shift = true;
-        return VK_TAB;
+        if (base == k.name) return k.vk;
+    if (base.size() >= 2 && base[0] == 'F' && std::isdigit(static_cast<unsigned char>(base[1]))) {
+        int f = std::atoi(base.c_str() + 1);
+        if (f >= 1 && f <= 12 && base == "F" + std::to_string(f)) return VK_F1 + f - 1;
+        return -1;
     }
-    if (name == "Ctrl+F6" || name == "Shift+F6") {
-        (name[0] == 'C' ? ctrl : shift) = true;
-        return VK_F6;
-    }
-    if (name == "Alt+F4") {
-        alt = true;
-        return VK_F4;
-    }
-    if (name.rfind("Alt+", 0) == 0 && name.size() == 5) {
-        alt = true;
-        char c = name[4];
-        if (c == ' ') return VK_SPACE;
-        return toupper(static_cast<unsigned char>(c));
-    }
-    if (name == "Alt+Space") {
-        alt = true;
-        return VK_SPACE;
-    }
-    if (name.size() == 1) {
+    if (base.size() != 1) return -1;
+    unsigned char c = static_cast<unsigned char>(base[0]);
+    if (!shift && !ctrl && !alt) {
         ch = true;
-        return static_cast<unsigned char>(name[0]);
+        return c;
     }
-    return -1;
+    if (c == ' ') return VK_SPACE;
+    return std::toupper(c);
 }
 
 bool Run::Action(const Step &s) {
@@ -626,6 +637,8 @@ bool Run::Action(const Step &s) {
         HWND main = MainWindow();
         if (!main) return Fail(s, "no window has a menu");
         if (!IsWindowEnabled(main)) return Fail(s, "the main window is disabled");
+        // A message box is modal whether or not it has an owner to disable.
+        if (fe_.OpenBox()) return Fail(s, "a message box is open");
         int id = 0;
         if (!win::FindMenuItem(GetMenu(main), s.Arg(1), id))
             return Fail(s, "the menu has no item " + s.Arg(1));
@@ -695,6 +708,11 @@ bool Run::Action(const Step &s) {
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         RECT r = ClientOnScreen(c);
         front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+    }
+    if (v == "clickat") {
+        // A click wherever it lands on the screen, as the mouse gives it.
+        front::Click(fe_, 0, std::stoi(s.Arg(1)), std::stoi(s.Arg(2)));
         return true;
     }
     if (v == "pick" || v == "doublepick") {
@@ -837,6 +855,18 @@ bool Run::Expect(const Step &s) {
                                                 : SendMessage(c, EM_GETLINESSHOWN, 0, 0);
         return shown >= std::stol(s.Arg(3)) ? true : Fail(s, std::to_string(shown) + " lines");
     }
+    if (k == "marked") {
+        if (!g_marks) return Fail(s, "this build has no terminal screen");
+        std::string screen = g_marks();
+        for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+            end = screen.find('\n', at);
+            if (end == std::string::npos) end = screen.size();
+            if (std::string_view(screen).substr(at, end - at).find(s.Arg(2)) !=
+                std::string_view::npos)
+                return true;
+        }
+        return Fail(s, "the screen with its marks:\n" + screen);
+    }
     if (k == "shows" || k == "hides") {
         if (!g_cells) return Fail(s, "this build has no terminal screen");
         std::string screen = g_cells();
@@ -888,6 +918,10 @@ void SetMailLinesReader(MailLinesReader reader) {
 
 void SetCellsRenderer(CellsRenderer renderer) {
     g_cells = std::move(renderer);
+}
+
+void SetMarksRenderer(CellsRenderer renderer) {
+    g_marks = std::move(renderer);
 }
 
 int Main(int argc, char **argv, const Entry &entry) {

@@ -30,6 +30,9 @@ void SetShotWriter(ShotWriter writer);
 // line feed; set by a build that has the CellGrid.
 using CellsRenderer = std::function<std::string()>;
 void SetCellsRenderer(CellsRenderer renderer);
+// The screen as a terminal shows it with its marks: each mnemonic letter
+// in brackets, each run of bright text in braces.
+void SetMarksRenderer(CellsRenderer renderer);
 
 // The lines of an output script that its mail program is fed, each ending in
 // a line feed, or false where the text is not such a script; set by the

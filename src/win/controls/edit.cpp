@@ -618,8 +618,18 @@ bool PaintAsLabel(HWND hwnd, EditData *d, Painter &p, const RECT &client) {
     p.PushClip(client);
     p.Fill(client, Color::Window);
     std::string_view text = d->model.Text();
-    p.Label(client.left, client.top, text, Color::WindowText, Color::Window, client,
-            p.LabelsRunOn() ? LabelRoom(hwnd) : client);
+    const RECT room = p.LabelsRunOn() ? LabelRoom(hwnd) : client;
+    // A label wider than its room goes on in the rows below, as far as the
+    // control reaches.
+    std::vector<std::string_view> pieces{text};
+    if (p.LabelWidth(text) > room.right - client.left)
+        pieces = WrapToWidth(p, text, client.right - client.left);
+    int y = client.top;
+    for (std::string_view piece : pieces) {
+        if (y >= client.bottom) break;
+        p.Label(client.left, y, piece, Color::WindowText, Color::Window, client, room);
+        y += kCharHeight;
+    }
     p.PopClip();
     return true;
 }

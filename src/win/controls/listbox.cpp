@@ -21,6 +21,7 @@ struct ListBoxData : ControlData {
     int shown = 0;  // lines the surface showed at the last paint; 0 before it
     bool in_combo = false;
     ThumbDrag drag;
+    ListEmphasis emphasis = nullptr;  // which lines are drawn bold
 };
 
 ListBoxData *Data(HWND hwnd) {
@@ -129,6 +130,10 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
         case LB_MAPKEYS:
             if (lParam == 0) return LB_ERR;
             d->lines.MapKeys(reinterpret_cast<ListKeyMap>(lParam));
+            Invalidate(hwnd);
+            return LB_OKAY;
+        case LB_SETEMPHASIS:
+            d->emphasis = reinterpret_cast<ListEmphasis>(lParam);
             Invalidate(hwnd);
             return LB_OKAY;
         case LB_DELETESTRING:
@@ -273,7 +278,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
         msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_REVERSE ||
-        msg == LB_MAPKEYS)
+        msg == LB_MAPKEYS || msg == LB_SETEMPHASIS)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:
@@ -343,12 +348,13 @@ void PaintListBox(HWND hwnd, Painter &p, const RECT &client) {
     for (int i = top; i < end; ++i) {
         int y = l.text.top + (i - top) * kCharHeight;
         RECT line{l.text.left, y, l.text.right, std::min<int>(y + kCharHeight, l.text.bottom)};
+        std::string_view text = d->lines.At(i);
+        const bool bold = d->emphasis && d->emphasis(text.data(), text.size());
         if (i == d->sel) {
             p.HighlightBar(line);
-            DrawTextLine(p, line.left, y, d->lines.At(i), Color::HighlightText, Color::Highlight,
-                         line);
+            DrawTextLine(p, line.left, y, text, Color::HighlightText, Color::Highlight, line, bold);
         } else {
-            DrawTextLine(p, line.left, y, d->lines.At(i), Color::WindowText, Color::Window, line);
+            DrawTextLine(p, line.left, y, text, Color::WindowText, Color::Window, line, bold);
         }
     }
     if (l.vertical) p.ScrollBar(l.vbar, true, top, rows, d->lines.Count());

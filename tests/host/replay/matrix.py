@@ -37,7 +37,23 @@ PROGRAMS = ["bsd-mailx", "s-nail", "mailutils"]
 if os.environ.get("MATRIX_PROGRAM"):
     PROGRAMS = [os.environ["MATRIX_PROGRAM"]]
 SHELLS = ["csh", "tcsh"]
-AWKS = [a for a in ("mawk", "gawk", "original-awk") if os.path.exists("/usr/bin/" + a)]
+ALL_AWKS = ("mawk", "gawk", "original-awk")
+AWKS = [a for a in ALL_AWKS if os.path.exists("/usr/bin/" + a)]
+
+
+def skipped(what, why):
+    """Says that the matrix leaves WHAT out, as tests/support/skip.sh does:
+    printed, and added to the file PENSTAND_SKIP_LOG names. False where
+    nothing may be left out (PENSTAND_SKIP_STRICT=1 under CI): the run fails."""
+    line = "matrix.py %s: %s: %s" % ("/".join(PROGRAMS), what, why)
+    if os.environ.get("PENSTAND_SKIP_STRICT") == "1" and os.environ.get("CI"):
+        print("FAIL: nothing may be left out under CI: " + line, flush=True)
+        return False
+    print("skipped: " + line, flush=True)
+    if os.environ.get("PENSTAND_SKIP_LOG"):
+        with open(os.environ["PENSTAND_SKIP_LOG"], "a") as f:
+            f.write(line + "\n")
+    return True
 
 
 def awk_dir(awk):
@@ -271,12 +287,14 @@ class Run:
 
 class Case:
     def __init__(self, name, copy, host, mails=(), actions=(), runs=None, check=None,
-                 tcsh=False, one_awk=False):
+                 tcsh=False, one_awk=False, root=False):
         self.name, self.copy, self.host = name, copy, host
         self.mails, self.actions = list(mails), list(actions)
         # The runs, or for each program its runs ("*": every other program).
         self.runs = runs if isinstance(runs, dict) else {"*": runs or [Run()]}
         self.check, self.tcsh, self.one_awk = check, tcsh, one_awk
+        # Set up by root only (files of another user's).
+        self.root = root
 
 
 def as_bytes(t):
@@ -710,7 +728,8 @@ CASES = [
          mails=[new_mail()], actions=[("delete", 4)], runs=[Run(before=noclobber_stale)],
          check=check_holds("one", "two", "three", "five")),
     Case("planted symlinks in a sticky shared folder", COPY, join(M1, M3), mails=[new_mail(), reply_sender(2, "bob@example.org")],
-         actions=[("delete", 3)], runs=[Run(ok=False, sent=[0], before=planted_symlinks)], check=check_holds("one")),
+         actions=[("delete", 3)], runs=[Run(ok=False, sent=[0], before=planted_symlinks)], check=check_holds("one"),
+         root=True),
     Case("a CR LF spool", COPY, crlf(COPY), mails=[new_mail(), reply_sender(2, "bob@example.org")],
          actions=[("delete", 4)], runs=[Run(ok=False, sent=[0], kept=[2], says=["CR LF line ends"])],
          check=check_bytes(crlf(COPY)), tcsh=True),
@@ -803,12 +822,18 @@ def main():
     only = os.environ.get("MATRIX_ONLY", "")
     failed = 0
     started = time.time()
-    cases = list(CASES)
+    cases = [c for c in CASES if not c.root or os.getuid() == 0]
+    for case in CASES:
+        if case not in cases:
+            failed += not skipped("the case " + repr(case.name), "not root: it needs files of another user's")
     tw = twisted_case()
     if tw is None:
-        print("skip the twisted mailbox case: %s is absent" % TWISTED, flush=True)
+        failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
     else:
         cases.append(tw)
+    for awk in ALL_AWKS:
+        if awk not in AWKS:
+            failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
     def report(verdict_errors, program, shell, name):
         nonlocal failed
