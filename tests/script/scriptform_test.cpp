@@ -253,23 +253,17 @@ TEST(ScriptActions, FolderPathsStartLiterally) {
         const char *line;
     };
     const Case cases[] = {
-        {"none", "s 1 none/inbox\n"},
-        {"/home/u/Mail", "s 1 /home/u/Mail/inbox\n"},
-        {"../Mail", "s 1 ../Mail/inbox\n"},
-        {"-x", "s 1 -x/inbox\n"},
-        {"+Mail", "s 1 ./+Mail/inbox\n"},
-        {"%x", "s 1 ./%x/inbox\n"},
-        {"#x", "s 1 ./#x/inbox\n"},
-        {"|x", "s 1 ./|x/inbox\n"},
-        {"~/Mail", "s 1 ./~/Mail/inbox\n"},
-        {"=x", "s 1 ./=x/inbox\n"},
-        {":x", "s 1 ./:x/inbox\n"},
-        {"&", "s 1 ./&/inbox\n"},
-        // No folder directory: the folder the script runs in, never the root.
-        {"", "s 1 inbox\n"},
+        {"none", "s 1 none/inbox\n"},       {"/home/u/Mail", "s 1 /home/u/Mail/inbox\n"},
+        {"../Mail", "s 1 ../Mail/inbox\n"}, {"-x", "s 1 -x/inbox\n"},
+        {"+Mail", "s 1 ./+Mail/inbox\n"},   {"%x", "s 1 ./%x/inbox\n"},
+        {"#x", "s 1 ./#x/inbox\n"},         {"|x", "s 1 ./|x/inbox\n"},
+        {"~/Mail", "s 1 ./~/Mail/inbox\n"}, {"=x", "s 1 ./=x/inbox\n"},
+        {":x", "s 1 ./:x/inbox\n"},         {"&", "s 1 ./&/inbox\n"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ActionLines(index, folders, sizeof folders, c.dir), c.line) << c.dir;
+    // No folder directory: the folder the script runs in, never the root.
+    EXPECT_EQ(ActionLines(index, folders, sizeof folders, ""), "s 1 inbox\n");
 }
 
 TEST(ScriptActions, NoMessages) {
