@@ -16,8 +16,14 @@ constexpr const char *kFolderBackup = "folders.bak";
 constexpr const char *kFolderTemp = "folders.tmp";
 
 // ---- the setup file: every reader and writer
+// The box text when the setup file cannot be opened.
+constexpr const char *kCannotOpenSetup = "Can not open the quill.sup file";
 // The box text when a rewrite of the setup file could not be written.
 constexpr const char *kSetupNotWritten = "Can not write the quill.sup file, it is left as it was";
+// The box for a rewrite of the setup file that did not happen, after the
+// writer's result: 0 (the file could not be opened) shows cannotOpen, a
+// negative result kSetupNotWritten.
+void SetupNotRewrittenBox(HWND owner, int result, const char *cannotOpen = kCannotOpenSetup);
 // The box text when the setup file has no line "SORT: " with a digit, where
 // the list's order and form are kept.
 constexpr const char *kNoSortLine =
@@ -33,16 +39,18 @@ bool ReadSetupLines(std::vector<std::string> *lines);
 // "MAILFILE:") and the SORT value (the word after "SORT:" on the first line
 // that begins so) as the scanner reads them. Returns 1, or 0 when the file
 // cannot be opened, -1 without a MAILFILE line or path (mailfile
-// unchanged), -2 without a SORT line (mailfile set, sort unchanged). With
-// `envelopes`, it is set to 1 when the SORT line's next word after the
-// digit is "ENVELOPE", to 0 otherwise.
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr);
-// Sets or clears the word "ENVELOPE" after the digit of the SORT line the
-// scan reads ("SORT: 0 ENVELOPE"), through the temp file: 1, or 0 when the
-// setup file or the temp file cannot be opened, -2 when the file has no
-// SORT line with a digit, -1 when writing the new file failed; the file is
-// then unchanged.
-int WriteEnvelopeChoice(BOOL envelopes);
+// unchanged), -2 without a SORT line (mailfile set, sort unchanged). The
+// words after the SORT line's digit are the list's choices: `envelopes` is
+// set to 1 when one is "ENVELOPE", to 0 otherwise; `markOnSelect` to 0 when
+// one is "NOREAD" (selecting a message only shows it), to 1 otherwise.
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes = nullptr,
+                        int16_t *markOnSelect = nullptr);
+// Writes the list's choices after the digit of the SORT line the scan reads
+// ("SORT: 0 ENVELOPE NOREAD", each word only where its choice is taken),
+// through the temp file: 1, or 0 when the setup file or the temp file
+// cannot be opened, -2 when the file has no SORT line with a digit, -1 when
+// writing the new file failed; the file is then unchanged.
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect);
 // The output directory: the word after "OUTPATH:" on line 1. Returns 1, 0
 // when the setup file cannot be opened, -1 when the line has no such value.
 int ReadOutputDir(char *dir, int size);
@@ -74,6 +82,29 @@ extern int16_t SE_left, SE_top, SE_right, SE_bottom;
 extern int16_t ST_left, ST_top, ST_right, ST_bottom;
 extern int16_t SC_left, SC_top, SC_right, SC_bottom;
 extern int16_t SS_left, SS_top, SS_right, SS_bottom;
+// The height in pixels of a status line at the bottom of the main window's
+// client area, which the default message list leaves free; 0 while there
+// is none (the main window sets it before it reads the layout).
+extern int16_t StatusHgt;
+// The system font's cell, which the default layout counts lines in.
+constexpr int kCharCols = 8, kCharRows = 16;
+// A window's or control's place in the layout: position and size.
+struct LayoutRect {
+    int x, y, w, h;
+    bool operator==(const LayoutRect &) const = default;
+};
+struct DefaultRects {
+    LayoutRect mn, lb, rd, re, sd, se, st, sc, ss;
+};
+// The default layout for a screen of W x H pixels: the main window fills
+// it, the list fills the main window down to the status line, the reader
+// opens over the lower part of the list (beside it on a wide screen), the
+// compose window is large enough to write in. Every window lies on the
+// screen.
+DefaultRects DefaultLayout(int W, int H);
+// The message list's default height in a main window's client area of the
+// given height: all of it but the status line.
+int DefaultListHeight(int clientHeight);
 // Sets every window's rectangle above to the default layout for the
 // screen's size (ScrWth and ScrHgt too).
 void OrigConfig();
@@ -94,6 +125,20 @@ struct LayoutFile {
 };
 // False when the setup file cannot be opened.
 bool ReadLayoutFile(LayoutFile *file);
+// Brings the rectangles above onto the screen: each window is moved onto it
+// and, as far as it must, made smaller (not below the size its buttons and
+// fields need, where the screen has room), and each control into its
+// window. The setup file is not changed.
+void KeepLayoutOnScreen();
+// The screen is now W x H pixels: rectangles that hold the default for the
+// old size (ScrWth x ScrHgt) take the default for the new one, and so do the
+// open windows that stand at their old default; ScrWth and ScrHgt follow.
+void FollowScreen(int W, int H);
+// While the reader covers the lower part of the message list across its
+// width, the list ends where the reader begins, so that its selected line
+// stays in view; once the reader is closed it takes its layout's size
+// again. A list the user sized otherwise is left as it is.
+void FitListToReader(bool readerOpen);
 // The default layout, then the rectangles of the setup file's layout
 // sections where it has them.
 void GetWinConfigs();

@@ -128,10 +128,10 @@ int Utf8Length(const unsigned char *p) {
 // the table has that slot.
 void StoreFolder(const char *name) {
     if (!hMemFoldr || foldrptr < 0) return;
-    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kFolderSlot) * (foldrptr + 1)) return;
+    if (GlobalSize(hMemFoldr) < static_cast<size_t>(kFolderSlot) * (foldrptr + 1)) return;
     char *table = static_cast<char *>(GlobalLock(hMemFoldr));
     if (!table) return;
-    char *slot = table + kFolderSlot * foldrptr;
+    char *slot = table + static_cast<size_t>(kFolderSlot) * foldrptr;
     std::memcpy(slot, name, std::strlen(name) + 1);
     GlobalUnlock(hMemFoldr);
 }
@@ -164,17 +164,16 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDOK:  // Enter
                 case IDC_FILES_ADD: {
                     // One character short of a line's read, so that every
                     // name added is read back whole.
                     char name[kLineRead - 1];
                     GetDlgItemText(hDlg, IDC_FILES_COMBO, name, sizeof name);
-                    // An empty name is listed as typed; one the host's mail
-                    // would not take literally is refused here, where it is
-                    // typed, and not first at Choose Folder.
-                    std::string why = *name && HasSpace(name)
-                                          ? "A folder name may not contain a blank"
-                                          : UnliteralFolderText(name, kNameLead);
+                    // A name that Choose Folder would refuse (an empty one,
+                    // or one the host's mail would not take literally) is
+                    // refused here, where it is typed.
+                    std::string why = FolderNameRefusal(name);
                     if (!why.empty()) {
                         ExclamationBox(hDlg, why.c_str(), "Alert");
                         break;
@@ -209,7 +208,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             FFquit = 0;
@@ -220,11 +219,13 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     "There is no folders.dat yet: use Folder Files in the Configure menu to make "
                     "your folder list",
                     "No File");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
             if (!in) {
                 ExclamationBox(hDlg, "Can not open the folders.dat file. Did you create one?",
                                "NoFile");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
             std::string name;
@@ -234,6 +235,10 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDC_CHOOSE_COMBO:
+                    // A double click on a name chooses it, as OK does.
+                    if (HIWORD(lParam) != CBN_DBLCLK) break;
+                    [[fallthrough]];
                 case IDC_CHOOSE_OK: {
                     // One character more than a slot takes, to tell a name
                     // that does not fit, which is refused rather than cut

@@ -1,6 +1,7 @@
 // The window layout: the nine rectangles the program's windows and controls
 // are created and moved at, their defaults for the screen, and the reading
 // of the layout sections saved in the setup file.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -100,27 +101,91 @@ void ReadSection(const std::vector<std::string> &lines, const Target &win, const
 
 }  // namespace
 
+namespace {
+
+constexpr int kKeptListLines = 5;  // list lines the reader leaves in view at least
+constexpr int kWideScreen = 1200;  // from this width on the reader opens beside the list
+
+// The frame, caption and menu bar around a client area of the given style.
+RECT Around(DWORD style, BOOL menu) {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRect(&r, style, menu);
+    return r;
+}
+
+int Fit(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+int16_t StatusHgt = 0;
+
+int DefaultListHeight(int clientHeight) {
+    return std::max(clientHeight - StatusHgt, 2 * kCharRows);
+}
+
+DefaultRects DefaultLayout(int W, int H) {
+    DefaultRects d{};
+    const RECT mainAround = Around(WS_OVERLAPPEDWINDOW, TRUE);
+    const RECT popAround = Around(WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE);
+    const RECT listAround = Around(WS_CHILD | WS_CAPTION | WS_THICKFRAME, FALSE);
+    const int mainClientW = std::max(W - (mainAround.right - mainAround.left), 0);
+    const int mainClientH = std::max(H - (mainAround.bottom - mainAround.top), 0);
+    const int mainClientTop = -mainAround.top;
+    const int popW = popAround.right - popAround.left, popH = popAround.bottom - popAround.top;
+
+    d.mn = {0, 0, W, H};
+    // The list's top frame goes under the menu bar, so that on a screen of
+    // character cells its caption takes one row.
+    const int under = 3;
+    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + under};
+
+    // The reader: beside the list on a wide screen, else over the lower part
+    // of the main window below the first lines of the list, which then keeps
+    // the selection in view.
+    const int listTextTop = mainClientTop + d.lb.y - listAround.top;
+    const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
+    if (W >= kWideScreen) {
+        d.rd = {W / 2, mainClientTop, W - W / 2, H - mainClientTop};
+    } else {
+        const int keep = std::max(kKeptListLines, listLines / 4);
+        const int top = Fit(listTextTop + keep * kCharRows, 0, std::max(H - 9 * kCharRows, 0));
+        d.rd = {0, top, W, H - top};
+    }
+    // Its text runs to the window's frame on the sides and at the bottom,
+    // below the buttons' row.
+    const int rdClientW = std::max(d.rd.w - popW, 0), rdClientH = std::max(d.rd.h - popH, 0);
+    d.re = {-3, 27, rdClientW + 6, std::max(rdClientH - 27 + 3, kCharRows)};
+
+    // The compose window: two thirds of a large screen, all of a small one.
+    const int sdW = std::min(W, std::max(W * 2 / 3, 640));
+    const int sdH = std::min(H, std::max(H * 2 / 3, 400));
+    d.sd = {(W - sdW) / 2, (H - sdH) / 2, sdW, sdH};
+    const int sdClientW = std::max(sdW - popW, 0), sdClientH = std::max(sdH - popH, 0);
+    d.st = {115, 10, std::max(sdClientW - 115 - 5, 3 * kCharCols), 30};
+    d.ss = {155, 45, std::max(sdClientW - 155 - 5, 3 * kCharCols), 30};
+    d.sc = {115, 80, std::max(sdClientW - 115 - 5, 3 * kCharCols), 30};
+    d.se = {5, 115, std::max(sdClientW - 5 + 3, 3 * kCharCols),
+            std::max(sdClientH - 115 + 3, 3 * kCharRows)};
+    return d;
+}
+
 void OrigConfig() {
     const int W = GetSystemMetrics(SM_CXSCREEN);
     const int H = GetSystemMetrics(SM_CYSCREEN);
-    const int W2 = W / 2;
-    const int H2 = H / 2;
     ScrWth = Clamp16(W);
     ScrHgt = Clamp16(H);
-    const long rdWidth = static_cast<long>(W - W * 0.25);
-    const long reWidth = static_cast<long>(W - W * 0.25 - 10);
-    const long sdWidth = static_cast<long>(W * (2.0 / 3.0));
-    Set(MN_left, MN_top, MN_right, MN_bottom, 0, 0, W, H);
-    // The list spans the main window's client area (less a cell's width for
-    // its frame), so that a whole list line shows on a screen of 80 cells.
-    Set(LB_left, LB_top, LB_right, LB_bottom, 0, 0, W - 16, H2 - 50);
-    Set(RD_left, RD_top, RD_right, RD_bottom, 2, H2, rdWidth, H2);
-    Set(RE_left, RE_top, RE_right, RE_bottom, -3, 27, reWidth, H2 - 70);
-    Set(SD_left, SD_top, SD_right, SD_bottom, W / 3, H / 13, sdWidth, H2);
-    Set(SE_left, SE_top, SE_right, SE_bottom, 5, 115, sdWidth - 20, H2 - 145);
-    Set(ST_left, ST_top, ST_right, ST_bottom, 115, 10, W2 - 130, 30);
-    Set(SC_left, SC_top, SC_right, SC_bottom, 115, 80, W2 - 130, 30);
-    Set(SS_left, SS_top, SS_right, SS_bottom, 155, 45, W2 - 170, 30);
+    const DefaultRects d = DefaultLayout(W, H);
+    Set(MN_left, MN_top, MN_right, MN_bottom, d.mn.x, d.mn.y, d.mn.w, d.mn.h);
+    Set(LB_left, LB_top, LB_right, LB_bottom, d.lb.x, d.lb.y, d.lb.w, d.lb.h);
+    Set(RD_left, RD_top, RD_right, RD_bottom, d.rd.x, d.rd.y, d.rd.w, d.rd.h);
+    Set(RE_left, RE_top, RE_right, RE_bottom, d.re.x, d.re.y, d.re.w, d.re.h);
+    Set(SD_left, SD_top, SD_right, SD_bottom, d.sd.x, d.sd.y, d.sd.w, d.sd.h);
+    Set(SE_left, SE_top, SE_right, SE_bottom, d.se.x, d.se.y, d.se.w, d.se.h);
+    Set(ST_left, ST_top, ST_right, ST_bottom, d.st.x, d.st.y, d.st.w, d.st.h);
+    Set(SC_left, SC_top, SC_right, SC_bottom, d.sc.x, d.sc.y, d.sc.w, d.sc.h);
+    Set(SS_left, SS_top, SS_right, SS_bottom, d.ss.x, d.ss.y, d.ss.w, d.ss.h);
 }
 
 const char *const kLayoutHeaders[kLayoutSections] = {"^Main:", "^Send:", "^Read:"};
@@ -177,4 +242,5 @@ void GetWinConfigs() {
         ReadSection(file.rects[kSendSection], sendWin, sendCtl, 4, 3, WinOffset);
     if (file.found[kReadSection])
         ReadSection(file.rects[kReadSection], readWin, readCtl, 1, 3, WinOffset);
+    KeepLayoutOnScreen();
 }

@@ -103,9 +103,15 @@ void SaveConfigCommand(HWND hwnd) {
         crt::fputc('\n', out);
     }
     for (std::size_t k = file.head.size(); k < 3; ++k) crt::fprintf(out, "%s\n", kPlaceholder);
+    // The list and the reader's text are saved at their own sizes, not as
+    // they stand for the reader and its view.
+    FitListToReader(false);
+    FitReaderText(false);
     GetMainWndRec(hwnd, hListBox, out);
     GetSendWndRec(file, out);
     GetReadWndRec(file, out);
+    FitListToReader(true);
+    FitReaderText(true);
     if (!rewrite.Commit()) {
         NoFileBox(hwnd, kSetupNotWritten);
         return;

@@ -143,7 +143,8 @@ bool ReadSetupLines(std::vector<std::string> *lines) {
     return true;
 }
 
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes,
+                        int16_t *markOnSelect) {
     std::vector<std::string> lines;
     if (!ReadSetupLines(&lines)) return 0;
     std::string line;
@@ -159,7 +160,13 @@ int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
         long value = std::strtol(words[1].c_str(), &end, 10);
         if (end != words[1].c_str()) *sort = static_cast<int16_t>(value);
     }
-    if (envelopes) *envelopes = words.size() >= 3 && words[2] == "ENVELOPE" ? 1 : 0;
+    bool envelope = false, noRead = false;
+    for (std::size_t k = 2; k < words.size(); ++k) {
+        envelope = envelope || words[k] == "ENVELOPE";
+        noRead = noRead || words[k] == "NOREAD";
+    }
+    if (envelopes) *envelopes = envelope ? 1 : 0;
+    if (markOnSelect) *markOnSelect = noRead ? 0 : 1;
     return 1;
 }
 
@@ -223,17 +230,20 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder) {
     return read && rewrite.Commit() ? 1 : -1;
 }
 
-int WriteEnvelopeChoice(BOOL envelopes) {
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect) {
     std::string bytes;
     if (!ReadBytes(&bytes)) return 0;
     std::size_t line, digit;
     if (!FindOrderDigit(bytes, &line, &digit)) return -2;
-    // The rest of the order line after its digit becomes the choice; the
+    // The rest of the order line after its digit becomes the choices; the
     // line keeps its own line end.
     std::size_t eol = bytes.find('\n', digit);
     std::size_t end = eol == std::string::npos ? bytes.size() : eol;
     if (end > digit && bytes[end - 1] == '\r') --end;
-    bytes.replace(digit + 1, end - digit - 1, envelopes ? " ENVELOPE" : "");
+    std::string choices;
+    if (envelopes) choices += " ENVELOPE";
+    if (!markOnSelect) choices += " NOREAD";
+    bytes.replace(digit + 1, end - digit - 1, choices);
     return WriteBytes(bytes);
 }
 

@@ -37,9 +37,10 @@ bool readerTextNew = false;
 
 WNDPROC editProc = nullptr;
 
-// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
-// End and Space move the view, not the caret, and Escape closes the
-// window as its Quit button does. Every other key edits as usual.
+// The reader's text as a page to read, which no key changes (the field is
+// read-only): the arrow keys, PgUp, PgDn, Home, End and Space move the
+// view, not the caret, and Escape closes the window as its Quit button
+// does.
 LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
     if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
@@ -281,9 +282,19 @@ int16_t ShowDecoded(DWORD indx) {
     return 0;
 }
 
-// The caption of the view button and the words that say which view shows.
+// The decoded view wraps its lines at the window's width; the raw view
+// shows the file's lines as they are, with a horizontal scroll bar.
+DWORD ReaderEditStyle() {
+    return WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_THICKFRAME | WS_TABSTOP | ES_MULTILINE |
+           ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY | (RawView ? WS_HSCROLL : 0);
+}
+
+// The caption of the view button and the words that say which view shows,
+// and the text's wrapping.
 void ShowViewLabels() {
     if (!IsRead) return;
+    SetWindowLong(hRdEdit, GWL_STYLE, static_cast<LONG>(ReaderEditStyle()));
+    FitReaderText(true);
     SetWindowText(hRdView, RawView ? "&Decoded" : "&Raw text");
     SetWindowText(hRdShown, RawView ? "Raw text" : "Decoded view");
 }
@@ -301,6 +312,25 @@ bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
     return DecodeAtMost(from, to, firstTextOnly, text);
 }
 
+void FitReaderText(bool forView) {
+    if (!IsRead || !IsWindow(hRdEdit)) return;
+    RECT c, r;
+    GetClientRect(hRd, &c);
+    GetWindowRect(hRdEdit, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(hRd, &p);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    // A text that runs under the window's bottom frame (as the default
+    // layout has it) ends, in the raw view, where its horizontal scroll bar
+    // shows above the frame, on a screen of character cells too.
+    const int under = c.bottom + 3, above = c.bottom - 19;
+    const bool raw = forView && RawView;
+    if (raw && p.y + h == under && above - p.y >= 3 * 16)
+        MoveWindow(hRdEdit, p.x, p.y, w, above - p.y, TRUE);
+    else if (!raw && p.y + h == above)
+        MoveWindow(hRdEdit, p.x, p.y, w, under - p.y, TRUE);
+}
+
 void SwitchReaderView() {
     RawView = RawView ? 0 : 1;
     ShowViewLabels();
@@ -311,6 +341,7 @@ void SwitchReaderView() {
 
 void ShowReaderText() {
     if (!IsRead) return;
+    FitListToReader(true);
     if (readerTextNew) {
         readerTextNew = false;
         ShowZeroBytes(readerText);
@@ -452,10 +483,8 @@ void create_open_readwin(WNDCLASS *wndclass) {
         RD_left, RD_top, RD_right, RD_bottom, hWnd, 0, ghInstance, nullptr);
     ShowWindow(hRd, SW_SHOW);
     IsRead = 1;
-    hRdEdit = CreateWindow("EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME |
-                               WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                           RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
+    hRdEdit = CreateWindow("EDIT", "", ReaderEditStyle(), RE_left, RE_top, RE_right, RE_bottom, hRd,
+                           kEditId, ghInstance, nullptr);
     editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,
@@ -474,6 +503,7 @@ LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_COMMAND:
             if (wParam == kQuitId) {
+                FitListToReader(false);
                 DestroyWindow(hwnd);
                 UnregisterClass(kReadClass, ghInstance);
                 IsRead = 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "resource.h"
+#include "shell/keys.h"
 #include "shell/run.h"
 #ifdef PENSTAND_HAVE_DESKTOP
 #include "desktop/desktop.h"
@@ -45,19 +46,10 @@ constexpr const char *kHelp =
     "               an earlier one that holds work is kept as quill.out.1 to .9\n"
     "  quill.run    on the host, beside mail_log: the record that the script ran\n"
     "\n"
-    "Keys:\n"
-    "  Alt+letter, F10        the menu: Alt with an underlined letter, or F10 and arrows\n"
-    "  Up, Down, PgUp, PgDn   move through the list, reading each message\n"
-    "  F6, Ctrl+F6            the next window: list, reader, compose\n"
-    "  Tab, Shift+Tab         the next or previous field or button\n"
-    "  Space, Enter           press the button with the focus\n"
-    "  in the reader          arrows, PgUp, PgDn, Home, End, Space scroll; Escape closes\n"
-    "  F2                     the reader shows the raw text or the decoded message\n"
-    "  in a box or dialog     Enter for OK, Escape for Cancel\n"
-    "  Alt+Space              the window's menu: move or size it with the arrows\n"
-    "\n"
     "Exit status: 0 when the program ends, 1 when it cannot start (no terminal\n"
-    "or display it can use, no font), 2 for a wrong argument.\n";
+    "or display it can use, no font), 2 for a wrong argument.\n"
+    "\n"
+    "Keys (Help > Keys in the program lists them too):\n";
 
 // Runs the program on the desktop when it can and gives its exit code;
 // otherwise says why not in reason and returns false.
@@ -89,7 +81,7 @@ int main(int argc, char **argv) {
         if (arg == "--terminal") {
             terminal = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s%s", kUsage, kHelp);
+            std::printf("%s%s%s", kUsage, kHelp, KeysText(78).c_str());
             return 0;
         } else if (arg == "--version") {
             std::printf("penstand %s\n", PENSTAND_VERSION);

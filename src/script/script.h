@@ -67,4 +67,10 @@ void ScriptWriteFailedBox(HWND owner);
 // The compose window.
 extern HWND hSend, hSndEdit, hSndTo, hSndCC, hSndSub, hSndButtn, hSndQuit;
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass);
+// Whether a compose window is open with text in any of its fields: a mail
+// not sent, which closing the program would lose.
+bool ComposeHoldsText();
+// The question asked before the program ends while ComposeHoldsText: true
+// when the user answers OK (Cancel is the default).
+bool QuitLosingUnsentMail(HWND owner);
 LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -58,46 +58,100 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
 
 // Menu texts are set in the screen's labels' font, measured as its front
 // end measures them, so that painting and hit-testing agree.
-int TextWidth(const std::string &text) {
+int TextWidth(std::string_view text) {
     std::string shown = WithoutMnemonics(text);
     FrontEnd *fe = GetFrontEnd();
     return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
+// An item's text is its label and, after a tab, the key that chooses it
+// without the menu ("&Delete\tDel"), shown at the popup's right edge.
+std::string_view ItemLabel(const std::string &text) {
+    return std::string_view(text).substr(0, text.find('\t'));
+}
+
+std::string_view ItemKey(const std::string &text) {
+    size_t tab = text.find('\t');
+    return tab == std::string::npos ? std::string_view() : std::string_view(text).substr(tab + 1);
+}
+
+// The width of a popup's items: the longest label, and where any item
+// shows a key, two cells and the longest key.
+int PopupTextWidth(const std::vector<res::MenuItem> &items) {
+    int label = 0, key = 0;
+    for (const auto &it : items) {
+        label = std::max(label, TextWidth(ItemLabel(it.text)));
+        key = std::max(key, TextWidth(ItemKey(it.text)));
+    }
+    return key > 0 ? label + 2 * kCharWidth + key : label;
+}
+
+// The room beside each entry's text in the bar: a character on either
+// side, or half of one where the bar is too narrow for that.
+int BarPadding(HWND owner) {
+    RECT bar = MenuBarRect(owner);
+    const auto *items = Bar(owner);
+    int total = 0;
+    for (int k = 0; items && k < static_cast<int>(items->size()); ++k)
+        total += TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
+    return total <= bar.right - bar.left ? kCharWidth : kCharWidth / 2;
+}
+
 RECT BarItemRect(HWND owner, int i) {
     RECT bar = MenuBarRect(owner);
     const auto *items = Bar(owner);
+    const int pad = BarPadding(owner);
     int x = bar.left;
     for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
-        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
+        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * pad;
         if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
         x += w;
     }
     return RECT{0, 0, 0, 0};
 }
 
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// A pop-up's frame, check marks and items keep to the system font's cells,
+// so that on a screen of character cells the frame takes rows and columns
+// of its own: the frame's row (or column) is the first cell whose centre
+// lies in the pop-up, the items begin in the next row, the check marks in
+// the next column and the texts in the one after.
+int FirstItemTop(const RECT &popup) {
+    return (FloorDiv(popup.top - kCharHeight / 2 + kCharHeight - 1, kCharHeight) + 1) * kCharHeight;
+}
+int CheckLeft(const RECT &popup) {
+    return (FloorDiv(popup.left - kCharWidth / 2 + kCharWidth - 1, kCharWidth) + 1) * kCharWidth;
+}
+
+// The pop-up below (or, for a window's menu, below the caption at) left,
+// top, for items of the given widest text.
+RECT PopupAt(int left, int top, int widest, int count) {
+    RECT r{left, top, left, top};
+    r.right = CheckLeft(r) + 2 * kCharWidth + widest + kCharWidth;
+    r.bottom = FirstItemTop(r) + count * kCharHeight + kCharHeight * 3 / 4;
+    return r;
+}
+
 RECT PopupRect() {
     if (g_state.sys) {
         RECT cap = CaptionRect(g_state.owner);
-        int w = 0;
-        for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
-        w += 4 * kCharWidth;
-        int h = static_cast<int>(SystemMenu().items.size()) * kCharHeight + 4;
-        return RECT{cap.left, cap.bottom, cap.left + w, cap.bottom + h};
+        return PopupAt(cap.left, cap.bottom, PopupTextWidth(SystemMenu().items),
+                       static_cast<int>(SystemMenu().items.size()));
     }
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
         return RECT{0, 0, 0, 0};
     const res::MenuItem &b = (*items)[static_cast<size_t>(g_state.bar)];
-    int w = 0;
-    for (const auto &it : b.items) w = std::max(w, TextWidth(it.text));
-    w += 4 * kCharWidth;
+    int w = PopupTextWidth(b.items);
     RECT bi = BarItemRect(g_state.owner, g_state.bar);
-    int h = static_cast<int>(b.items.size()) * kCharHeight + 4;
-    return RECT{bi.left, bi.bottom, bi.left + w, bi.bottom + h};
+    return PopupAt(bi.left, bi.bottom, w, static_cast<int>(b.items.size()));
 }
 
-char Mnemonic(const std::string &text) {
+char Mnemonic(const std::string &item) {
+    std::string_view text = ItemLabel(item);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '&') {
             if (text[i + 1] == '&') {
@@ -144,6 +198,17 @@ void SelectBar(int i, bool open) {
 }
 
 }  // namespace
+
+size_t MnemonicAt(std::string_view text) {
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++shown) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&') return shown;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string WithoutMnemonics(std::string_view text) {
     std::string out;
@@ -351,7 +416,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (MenuActive() && g_state.open && PointInRect(PopupRect(), ev.x, ev.y)) {
         RECT pr = PopupRect();
-        int i = (ev.y - pr.top - 2) / kCharHeight;
+        int i = FloorDiv(ev.y - FirstItemTop(pr), kCharHeight);
         const res::MenuItem *b = CurrentBar();
         if (!b || i < 0 || i >= static_cast<int>(b->items.size())) return true;
         if (ev.type == EventType::MouseMove) {
@@ -402,7 +467,7 @@ bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
             return true;
         }
         for (const auto &it : b.items)
-            if (WithoutMnemonics(it.text) == name) {
+            if (WithoutMnemonics(ItemLabel(it.text)) == name) {
                 id = it.id;
                 return true;
             }
@@ -425,8 +490,9 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Label(r.left + kCharWidth, r.top, WithoutMnemonics((*items)[static_cast<size_t>(i)].text),
-                fg, fg, r, r);
+        const std::string &text = (*items)[static_cast<size_t>(i)].text;
+        p.MnemonicLabel(r.left + BarPadding(h), r.top, WithoutMnemonics(text), MnemonicAt(text), fg,
+                        fg, r, r);
     }
 }
 
@@ -438,16 +504,21 @@ void PaintMenuPopup(Painter &p) {
     p.Fill(r, Color::Window);
     p.FlatFrame(r, Color::Frame);
     for (int i = 0; i < static_cast<int>(b->items.size()); ++i) {
-        RECT ir{r.left + 1, r.top + 2 + i * kCharHeight, r.right - 1,
-                r.top + 2 + (i + 1) * kCharHeight};
+        const int top = FirstItemTop(r) + i * kCharHeight;
+        RECT ir{r.left + 1, top, r.right - 1, top + kCharHeight};
         bool hot = g_state.item == i;
         if (hot) p.HighlightBar(ir);
         const res::MenuItem &it = b->items[static_cast<size_t>(i)];
         Color fg = hot ? Color::HighlightText : Color::WindowText;
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
-        if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
-        p.Label(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text), fg, bg, r, r);
+        if (it.checked) p.Label(CheckLeft(r), ir.top, "\u221A", fg, bg, r, r);
+        const std::string_view label = ItemLabel(it.text);
+        p.MnemonicLabel(CheckLeft(r) + kCharWidth, ir.top, WithoutMnemonics(label),
+                        MnemonicAt(label), fg, bg, r, r);
+        std::string_view key = ItemKey(it.text);
+        if (!key.empty())
+            p.Label(ir.right - kCharWidth - TextWidth(key), ir.top, key, fg, bg, r, r);
     }
 }
 

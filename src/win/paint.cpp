@@ -79,6 +79,23 @@ void Painter::Label(int x, int y, std::string_view bytes, Color fg, Color bg, co
     Text(x, y, bytes, fg, bg, clip);
 }
 
+void Painter::BoldText(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip) {
+    // Drawn again a pixel to the right, over itself.
+    Text(x, y, bytes, fg, bg, clip);
+    Text(x + 1, y, bytes, fg, fg, clip);
+}
+
+void Painter::MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg, Color bg,
+                            const RECT &clip, const RECT &room) {
+    Label(x, y, bytes, fg, bg, clip, room);
+    if (mark >= bytes.size()) return;
+    const int left = x + LabelWidth(bytes.substr(0, mark));
+    const int width = LabelWidth(bytes.substr(mark, SequenceLength(bytes, mark)));
+    PushClip(clip);
+    Fill(RECT{left, y + kCharHeight - 2, left + width, y + kCharHeight - 1}, fg);
+    PopClip();
+}
+
 void RecordingPainter::PushClip(const RECT &r) {
     calls.push_back("clip " + Rect(r));
 }

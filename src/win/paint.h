@@ -74,6 +74,9 @@ public:
     // clip. bg may equal fg to leave the background as it is.
     virtual void Text(int x, int y, std::string_view bytes, Color fg, Color bg,
                       const RECT &clip) = 0;
+    // Text as Text draws it, in bold (a terminal: bright).
+    virtual void BoldText(int x, int y, std::string_view bytes, Color fg, Color bg,
+                          const RECT &clip);
     // A text caret of the given height whose left edge is at x.
     virtual void Caret(int x, int y, int height) = 0;
     // A scroll bar filling r; pos, page and total are in the scrolled
@@ -100,6 +103,10 @@ public:
     // (LabelsRunOn) to room, which holds nothing else of the window.
     virtual void Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
                        const RECT &room);
+    // A label whose character at byte `mark` is its mnemonic, which the
+    // surface marks (underlined; std::string_view::npos: none).
+    virtual void MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg,
+                               Color bg, const RECT &clip, const RECT &room);
     // True for a surface whose characters are wider than the layout's font
     // was (a terminal): a label too wide for its control runs on to its
     // right, where the window has room, instead of wrapping.

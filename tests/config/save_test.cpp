@@ -193,11 +193,11 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     Write(kSetupFile, Crlf(kHead + Placeholders(12)));
     OrigConfigCommand(hWnd);
     EXPECT_EQ(RectLine("Main", hWnd), "Main 0 0 640 480\n");
-    EXPECT_EQ(RectLine("Main", hRd), "Main 2 240 482 480\n");
+    EXPECT_EQ(RectLine("Main", hRd), "Main 0 151 640 480\n");
     RECT r;
     GetWindowRect(hListBox, &r);
-    EXPECT_EQ(r.right - r.left, 624);
-    EXPECT_EQ(r.bottom - r.top, 190);
+    EXPECT_EQ(r.right - r.left, 634);
+    EXPECT_EQ(r.bottom - r.top, 443);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,

@@ -156,7 +156,7 @@ TEST_F(SetupFile, OrderDigitInPlace) {
     const std::string none = "MAILFILE: m OUTPATH: o\nFOLDER PATH: f\nSORT: x\n";
     Write("quill.sup", none);
     EXPECT_EQ(FlipSortDigit(&sort), -2);
-    EXPECT_EQ(WriteEnvelopeChoice(TRUE), -2);
+    EXPECT_EQ(WriteListChoices(TRUE, TRUE), -2);
     EXPECT_EQ(sort, 1);
     EXPECT_EQ(Read("quill.sup"), none);
     std::filesystem::remove("quill.sup");

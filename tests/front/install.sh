@@ -6,10 +6,8 @@
 # Exits 77 (skipped) without man.
 set -u
 build=$1
-if ! command -v man >/dev/null 2>&1; then
-    echo "SKIP: man is not installed (Debian's man-db package)"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v man >/dev/null 2>&1 || skip_test "man is not installed (Debian's man-db package)"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() {

@@ -6,10 +6,8 @@
 # Usage: terminal_tmux.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal test"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
 sock="penstand-test-$$"
@@ -69,6 +67,14 @@ wait_for() {
 }
 # Clicks the left button at the first place the screen shows the text,
 # plus the given number of columns.
+wait_gone() {
+    n=0
+    while T capture-pane -p | grep -qF -- "$1"; do
+        n=$((n + 1))
+        [ $n -lt 50 ] || fail "the screen still shows \"$1\""
+        sleep 0.1
+    done
+}
 click_at() {
     line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
     [ -n "$line" ] || fail "nothing to click: \"$1\""
@@ -110,7 +116,7 @@ T send-keys -l "Noon at the usual place?"
 T send-keys Enter
 T send-keys -l "Ann"
 wait_for "Noon at the usual place?"
-click_at "Send ]" 1
+click_at "[ Send" 2
 n=0
 while T capture-pane -p | grep -qF "Sending Mail"; do
     n=$((n + 1))
@@ -118,11 +124,40 @@ while T capture-pane -p | grep -qF "Sending Mail"; do
     sleep 0.1
 done
 
-# F10 goes to the menu bar; Left from its first item wraps to Done.
+# The caption's boxes by mouse: the reader's ▲ maximises it and, again,
+# restores it; its ▼ minimises it; the main window's ≡ opens its menu.
+click_box() {
+    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
+    [ -n "$line" ] || fail "no caption \"$1\""
+    row=${line%%:*}
+    text=${line#*:}
+    before=${text%%"$2"*}
+    [ "$before" != "$text" ] || fail "the caption \"$1\" has no $2"
+    col=$(($(printf '%s' "$before" | wc -m) + 1))
+    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
+    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
+    sleep 0.3
+}
+top_row() { T capture-pane -p | head -n 1; }
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Reading Mail" || fail "the reader's ▲ did not maximise it"
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Penstand" || fail "the reader's ▲ did not restore it"
+click_box "Reading Mail" "▼"
+T capture-pane -p | grep -qF "Reading Mail" && fail "the reader's ▼ did not minimise it"
+click_box "Penstand" "≡"
+wait_for "Minimize"
+T send-keys Escape
+wait_gone "Minimize"
+
+# F10 goes to the menu bar; Left from its first item wraps to Help, and
+# two more to Done.
 T send-keys F10
 sleep 0.3
-T send-keys Left
-sleep 0.3
+for k in 1 2 3; do
+    T send-keys Left
+    sleep 0.3
+done
 screen=$(T capture-pane -p)
 T send-keys Enter
 n=0

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
+
 namespace {
 
 // CR LF as the view writes it, LF as the fixtures are written.
@@ -386,8 +388,10 @@ TEST(DecodedView, AttachmentSizes) {
 // has its header block's end, is valid UTF-8 unless a charset was unknown,
 // and is the same read from the mailbox file as from memory.
 TEST(DecodedView, CorpusMailboxes) {
-    std::filesystem::path corpus = PENSTAND_SHARED_DIR "/corpus";
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const char *env = std::getenv("PENSTAND_SHARED_DIR");
+    std::filesystem::path corpus =
+        std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
+    PENSTAND_NEED_CORPUS(corpus);
     int messages = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;

@@ -7,8 +7,9 @@
 set -u
 drive=$1
 user=nobody
-[ "$(id -u)" = 0 ] || { echo "not root: cannot run as an unprivileged user"; exit 77; }
-uid=$(id -u $user 2>/dev/null) || { echo "no user $user"; exit 77; }
+. "$(dirname "$0")/../../support/skip.sh"
+[ "$(id -u)" = 0 ] || skip_test "not root: cannot run as an unprivileged user"
+uid=$(id -u $user 2>/dev/null) || skip_test "no user $user"
 gid=$(id -g $user)
 as_user() {
   setpriv --reuid="$uid" --regid="$gid" --clear-groups "$@"
