@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "config/sizes.h"
@@ -70,14 +73,6 @@ Saved ParseRect(const char *line) {
     return s;
 }
 
-// Reads the next rectangle line of a section; a section cut short by the
-// end of the file gives lines that are not ok.
-Saved ReadRect(crt::FILE *fp) {
-    char buf[kLineRead];
-    if (!crt::fgets(buf, sizeof buf, fp)) return {};
-    return ParseRect(buf);
-}
-
 // The layout variables of one window or control.
 struct Target {
     int16_t *l, *t, *r, *b;
@@ -89,13 +84,14 @@ struct Target {
 // window's saved corner and the corrections for its frame. Whatever a line
 // does not give keeps its default; without the window's own line its
 // controls cannot be placed and keep theirs as well.
-void ReadSection(crt::FILE *fp, const Target &win, const Target *controls, int count, int dx,
-                 int dy) {
-    Saved w = ReadRect(fp);
+void ReadSection(const std::vector<std::string> &lines, const Target &win, const Target *controls,
+                 int count, int dx, int dy) {
+    Saved w = lines.empty() ? Saved{} : ParseRect(lines[0].c_str());
     if (w.ok)
         Set(*win.l, *win.t, *win.r, *win.b, w.left, w.top, w.right - w.left, w.bottom - w.top);
     for (int i = 0; i < count; ++i) {
-        Saved c = ReadRect(fp);
+        const auto at = static_cast<std::size_t>(i) + 1;
+        Saved c = at < lines.size() ? ParseRect(lines[at].c_str()) : Saved{};
         if (!w.ok || !c.ok) continue;
         const Target &k = controls[i];
         Set(*k.l, *k.t, *k.r, *k.b, c.left - (w.left + dx), c.top - (w.top + dy), c.right - c.left,
@@ -192,13 +188,40 @@ void OrigConfig() {
     Set(SS_left, SS_top, SS_right, SS_bottom, d.ss.x, d.ss.y, d.ss.w, d.ss.h);
 }
 
+const char *const kLayoutHeaders[kLayoutSections] = {"^Main:", "^Send:", "^Read:"};
+const int kLayoutRects[kLayoutSections] = {2, 5, 2};
+
+bool ReadLayoutFile(LayoutFile *file) {
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return false;
+    *file = LayoutFile{};
+    auto headerOf = [](const std::string &line) {
+        std::size_t end = line.find_last_not_of(" \t");
+        std::string_view text(line.data(), end == std::string::npos ? 0 : end + 1);
+        for (int k = 0; k < kLayoutSections; ++k)
+            if (text == kLayoutHeaders[k]) return k;
+        return -1;
+    };
+    std::size_t i = 0;
+    while (i < lines.size() && file->head.size() < 3 && !lines[i].starts_with("^"))
+        file->head.push_back(lines[i++]);
+    while (i < lines.size()) {
+        int k = headerOf(lines[i++]);
+        if (k < 0) continue;
+        std::vector<std::string> rects;
+        while (i < lines.size() && static_cast<int>(rects.size()) < kLayoutRects[k] &&
+               headerOf(lines[i]) < 0)
+            rects.push_back(lines[i++]);
+        file->found[k] = true;
+        file->rects[k] = std::move(rects);
+    }
+    return true;
+}
+
 void GetWinConfigs() {
     OrigConfig();
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return;
-
-    char buf[kLineRead];
-    for (int i = 0; i < 3; ++i) crt::fgets(buf, sizeof buf, fp);
+    LayoutFile file;
+    if (!ReadLayoutFile(&file)) return;
 
     static const Target mainWin{&MN_left, &MN_top, &MN_right, &MN_bottom};
     static const Target mainCtl[] = {{&LB_left, &LB_top, &LB_right, &LB_bottom}};
@@ -210,21 +233,14 @@ void GetWinConfigs() {
                                      {&SC_left, &SC_top, &SC_right, &SC_bottom},
                                      {&SS_left, &SS_top, &SS_right, &SS_bottom}};
 
-    while (crt::fgets(buf, sizeof buf, fp)) {
-        switch (buf[0] ? buf[1] : '\0') {
-            case 'M':
-                ReadSection(fp, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
-                break;
-            case 'R':
-                ReadSection(fp, readWin, readCtl, 1, 3, WinOffset);
-                break;
-            case 'S':
-                ReadSection(fp, sendWin, sendCtl, 4, 4, WinOffset);
-                break;
-            default:
-                break;
-        }
-    }
-    crt::fclose(fp);
+    // A control's place is taken relative to its window's client area: the
+    // window's saved corner less its frame (3 pixels for every window) and
+    // caption, as the windows are created.
+    if (file.found[kMainSection])
+        ReadSection(file.rects[kMainSection], mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
+    if (file.found[kSendSection])
+        ReadSection(file.rects[kSendSection], sendWin, sendCtl, 4, 3, WinOffset);
+    if (file.found[kReadSection])
+        ReadSection(file.rects[kReadSection], readWin, readCtl, 1, 3, WinOffset);
     KeepLayoutOnScreen();
 }

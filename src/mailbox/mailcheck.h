@@ -10,8 +10,10 @@
 void NoteMailFileScanned();
 
 // True when the mail file is gone, shorter than the scan saw it, another
-// file, or no longer holds message `number` (0 for the text above the first
-// message) where the scan found it. False before any scan has worked: no
+// file, written to since the scan anywhere in the bytes the scan read (a
+// rewrite that keeps every message's size included), or no longer holds
+// message `number` (0 for the text above the first message) where the scan
+// found it. False before any scan has worked: no
 // text has been read that could have changed.
 bool MailFileChanged(DWORD number);
 

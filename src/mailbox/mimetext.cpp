@@ -747,9 +747,47 @@ const char *RawHeader(GMimeObject *object, const char *name) {
     return nullptr;
 }
 
+// Where the bytes a message is parsed from end, when they are a window of
+// a longer message in its file: `cut`, the offset the window ends at, and
+// `whole`, where the message ends. -1 for a message parsed whole.
+struct Window {
+    gint64 cut = -1;
+    gint64 whole = -1;
+};
+
+// Parts whose encoded bytes are at most this many are decoded to count
+// their size exactly; a larger part's size is worked out from its length.
+constexpr gint64 kCountedPart = 1 << 20;
+
+// The decoded size of `length` encoded bytes of `encoded` (a part's content
+// stream, its bytes from `start`), worked out without decoding them: base64
+// and uuencode take 3 bytes for 4 characters and 45 for 61, less their line
+// ends, measured on the first line; other encodings count as they stand.
+gint64 SizeFromLength(GMimeStream *encoded, gint64 start, gint64 length,
+                      GMimeContentEncoding encoding) {
+    if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_UUENCODE)
+        return length;
+    char head[1024];
+    Ref<GMimeStream> first(
+        g_mime_stream_substream(encoded, start, start + std::min<gint64>(length, sizeof head)));
+    ssize_t got = first ? g_mime_stream_read(first.get(), head, sizeof head) : -1;
+    gint64 line = length, eol = 0;
+    if (got > 0) {
+        const void *nl = std::memchr(head, '\n', static_cast<size_t>(got));
+        if (nl) {
+            line = static_cast<const char *>(nl) - head + 1;
+            eol = line >= 2 && head[line - 2] == '\r' ? 2 : 1;
+        }
+    }
+    gint64 text = length - (line > 0 ? length / line : 0) * eol;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64) return text / 4 * 3;
+    // A uuencoded line: a length character, 60 characters for 45 bytes.
+    return text / 61 * 45;
+}
+
 class Walker {
 public:
-    explicit Walker(std::string &out) : out_(out) {}
+    explicit Walker(std::string &out, Window window = {}) : out_(out), window_(window) {}
 
     void HeaderBlock(GMimeObject *message) {
         static const char *const kShown[] = {"From", "To", "Cc", "Date", "Subject"};
@@ -861,10 +899,23 @@ private:
         const char *name = g_mime_part_get_filename(part);
         gint64 size = 0;
         GMimeDataWrapper *content = g_mime_part_get_content(part);
-        if (content) {
-            Ref<GMimeStream> counter(g_mime_stream_null_new());
-            g_mime_data_wrapper_write_to_stream(content, counter.get());
-            size = g_mime_stream_length(counter.get());
+        GMimeStream *encoded = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+        if (encoded) {
+            gint64 start = encoded->bound_start;
+            gint64 end = encoded->bound_end >= 0 ? encoded->bound_end
+                                                 : start + g_mime_stream_length(encoded);
+            // A part that runs to the end of the window goes on to the end
+            // of the message: its size is the whole part's.
+            bool cut = window_.cut >= 0 && end >= window_.cut && window_.whole > window_.cut;
+            if (cut) end = window_.whole;
+            if (!cut && end - start <= kCountedPart) {
+                Ref<GMimeStream> counter(g_mime_stream_null_new());
+                g_mime_data_wrapper_write_to_stream(content, counter.get());
+                size = g_mime_stream_length(counter.get());
+            } else {
+                size = SizeFromLength(encoded, start, std::max<gint64>(end - start, 0),
+                                      g_mime_data_wrapper_get_encoding(content));
+            }
         }
         if (!lastWasAttachment_) Separate();
         lastWasAttachment_ = true;
@@ -1005,6 +1056,7 @@ private:
     }
 
     std::string &out_;
+    Window window_;
     size_t noteAt_ = 0;
     bool lastWasAttachment_ = false;  // attachments' lines stand together
     std::string unknown_;
@@ -1032,8 +1084,8 @@ GMimeMessage *Parse(GMimeStream *stream) {
 }
 
 // Appends what `want` asks for of a parsed message to out.
-void Walk(GMimeMessage *message, Want want, std::string &out) {
-    Walker walker(out);
+void Walk(GMimeMessage *message, Want want, std::string &out, Window window = {}) {
+    Walker walker(out, window);
     GMimeObject *body = g_mime_message_get_mime_part(message);
     if (want == Want::View) {
         walker.HeaderBlock(GMIME_OBJECT(message));
@@ -1047,10 +1099,10 @@ void Walk(GMimeMessage *message, Want want, std::string &out) {
 
 // Parses the message on `stream` and appends what `want` asks for to out;
 // false when no message could be parsed at all.
-bool Render(GMimeStream *stream, Want want, std::string &out) {
+bool Render(GMimeStream *stream, Want want, std::string &out, Window window = {}) {
     Ref<GMimeMessage> message(Parse(stream));
     if (!message) return false;
-    Walk(message.get(), want, out);
+    Walk(message.get(), want, out, window);
     return true;
 }
 
@@ -1060,7 +1112,8 @@ bool Render(GMimeStream *stream, Want want, std::string &out) {
 // content: the parser would otherwise read a large body through line by line
 // only to find that it ends where the stream does. False, with nothing
 // done, for any other message.
-bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out) {
+bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out,
+                      Window window) {
     Ref<GMimeStream> head(g_mime_stream_substream(stream, stream->bound_start, headerEnd));
     Ref<GMimeMessage> message(Parse(head.get()));
     if (!message) return false;
@@ -1074,7 +1127,7 @@ bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::str
     Ref<GMimeDataWrapper> whole(
         g_mime_data_wrapper_new_with_stream(rest.get(), g_mime_data_wrapper_get_encoding(content)));
     g_mime_part_set_content(GMIME_PART(body), whole.get());
-    Walk(message.get(), want, out);
+    Walk(message.get(), want, out, window);
     return true;
 }
 
@@ -1125,7 +1178,7 @@ long AfterFirstLine(int fd, long from, long to) {
     return to;
 }
 
-bool RenderFile(const char *path, long from, long to, Want want, std::string &out) {
+bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, std::string &out) {
     EnsureInit();
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -1134,11 +1187,13 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
     // The stream owns the descriptor and closes it.
     long headerEnd = HeaderEnd(fd, start, to);
     Ref<GMimeStream> stream(g_mime_stream_fs_new_with_bounds(fd, start, to < 0 ? -1 : to));
+    Window window;
+    if (to >= 0 && wholeTo > to) window = {to, wholeTo};
     out.clear();
-    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out)) return true;
+    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out, window)) return true;
     out.clear();
     g_mime_stream_reset(stream.get());
-    if (!Render(stream.get(), want, out) && want == Want::View) {
+    if (!Render(stream.get(), want, out, window) && want == Want::View) {
         // Not a message the parser can take: the text as it stands.
         std::string raw;
         char buf[65536];
@@ -1166,7 +1221,9 @@ std::string HeaderText(std::string_view value) {
 
 std::string SenderName(std::string_view fromValue) {
     std::string name;
-    if (SimpleSender(fromValue, name)) return name;
+    // Flattened on every path, as a subject is: a control byte in a From:
+    // value never reaches the list.
+    if (SimpleSender(fromValue, name)) return Flatten(name);
     EnsureInit();
     std::string flat = Flatten(fromValue);
     KeepConvertersLoaded(flat);
@@ -1177,7 +1234,7 @@ std::string SenderName(std::string_view fromValue) {
         if (n && *n) return Flatten(AsUtf8(n));
         if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
             const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
-            if (addr && *addr) return AsUtf8(addr);
+            if (addr && *addr) return Flatten(AsUtf8(addr));
         }
     }
     return DecodeText(flat);
@@ -1258,12 +1315,12 @@ std::string FirstText(std::string_view message) {
     return RenderText(message, Want::FirstText);
 }
 
-bool DecodedViewOfFile(const char *path, long from, long to, std::string &out) {
-    return RenderFile(path, from, to, Want::View, out);
+bool DecodedViewOfFile(const char *path, long from, long to, std::string &out, long wholeTo) {
+    return RenderFile(path, from, to, wholeTo, Want::View, out);
 }
 
-bool FirstTextOfFile(const char *path, long from, long to, std::string &out) {
-    return RenderFile(path, from, to, Want::FirstText, out);
+bool FirstTextOfFile(const char *path, long from, long to, std::string &out, long wholeTo) {
+    return RenderFile(path, from, to, wholeTo, Want::FirstText, out);
 }
 
 }  // namespace mimetext

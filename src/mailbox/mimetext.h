@@ -50,7 +50,10 @@ std::string FirstText(std::string_view message);
 // The same, for the message in the file `path` that begins at byte `from`
 // with its "From " line and ends before byte `to`. The file is read a piece
 // at a time and never held whole. False when the file cannot be read.
-bool DecodedViewOfFile(const char *path, long from, long to, std::string &out);
-bool FirstTextOfFile(const char *path, long from, long to, std::string &out);
+// `wholeTo`, when beyond `to`, is where the message really ends: [from, to)
+// is then a window of it, and an attachment the window cuts is given the
+// size of the whole part.
+bool DecodedViewOfFile(const char *path, long from, long to, std::string &out, long wholeTo = -1);
+bool FirstTextOfFile(const char *path, long from, long to, std::string &out, long wholeTo = -1);
 
 }  // namespace mimetext

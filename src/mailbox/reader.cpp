@@ -37,9 +37,10 @@ bool readerTextNew = false;
 
 WNDPROC editProc = nullptr;
 
-// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
-// End and Space move the view, not the caret, and Escape closes the
-// window as its Quit button does. Every other key edits as usual.
+// The reader's text as a page to read, which no key changes (the field is
+// read-only): the arrow keys, PgUp, PgDn, Home, End and Space move the
+// view, not the caret, and Escape closes the window as its Quit button
+// does.
 LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
     if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
@@ -211,6 +212,24 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
     return true;
 }
 
+// A zero byte in a message (an edit control's text ends at one) shown as
+// the replacement character, so that the text after it shows too, in the
+// reader as in a reply or a forward.
+void ShowZeroBytes(std::string &text) {
+    size_t zero = text.find('\0');
+    if (zero == std::string::npos) return;
+    std::string shown;
+    shown.reserve(text.size() + 64);
+    size_t from = 0;
+    for (; zero != std::string::npos; zero = text.find('\0', from)) {
+        shown.append(text, from, zero - from);
+        shown += "\xEF\xBF\xBD";
+        from = zero + 1;
+    }
+    shown.append(text, from, std::string::npos);
+    text = std::move(shown);
+}
+
 // The decoded view (or the first text part) of the message at [from, to) of
 // the mail file, from at most its first kShownTextMax bytes: a longer
 // message is decoded from those alone, its text is cut to kShownTextMax at
@@ -219,8 +238,9 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
 bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     long stop =
         to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
-    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
-                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text, to)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text, to);
+    if (ok) ShowZeroBytes(text);
     if (!ok || stop == to) return ok;
     if (text.size() > kShownTextMax) {
         size_t end = text.rfind("\r\n", kShownTextMax - 2);
@@ -266,7 +286,7 @@ int16_t ShowDecoded(DWORD indx) {
 // shows the file's lines as they are, with a horizontal scroll bar.
 DWORD ReaderEditStyle() {
     return WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_THICKFRAME | WS_TABSTOP | ES_MULTILINE |
-           ES_AUTOVSCROLL | ES_WANTRETURN | (RawView ? WS_HSCROLL : 0);
+           ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY | (RawView ? WS_HSCROLL : 0);
 }
 
 // The caption of the view button and the words that say which view shows,
@@ -324,6 +344,7 @@ void ShowReaderText() {
     FitListToReader(true);
     if (readerTextNew) {
         readerTextNew = false;
+        ShowZeroBytes(readerText);
         SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&readerText));
         return;
     }

@@ -1,6 +1,10 @@
 // penstand-drive runs Penstand from a file of steps (docs/penstand-drive.md).
 
+#include <optional>
+#include <string>
+
 #include "drive/driver.h"
+#include "script/scriptparts.h"
 #include "shell/run.h"
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
@@ -11,6 +15,11 @@
 #endif
 
 int main(int argc, char **argv) {
+    drive::SetMailLinesReader([](const std::string &script, std::string &lines) {
+        const std::optional<std::string> text = MailText(script);
+        if (text) lines = *text;
+        return text.has_value();
+    });
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
     drive::SetShotWriter(front::SaveScreenshot);
 #endif

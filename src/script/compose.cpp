@@ -9,12 +9,14 @@
 #include "script/scriptform.h"
 #include "shell/boxes.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 
 HWND hSend = 0, hSndEdit = 0, hSndTo = 0, hSndCC = 0, hSndSub = 0, hSndButtn = 0, hSndQuit = 0;
 
 namespace {
 
 constexpr const char *kClassName = "Send_Mail";
+constexpr const char *kUnsentMailQuestion = "A mail you have not sent will be lost: quit anyway?";
 
 enum : int {
     kSendId = 1001,
@@ -93,17 +95,33 @@ void Send(HWND hwnd) {
         ScriptWriteFailedBox(hwnd);
         return;
     }
+    std::string said =
+        reply ? "Reply to message " + std::to_string(number)
+              : std::string(mode == 'F' ? "Forward to " : "Mail to ") + AddressList(fields.to);
+    NoteMailSent(said + " put into the script");
     CloseSendWindow();
 }
 
 void Quit(HWND hwnd) {
     if (MessageBox(hwnd, "Are you sure you want to quit and lose your work?", "Alert",
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDCANCEL)
         return;
     CloseSendWindow();
 }
 
 }  // namespace
+
+bool ComposeHoldsText() {
+    if (!IsSend) return false;
+    for (HWND field : {hSndEdit, hSndTo, hSndCC, hSndSub})
+        if (SendMessage(field, WM_GETTEXTLENGTH, 0, 0) > 0) return true;
+    return false;
+}
+
+bool QuitLosingUnsentMail(HWND owner) {
+    return MessageBox(owner, kUnsentMailQuestion, "Alert",
+                      MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
 
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
     if (IsSend) return;

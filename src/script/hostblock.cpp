@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "mailbox/mimetext.h"
 #include "script/scriptform.h"
 
 namespace {
@@ -60,14 +61,85 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The message number at the start of `rest` ("12" or "12 ..."), or 0.
 int NumberAt(std::string_view rest) {
-    int n = 0;
+    long long n = 0;
     std::size_t i = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= 32767) {
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= INT32_MAX) {
         n = n * 10 + (rest[i] - '0');
         ++i;
     }
-    if (i == 0 || (i < rest.size() && rest[i] != ' ')) return 0;
-    return n;
+    if (i == 0 || n > INT32_MAX || (i < rest.size() && rest[i] != ' ')) return 0;
+    return static_cast<int>(n);
+}
+
+// A text for one comment line of the summary: control bytes as blanks,
+// at most kSummaryText bytes (cut before a UTF-8 sequence, not inside it).
+constexpr std::size_t kSummaryText = 72;
+std::string CommentText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u < 0x20 || u == 0x7f ? ' ' : c;
+    }
+    if (out.size() > kSummaryText) {
+        std::size_t cut = kSummaryText - 3;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
+        out.resize(cut);
+        out += "...";
+    }
+    return out;
+}
+
+// "message N (SENDER DATE SUBJECT)" as the copy's list shows it, blanks
+// run together.
+std::string MessageWords(int n, const std::vector<mailmeta> &meta) {
+    std::string words = "message " + std::to_string(n);
+    if (n <= 0 || static_cast<std::size_t>(n) >= meta.size()) return words;
+    const mailmeta &m = meta[static_cast<std::size_t>(n)];
+    std::string listed;
+    if (m.listMade) {
+        listed = m.listText;
+    } else {
+        const std::string_view raw = m.listText;
+        const std::size_t fromEnd = std::min<std::size_t>(m.rawFrom, raw.size());
+        const std::size_t subjectAt = std::min<std::size_t>(fromEnd + m.rawDate, raw.size());
+        listed =
+            mimetext::ListText(raw.substr(0, fromEnd), raw.substr(fromEnd, subjectAt - fromEnd),
+                               raw.substr(subjectAt), kSummaryText);
+    }
+    std::string text;
+    for (char c : CommentText(listed)) {
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text.empty() ? words : words + " (" + text + ")";
+}
+
+// Comment lines naming numbers as runs ("1-3, 7, 9-10"), each line short,
+// kSummaryRunLines of them at most, then how many numbers are left.
+constexpr std::size_t kSummaryRunLines = 20;
+void AddRuns(std::vector<std::string> &out, const std::string &what,
+             const std::vector<int> &numbers) {
+    if (numbers.empty()) return;
+    out.push_back("#   " + what + ":");
+    std::string line;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        std::string run = std::to_string(numbers[i]);
+        if (j > i) run += "-" + std::to_string(numbers[j]);
+        if (line.size() + run.size() > kSummaryText) {
+            if (++lines == kSummaryRunLines) {
+                out.push_back("#     and " + std::to_string(numbers.size() - i) + " more");
+                return;
+            }
+            out.push_back("#     " + line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + run;
+        i = j + 1;
+    }
+    out.push_back("#     " + line);
 }
 
 void ReplaceAll(std::string &s, std::string_view what, std::string_view with) {
@@ -176,13 +248,22 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         }
         return id;
     };
-    // The messages of the copy by "From " line and Message-ID.
+    // The messages of the copy by "From " line and Message-ID, and how many
+    // have each "From " line: for the lines and pairs of the work's messages
+    // only, so that a copy of a million messages costs a look-up each.
     std::unordered_map<std::string, std::vector<std::size_t>> byPair;
     auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
     std::unordered_map<std::string_view, int> byFrom;
+    for (int n : numbers) {
+        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
+        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+    }
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        byPair[pairOf(n)].push_back(n);
-        ++byFrom[fromOf(n)];
+        const auto from = byFrom.find(fromOf(n));
+        if (from == byFrom.end()) continue;
+        ++from->second;
+        const auto pair = byPair.find(pairOf(n));
+        if (pair != byPair.end()) pair->second.push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
@@ -327,6 +408,59 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
     return out;
 }
 
+std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDoc,
+                                     const std::vector<mailmeta> &meta) {
+    std::vector<std::string> out = {"# The work of this script, as Penstand wrote it:"};
+    std::vector<int> read, deleted;
+    std::size_t more = 0;
+    auto item = [&](const std::string &text) {
+        if (out.size() <= kSummaryItems) {
+            out.push_back("#   " + text);
+        } else {
+            ++more;
+        }
+    };
+    for (std::size_t i = 0; i < hereDoc.size(); ++i) {
+        const std::string_view line = hereDoc[i];
+        if (line.starts_with("mail ") || line.starts_with("r ") || line.starts_with("R ")) {
+            std::string text;
+            if (line[0] == 'm') {
+                text = "a mail to " + CommentText(line.substr(5));
+                std::string subject, cc;
+                for (std::size_t j = i + 1; j < hereDoc.size() && hereDoc[j] != "~."; ++j) {
+                    if (hereDoc[j].starts_with("~s ")) subject = CommentText(hereDoc[j].substr(3));
+                    if (hereDoc[j].starts_with("~c ")) cc = CommentText(hereDoc[j].substr(3));
+                }
+                if (!cc.empty()) text += ", cc " + cc;
+                text += ", subject \"" + subject + "\"";
+            } else {
+                text =
+                    std::string(line[0] == 'r' ? "a reply to the sender of "
+                                               : "a reply to the sender and every recipient of ") +
+                    MessageWords(NumberAt(line.substr(2)), meta);
+            }
+            item(text);
+            while (i + 1 < hereDoc.size() && hereDoc[i] != "~.") ++i;
+        } else if (line.starts_with("d ")) {
+            deleted.push_back(NumberAt(line.substr(2)));
+        } else if (line.starts_with("s ")) {
+            const int n = NumberAt(line.substr(2));
+            const std::size_t at = line.find(' ', 2);
+            item("save " + MessageWords(n, meta) + " into " +
+                 CommentText(at == std::string_view::npos ? "" : line.substr(at + 1)));
+        } else if (const int n = NumberAt(line); n > 0) {
+            read.push_back(n);
+        }
+    }
+    if (more > 0)
+        out.push_back("#   and " + std::to_string(more) + " more mails, replies and saves");
+    AddRuns(out, "mark read, messages", read);
+    AddRuns(out, "delete, messages", deleted);
+    if (out.size() == 1) out.push_back("#   nothing: no mail, and no message is acted on");
+    out.push_back("# The numbers are the copy's; the check below finds each message on the host.");
+    return out;
+}
+
 std::optional<std::string> AddHostBlock(std::string_view finished,
                                         const std::vector<mailmeta> &meta, std::string_view id,
                                         const std::function<std::string(int)> &headersOf,
@@ -368,13 +502,18 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     // The data's first line: the template's lines before it, the here-
     // document's lines in place of its own.
     const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
-    const std::string dataLine =
-        std::to_string(static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size());
+    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
+    const std::string dataLine = std::to_string(
+        static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {
         out += line;
         out += '\n';
     };
-    for (std::string_view line : templateLines) {
+    for (std::size_t i = 0; i < templateLines.size(); ++i) {
+        const std::string_view line = templateLines[i];
+        if (i == 1) {
+            for (const std::string &l : summary) add(l);
+        }
         if (line == "@DATA@") {
             for (const std::string &d : place) add(d);
             add("W");

@@ -22,8 +22,25 @@
 
 #include "mailbox/mailbox.h"
 
-// The script as the C shell reads it, with its placeholders (see
-// hosttemplate.cpp).
+// The output script as the host's C shell reads it once it is finished, with
+// the placeholders that AddHostBlock fills in:
+//   @ID@                    the script's own name in the run record
+//   @AWK@   @MAIL@          closing words of the helper program and of the
+//                           mail here-document
+//   @NAMED@                 how many messages the work names
+//   @DATALINE@              the line of this file where its data begin
+//   a line @HEREDOC@        the mail here-document's lines
+//   a line @DATA@           the data (see below)
+// The build joins it from src/script/host: the C-shell frame quill.csh and
+// the helper program helper.awk, which takes the place of the frame's line
+// "@HELPER@" (tools/hostgen.cpp checks both).
+// Nothing taken from a mailbox or from a mail is put into a C shell word:
+// identities are data after the script's last command, which only awk
+// reads, the mail lines go into the here-document, and the shell sees only
+// what awk prints, which is words of its own.
+// Helper files live in a folder that mktemp makes (mode 700) and that the
+// script removes at its end and on an interrupt. Commands are written with
+// a leading backslash where a user's alias could change them.
 extern const char *const kHostTemplate;
 
 // A value longer than this is written, and compared on the host, as its
@@ -97,6 +114,8 @@ public:
 
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
+    // Makes room for this many "From " lines.
+    void Reserve(std::size_t fromLines) { froms_.reserve(fromLines); }
 
     long long Size() const { return lineStart_ + lineLength_; }
     long long Lines() const { return lines_; }
@@ -137,6 +156,17 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
                                    const std::vector<int> &alike,
                                    const std::vector<mailmeta> &meta);
 
+// What the work does, for the comment lines that follow the script's first
+// line, so that the user can read it before running it: each mail (its To,
+// CC and Subject), each reply (to whom, and the message by its number,
+// sender and subject) and each save (the message and the folder), in the
+// here-document's order, kSummaryItems of them at most; then the messages
+// read and deleted as runs of numbers. Every line begins with "#", holds no
+// control byte and is short.
+constexpr std::size_t kSummaryItems = 200;
+std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDoc,
+                                     const std::vector<mailmeta> &meta);
+
 // The script to run on the host, made from the finished script (LF line
 // ends, the mail here-document's closing word settled): the host block with
 // the script's here-document lines and `id` (letters, digits and "-"), its
@@ -144,7 +174,8 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
 // data, which only the helper program reads: PlaceData where the work names
 // a message, `copyOf` gives the copy and they can be made, a line "W", and
 // the identity data; and "echo Done" again last, as every finished script
-// ends. Empty when `finished` is not such a script or `id` is
+// ends; the WorkSummary follows its first line. Empty when `finished` is
+// not such a script or `id` is
 // not such a name.
 std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,

@@ -9,7 +9,10 @@
 #include "script/script.h"
 #include "shell/boxes.h"
 #include "shell/commands.h"
+#include "shell/help.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 #include "win/frontend.h"
 
 namespace {
@@ -45,11 +48,13 @@ LRESULT OnCreate(HWND hWnd) {
     if (crt::FILE *fp = crt::fopen(kSetupFile, "r")) {
         crt::fclose(fp);
     } else if (!CreateDefaultSetupFile()) {
-        NoFileBox(hWnd, "Can not open the quill.sup file");
+        NoFileBox(hWnd, kCannotOpenSetup);
     } else {
         NoFile = 1;
     }
 
+    // The list's default height leaves room for the status line.
+    StatusHgt = kStatusLineHeight;
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
@@ -62,6 +67,7 @@ LRESULT OnCreate(HWND hWnd) {
                             LB_left, LB_top, LB_right, LB_bottom, hWnd,
                             static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
     ShowWindow(hListBox, SW_SHOW);
+    CreateStatusLine(hWnd);
 
     hMemFoldr = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderSlot);
     folders = static_cast<char *>(GlobalLock(hMemFoldr));
@@ -84,29 +90,38 @@ LRESULT OnCreate(HWND hWnd) {
 
     Rescan(hWnd, "Can not open your mail file, execute the setup");
 
-    GlobalUnlock(hMemInfo);
+    // (Done, from a box of the scan, may have freed the index already.)
+    if (minfo) GlobalUnlock(hMemInfo);
     return 0;
 }
 
-// Closing the main window without Done. Marks not yet written would be
-// lost, so the user is asked first; the mail already sent stays in the
-// script, which is finished with it and no action lines, so that the host
-// sends that mail and acts on no message. When the script cannot be
-// finished the program keeps running (the box said so).
+// Closing the main window without Done. Marks not yet written and a mail
+// still being written would be lost, so the user is asked first (Cancel
+// keeps everything); the mail already sent stays in the script, which is
+// finished with it and no action lines, so that the host sends that mail
+// and acts on no message. When the script cannot be finished the program
+// keeps running (the box said so).
 void OnClose(HWND hWnd) {
-    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan()) &&
-        MessageBox(hWnd,
-                   "Quit without Done? Your marks will be lost; the mail you sent stays in the "
-                   "output file",
-                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    const bool unsent = ComposeHoldsText();
+    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan())) {
+        const char *text =
+            unsent ? "Quit without Done? The mail you have not sent and your marks will be lost; "
+                     "the mail you sent stays in the output file"
+                   : "Quit without Done? Your marks will be lost; the mail you sent stays in the "
+                     "output file";
+        if (MessageBox(hWnd, text, "Alert", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+            return;
+    } else if (unsent && !QuitLosingUnsentMail(hWnd)) {
         return;
+    }
     if (ScriptHoldsMail() && !FinishOutPutFileWithoutActions()) return;
     DestroyWindow(hWnd);
 }
 
 void OnDestroy() {
     // A script that could not be finished is left as written: it does
-    // nothing on the host.
+    // nothing on the host. One that holds no mail says it holds no work.
+    if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();
     if (ofp) {
         crt::fclose(ofp);
         ofp = nullptr;
@@ -145,6 +160,9 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_DISPLAYCHANGE:
             FollowScreen(LOWORD(lParam), HIWORD(lParam));
             return 0;
+        case WM_SIZE:
+            PlaceStatusLine(hWnd);
+            return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);
 }
@@ -175,12 +193,8 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCm
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
-        // F2 switches the reader's view, from the list as from the reader.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && IsRead &&
-            (msg.hwnd == hListBox || msg.hwnd == hRd || GetParent(msg.hwnd) == hRd)) {
-            SwitchReaderView();
-            continue;
-        }
+        // The program's keys (shell/keys.cpp) before the windows' own.
+        if (HelpKey(msg) || KeyCommand(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

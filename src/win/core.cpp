@@ -344,6 +344,19 @@ BOOL DestroyWindow(HWND h) {
         if (W(owner) && W(owner)->visible) next = owner;
         for (HWND t : g_top)
             if (!next && W(t)->visible && !W(t)->destroying) next = t;
+        // A window that a modal dialog disabled passes the activation on to
+        // that dialog (a compose window closed while a dialog of the main
+        // window is open), so that the keys reach something that takes them.
+        if (next && !IsWindowEnabled(next)) {
+            for (HWND t : g_top) {
+                Wnd *tw = W(t);
+                if (tw->visible && !tw->destroying && tw->isDialog && tw->owner == next &&
+                    IsWindowEnabled(t)) {
+                    next = t;
+                    break;
+                }
+            }
+        }
         if (next) ActivateWindow(next);
     }
     return TRUE;

@@ -92,9 +92,10 @@ bool RunModal(HWND dlg, HWND owner);
 // Turns one of the front end's events into messages and window changes.
 void HandleEvent(const InputEvent &ev);
 void ResetInputForTests();
-// The children of a top-level window that Tab visits, in the order they
-// stand on the screen: top to bottom, then left to right. Buttons count
-// unless fieldsOnly; other controls need WS_TABSTOP.
+// The children of a top-level window that Tab visits: the fields, then the
+// buttons, each in the order they stand on the screen (top to bottom, then
+// left to right). Buttons count unless fieldsOnly; other controls need
+// WS_TABSTOP.
 std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly);
 // Moves or sizes a window with the arrow keys until Enter (or Escape, which
 // puts it back), as the system menu's Move and Size do.

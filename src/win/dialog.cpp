@@ -291,17 +291,23 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                      static_cast<HMENU>(kBoxTextId), 0, nullptr);
     int by = 16 + bodyH + 16;
     int bx = (clientW - buttonsW) / 2;
-    HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                           bx, by, 80, 26, box, static_cast<HMENU>(IDOK), 0, nullptr);
+    // MB_DEFBUTTON2 makes Cancel the default, and gives it the focus, so that
+    // Enter or a blank typed on keeps what the box asks about.
+    bool cancelFirst = cancel && (flags & MB_DEFBUTTON2) != 0;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    HWND ok =
+        CreateWindow("BUTTON", "OK", button | (cancelFirst ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), bx,
+                     by, 80, 26, box, static_cast<HMENU>(IDOK), 0, nullptr);
+    HWND no = 0;
     if (cancel)
-        CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                     bx + 96, by, 80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
+        no = CreateWindow("BUTTON", "Cancel",
+                          button | (cancelFirst ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), bx + 96, by,
+                          80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
     w->dlgproc = MessageBoxProc;
-    SetFocus(ok);
-    if (FrontEnd *fe = GetFrontEnd())
-        fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
+    SetFocus(cancelFirst ? no : ok);
+    if (fe) fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
     int answer = FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
-    if (FrontEnd *fe = GetFrontEnd()) fe->MessageBoxClosed(box);
+    if (fe) fe->MessageBoxClosed(box);
     return answer;
 }
 

@@ -60,6 +60,14 @@ public:
     // come: the layer then ends the program (modal loops return, the main
     // loop receives WM_QUIT).
     virtual bool NextEvent(InputEvent &ev) = 0;
+    // Shows the screen as it stands and gives the next input event where
+    // one is there already, without waiting; false when there is none. A
+    // long piece of work calls it (through PeekMessage) to show its
+    // progress and to see a key that stops it.
+    virtual bool PollEvent(InputEvent &ev) {
+        (void)ev;
+        return false;
+    }
     // The width in pixels that the screen's painter gives a label's text
     // (Painter::LabelWidth), for laying dialogs out.
     virtual int LabelWidth(std::string_view bytes) { return CellsWidth(bytes); }

@@ -218,9 +218,9 @@ bool TrackKey(const InputEvent &ev) {
 }
 
 // Tab and Shift+Tab in a window that is not a dialog move the focus among
-// its fields and buttons in the order they stand on the screen, so that
-// every window can be worked with the keyboard alone. A control that asks
-// for Tab (DLGC_WANTTAB) keeps it.
+// its fields and then its buttons, each in the order they stand on the
+// screen, so that every window can be worked with the keyboard alone. A
+// control that asks for Tab (DLGC_WANTTAB) keeps it.
 bool WindowTab(HWND focus, bool back) {
     HWND top = TopLevelOf(focus);
     Wnd *tw = W(top);
@@ -491,6 +491,10 @@ std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
         return W(a.second)->rc.left < W(b.second)->rc.left;
     });
     for (size_t i = 0; i < rows.size(); ++i) stops[i] = rows[i].second;
+    // The fields come before the buttons, so that Tab goes through what is
+    // typed into before it reaches a button that a blank would press.
+    std::stable_partition(stops.begin(), stops.end(),
+                          [](HWND c) { return W(c)->className != "BUTTON"; });
     return stops;
 }
 

@@ -58,10 +58,32 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
 
 // Menu texts are set in the screen's labels' font, measured as its front
 // end measures them, so that painting and hit-testing agree.
-int TextWidth(const std::string &text) {
+int TextWidth(std::string_view text) {
     std::string shown = WithoutMnemonics(text);
     FrontEnd *fe = GetFrontEnd();
     return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
+}
+
+// An item's text is its label and, after a tab, the key that chooses it
+// without the menu ("&Delete\tDel"), shown at the popup's right edge.
+std::string_view ItemLabel(const std::string &text) {
+    return std::string_view(text).substr(0, text.find('\t'));
+}
+
+std::string_view ItemKey(const std::string &text) {
+    size_t tab = text.find('\t');
+    return tab == std::string::npos ? std::string_view() : std::string_view(text).substr(tab + 1);
+}
+
+// The width of a popup's items: the longest label, and where any item
+// shows a key, two cells and the longest key.
+int PopupTextWidth(const std::vector<res::MenuItem> &items) {
+    int label = 0, key = 0;
+    for (const auto &it : items) {
+        label = std::max(label, TextWidth(ItemLabel(it.text)));
+        key = std::max(key, TextWidth(ItemKey(it.text)));
+    }
+    return key > 0 ? label + 2 * kCharWidth + key : label;
 }
 
 // The room beside each entry's text in the bar: a character on either
@@ -116,21 +138,20 @@ RECT PopupAt(int left, int top, int widest, int count) {
 RECT PopupRect() {
     if (g_state.sys) {
         RECT cap = CaptionRect(g_state.owner);
-        int w = 0;
-        for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
-        return PopupAt(cap.left, cap.bottom, w, static_cast<int>(SystemMenu().items.size()));
+        return PopupAt(cap.left, cap.bottom, PopupTextWidth(SystemMenu().items),
+                       static_cast<int>(SystemMenu().items.size()));
     }
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
         return RECT{0, 0, 0, 0};
     const res::MenuItem &b = (*items)[static_cast<size_t>(g_state.bar)];
-    int w = 0;
-    for (const auto &it : b.items) w = std::max(w, TextWidth(it.text));
+    int w = PopupTextWidth(b.items);
     RECT bi = BarItemRect(g_state.owner, g_state.bar);
     return PopupAt(bi.left, bi.bottom, w, static_cast<int>(b.items.size()));
 }
 
-char Mnemonic(const std::string &text) {
+char Mnemonic(const std::string &item) {
+    std::string_view text = ItemLabel(item);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '&') {
             if (text[i + 1] == '&') {
@@ -446,7 +467,7 @@ bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
             return true;
         }
         for (const auto &it : b.items)
-            if (WithoutMnemonics(it.text) == name) {
+            if (WithoutMnemonics(ItemLabel(it.text)) == name) {
                 id = it.id;
                 return true;
             }
@@ -492,8 +513,12 @@ void PaintMenuPopup(Painter &p) {
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
         if (it.checked) p.Label(CheckLeft(r), ir.top, "\u221A", fg, bg, r, r);
-        p.MnemonicLabel(CheckLeft(r) + kCharWidth, ir.top, WithoutMnemonics(it.text),
-                        MnemonicAt(it.text), fg, bg, r, r);
+        const std::string_view label = ItemLabel(it.text);
+        p.MnemonicLabel(CheckLeft(r) + kCharWidth, ir.top, WithoutMnemonics(label),
+                        MnemonicAt(label), fg, bg, r, r);
+        std::string_view key = ItemKey(it.text);
+        if (!key.empty())
+            p.Label(ir.right - kCharWidth - TextWidth(key), ir.top, key, fg, bg, r, r);
     }
 }
 

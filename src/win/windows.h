@@ -212,7 +212,7 @@ struct WNDCLASS {
 #define LB_SETTOPINDEX (WM_USER + 24)
 // This layer's own: the number of whole lines the list shows, as the screen
 // showed them at its last paint.
-#define LB_GETLINESSHOWN (WM_USER + 52)
+#define LB_GETLINESSHOWN (WM_USER + 54)
 // This layer's own: a line given by a key (lParam) in place of its text,
 // inserted as LB_INSERTSTRING inserts (before wParam; -1: at the end); its
 // text is made when it is first needed (shown, fetched or compared), by the
@@ -221,12 +221,22 @@ struct WNDCLASS {
 // This layer's own: lParam is the ListKeySource that makes the texts of the
 // lines inserted by their keys.
 #define LB_SETKEYSOURCE (WM_USER + 51)
+// This layer's own: reverses the order of all lines, in time linear in
+// their number; lines keep their keys and texts, and no line is selected.
+#define LB_REVERSE (WM_USER + 52)
+// This layer's own: lParam is a ListKeyMap; every line inserted by its key
+// takes the key the map gives for its key, and its text is made again from
+// it when it is next needed. Order and selection stay.
+#define LB_MAPKEYS (WM_USER + 53)
+// A line's key: 64 bits, as LB_INSERTKEY's lParam carries them.
+typedef std::uint64_t ListKey;
 // Writes the text of the line of key into out (max bytes, 1,024), without a
 // zero byte; returns its length.
-typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
+typedef std::size_t (*ListKeySource)(ListKey key, char *out, std::size_t max);
+typedef ListKey (*ListKeyMap)(ListKey key);
 // This layer's own: lParam is a ListEmphasis that says which lines the list
 // draws in bold (a terminal: bright); 0 for none.
-#define LB_SETEMPHASIS (WM_USER + 53)
+#define LB_SETEMPHASIS (WM_USER + 55)
 typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define LB_OKAY 0
 #define LB_ERR (-1)
@@ -349,6 +359,8 @@ typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030
 #define MB_ICONASTERISK 0x0040
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
 #define MB_TYPEMASK 0x000F
 #define MB_ICONMASK 0x00F0
 
@@ -410,6 +422,7 @@ typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
 #define VK_F6 0x75
 #define VK_F10 0x79
@@ -510,13 +523,14 @@ int MessageBox(HWND hwndOwner, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle);
 
 // A block's address stays the same for its whole life, also while it grows:
 // the address space is reserved when the block is allocated and committed as
-// the block grows. A block has no 64 KB limit.
-HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc);
-HGLOBAL GlobalReAlloc(HGLOBAL hglb, DWORD cbNewSize, UINT fuAlloc);
+// the block grows. A block has no 64 KB limit: its size, as in Win32, is
+// as wide as an address, so that a block may hold more than 4 GB.
+HGLOBAL GlobalAlloc(UINT fuAlloc, std::size_t cbAlloc);
+HGLOBAL GlobalReAlloc(HGLOBAL hglb, std::size_t cbNewSize, UINT fuAlloc);
 void *GlobalLock(HGLOBAL hglb);
 BOOL GlobalUnlock(HGLOBAL hglb);
 HGLOBAL GlobalFree(HGLOBAL hglb);
-DWORD GlobalSize(HGLOBAL hglb);
+std::size_t GlobalSize(HGLOBAL hglb);
 
 // ---------------------------------------------- resources and miscellany
 

@@ -48,12 +48,12 @@ protected:
         WinOffset = 21;
     }
     // A setup file of the given layout lines after the first three.
-    void Setup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
+    void WriteSetup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
 };
 
 // The defaults on terminals of 80 x 24, 100 x 32, 120 x 40 and 60 x 15 cells
 // and on desktops: the main window fills the screen and the list its client
-// area; the reader leaves five lines of the list above it, or stands beside
+// area above the status line; the reader leaves five lines of the list above it, or stands beside
 // it on a wide screen; the compose body has room to write in; nothing lies
 // off the screen or outside its window.
 TEST_F(Layout_, DefaultsFollowTheScreen) {
@@ -68,7 +68,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37}));
+        // The list leaves the status line free below it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - StatusHgt}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -102,7 +103,8 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
     ExpectLayout(k640);
 }
 
-// A status line at the bottom of the main window is left free by the list.
+// The status line at the bottom of the main window is left free by the
+// list, whatever its height.
 TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
@@ -118,7 +120,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 
     std::string placeholders;
     for (int i = 0; i < 12; ++i) placeholders += "^X\n";
-    Setup(placeholders);
+    WriteSetup(placeholders);
     MN_left = 99;
     GetWinConfigs();
     ExpectLayout(k640);
@@ -127,7 +129,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 // The sections as a program would save them, read back with the frame
 // corrections: controls relative to their window's client area.
 TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
-    Setup(
+    WriteSetup(
         "^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"
         "^Send:\nMain 100 50 500 400\nEdit 110 190 490 380\nTo 219 88 409 118\n"
         "CC 219 158 409 188\nSubject 259 123 409 153\n"
@@ -138,10 +140,10 @@ TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
                   {10, 200, 600, 250},
                   {-1, 9, 590, 200},  // 12 - 13, 230 - 221
                   {100, 50, 400, 350},
-                  {6, 119, 380, 190},
-                  {115, 17, 190, 30},  // 219 - 100 - 4, 88 - 50 - 21
-                  {115, 87, 190, 30},
-                  {155, 52, 150, 30}});
+                  {7, 119, 380, 190},
+                  {116, 17, 190, 30},  // 219 - 100 - 3, 88 - 50 - 21
+                  {116, 87, 190, 30},
+                  {156, 52, 150, 30}});
 }
 
 TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
@@ -162,7 +164,7 @@ TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
 }
 
 TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
-    Setup(
+    WriteSetup(
         "^Read:\nMain 10 200 610 450\nEdit 12 230 602 430\n"
         "^Read:\nMain 20 100 420 400\nEdit 25 130 415 390\n");
     GetWinConfigs();
@@ -211,11 +213,11 @@ TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
          lb,
          rd,
          {100, 50, 320, 240},
-         {6, 119, 24, 16}},
+         {7, 119, 24, 16}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         const std::string before = Read(kSetupFile);
         GetWinConfigs();
         Layout got = Current();
@@ -240,7 +242,7 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     listBad.lb = {0, -3, 497, 366};
     Layout cut = k640;
     cut.sd = {100, 50, 400, 350};
-    cut.se = {6, 119, 380, 190};
+    cut.se = {7, 119, 380, 190};
     cut.st = {115, 10, 282, 30};
     cut.sc = {115, 80, 282, 30};
     cut.ss = {155, 45, 242, 30};
@@ -261,21 +263,54 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         GetWinConfigs();
         ExpectLayout(c.want);
     }
 }
 
-TEST_F(Layout_, OnlyTheFirstThreeLinesAreSkipped) {
-    // A file cut before its layout, and one whose third line is a section
-    // header: neither is taken as layout.
-    Write(kSetupFile, Crlf("MAILFILE: m OUTPATH: o\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
-    Write(kSetupFile, Crlf("x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
+TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
+    Layout mainAt = k640;
+    mainAt.mn = {30, 40, 500, 400};
+    mainAt.lb = {7, 23, 300, 200};
+    struct Case {
+        const char *name;
+        std::string file;
+        Layout want;
+    };
+    const Case cases[] = {
+        {"cut before its layout", "MAILFILE: m OUTPATH: o\n", k640},
+        // A file that lacks a line before its layout still has its section.
+        {"a line missing", "x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n", mainAt},
+        // A line whose second character is M is no header; nor is a first
+        // line longer than one read would take.
+        {"stray line", kHead + "xMain 1 2 3 4\nList 5 6 7 8\n", k640},
+        {"long first line",
+         "MAILFILE: m OUTPATH: " + std::string(200, 'o') +
+             "\nFOLDER PATH: f\nSORT: 0\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         mainAt},
+        // A section cut short by the next header ends there; the window it
+        // gives is then made large enough for its fields, which are cut to it.
+        {"cut by a header",
+         kHead + "^Send:\nMain 1 2 3 4\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         [] {
+             Layout l = k640;
+             l.mn = {30, 40, 500, 400};
+             l.lb = {7, 23, 300, 200};
+             l.sd = {1, 2, 320, 240};
+             l.se = {5, 115, 312, 104};
+             l.st = {115, 10, 202, 30};
+             l.sc = {115, 80, 202, 30};
+             l.ss = {155, 45, 162, 30};
+             return l;
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(kSetupFile, Crlf(c.file));
+        GetWinConfigs();
+        ExpectLayout(c.want);
+    }
 }
 
 }  // namespace

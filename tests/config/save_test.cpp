@@ -103,7 +103,7 @@ TEST_F(SaveConfig_, ClosedWindowsKeepTheirSectionsAndTheLayoutIsReadBack) {
     // The earlier saved sections are now the layout of the closed windows.
     EXPECT_EQ(SD_left, 100);
     EXPECT_EQ(SD_right, 400);
-    EXPECT_EQ(ST_left, 115);
+    EXPECT_EQ(ST_left, 116);
     EXPECT_EQ(ST_top, 17);
     EXPECT_EQ(RD_top, 200);
     EXPECT_EQ(RE_left, -1);
@@ -126,7 +126,10 @@ TEST_F(SaveConfig_, OpenWindowsAreWrittenAndComeBackWhereTheyStand) {
               (std::vector<int>{-1, 9, 590, 200}));
     EXPECT_EQ((std::vector<int>{SD_left, SD_top, SD_right, SD_bottom}),
               (std::vector<int>{100, 50, 400, 350}));
-    EXPECT_EQ(ST_top, 10);
+    // So do the compose window's controls: read back, each is where it was
+    // created.
+    EXPECT_EQ((std::vector<int>{SE_left, SE_top, ST_left, ST_top, SC_left, SS_left}),
+              (std::vector<int>{5, 115, 115, 10, 115, 155}));
 }
 
 TEST_F(SaveConfig_, AShortSetupFileGetsItsFifteenLines) {

@@ -33,6 +33,7 @@ END
 HWND g_list = 0;
 int g_notes = 0;
 bool g_ignoreCancel = false;
+bool g_ownerlessBox = false;
 
 BOOL StubbornProc(HWND, UINT msg, WPARAM, LPARAM) {
     return msg == WM_COMMAND || msg == WM_INITDIALOG;
@@ -81,6 +82,9 @@ int TinyMain(win::FrontEnd &) {
     HWND h = CreateWindow("Tiny", "Tiny", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 1, nullptr);
     ShowWindow(h, SW_SHOW);
     SetFocus(g_list);
+    // A box with no owner leaves the main window enabled, as one shown while
+    // that window is still being created does.
+    if (g_ownerlessBox) MessageBox(0, "Starting", "Alert", MB_OK);
     if (g_ignoreCancel) {
         // A dialog that ignores Escape and Close: the driver must still end the run.
         win::res::Dialog d;
@@ -110,6 +114,7 @@ protected:
         win::res::Install(&g_set);
         g_notes = 0;
         g_ignoreCancel = false;
+        g_ownerlessBox = false;
         dir_ = std::filesystem::temp_directory_path() / ("drive-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();
@@ -222,6 +227,14 @@ TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {
     int rc = Drive("start\nexpect window \"Stuck\"\n", &out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("steps ran out"), std::string::npos) << out;
+}
+
+TEST_F(Driver, AMenuStepIsRefusedWhileAMessageBoxIsOpen) {
+    g_ownerlessBox = true;
+    std::string out;
+    EXPECT_EQ(Drive("start\nexpect box \"Alert\" \"Starting\"\nmenu Quit\n", &out), 1);
+    EXPECT_NE(out.find(":3: failed: menu Quit"), std::string::npos) << out;
+    EXPECT_NE(out.find("a message box is open"), std::string::npos) << out;
 }
 
 TEST_F(Driver, ActionsAfterTheEndFail) {

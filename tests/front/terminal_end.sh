@@ -5,10 +5,8 @@
 # no action line. Usage: terminal_end.sh PENSTAND. Exits 77 without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal end test"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
 export LC_ALL=C.UTF-8
 top=$(mktemp -d)
 sock="penstand-end-$$"

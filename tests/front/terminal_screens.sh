@@ -8,11 +8,9 @@
 # python3.
 set -u
 penstand=$1
+. "$(dirname "$0")/../support/skip.sh"
 for tool in tmux python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed; skipping the terminal screens test"
-        exit 77
-    fi
+    command -v "$tool" >/dev/null 2>&1 || skip_test "$tool is not installed"
 done
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
@@ -150,8 +148,8 @@ for geometry in 80x24 100x32; do
     check_window "Alert" "Enter a folder name"
     keys Enter
     wait_gone "Enter a folder name"
-    # The focus is back on OK: Tab goes to Cancel.
-    keys Tab Enter
+    # The focus is back in the name field: Tab goes to OK, then Cancel.
+    keys Tab Tab Enter
     wait_for "You are canceling, no file folder accepted?"
     check_window "Canceling" "You are canceling, no file folder accepted?"
     keys Enter
@@ -162,8 +160,8 @@ for geometry in 80x24 100x32; do
     wait_for "Folder Files"
     check_window "Folder Files" "Add" "Remove" "Done" "home" "work"
     one_row_buttons
-    # From Add, the first stop, Tab goes to Remove, then to Done.
-    keys Tab Tab Enter
+    # From the name field, the first stop, Tab goes to Add, Remove, Done.
+    keys Tab Tab Tab Enter
     wait_gone "Folder Files"
 done
 

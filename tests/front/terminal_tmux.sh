@@ -6,10 +6,8 @@
 # Usage: terminal_tmux.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal test"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
 sock="penstand-test-$$"
@@ -152,11 +150,14 @@ wait_for "Minimize"
 T send-keys Escape
 wait_gone "Minimize"
 
-# F10 goes to the menu bar; Left from its first item wraps to Done.
+# F10 goes to the menu bar; Left from its first item wraps to Help, and
+# two more to Done.
 T send-keys F10
 sleep 0.3
-T send-keys Left
-sleep 0.3
+for k in 1 2 3; do
+    T send-keys Left
+    sleep 0.3
+done
 screen=$(T capture-pane -p)
 T send-keys Enter
 n=0

@@ -5,11 +5,10 @@
 # starts Xvfb at 1024x768 (or at $XVFB_SCREEN, WxHxDEPTH) with DISPLAY set
 # to it.
 
+. "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
-        exit 77
-    fi
+    command -v "$tool" >/dev/null ||
+        skip_test "$tool is not installed (Debian's xvfb and xdotool packages)"
 done
 
 dir=$(mktemp -d)

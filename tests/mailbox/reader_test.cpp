@@ -1,11 +1,15 @@
 // The reader's raw text: from the message's "Date:" line to where the next
 // message begins, with CR LF line ends; and its decoded view.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
 
 #include "config/config.h"
 #include "fixture.h"
+#include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
 #include "win/crt.h"
 
@@ -290,6 +294,37 @@ TEST(QuotedForReply, QuotesEachLineOnce) {
         {"a\nb\r\n", "> a\nb\r\n"},
     };
     for (const auto &c : cases) EXPECT_EQ(QuotedForReply(c.text), c.quoted) << c.text;
+}
+
+// Whether the mail file still holds what the scan read, once it was
+// written to since: each rewrite is given a later time, as a clock would.
+TEST_F(MailboxTest, ARewriteOfTheSameSizeIsNoticed) {
+    const std::string mbox =
+        "From a@x.org Mon Jan  3 10:00:00 1994\nDate: one\n\nfirst\n\n"
+        "From b@x.org Tue Jan  4 10:00:00 1994\nDate: two\n\nsecond\n";
+    struct Case {
+        const char *what;
+        std::string now;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"only its time", mbox, false},
+        {"mail added", mbox + "\nFrom c@x.org Wed Jan  5 10:00:00 1994\nDate: 3\n\nthird\n", false},
+        {"a body rewritten, every size kept",
+         std::string(mbox).replace(mbox.find("second"), 6, "SECOND"), true},
+        {"a header rewritten", std::string(mbox).replace(mbox.find("one"), 3, "uno"), true},
+    };
+    int later = 0;
+    for (const Case &c : cases) {
+        ASSERT_GT(Scan(mbox), 0);
+        NoteMailFileScanned();
+        EXPECT_FALSE(MailFileChanged(2)) << c.what;
+        Write("mbox", c.now);
+        timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++later, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, "mbox", times, 0), 0);
+        EXPECT_EQ(MailFileChanged(2), c.changed) << c.what;
+        EXPECT_EQ(MailFileChanged(1), c.changed) << c.what;
+    }
 }
 
 }  // namespace

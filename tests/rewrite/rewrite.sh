@@ -12,6 +12,7 @@
 set -u
 drive=$1
 fault=$2
+. "$(dirname "$0")/../support/skip.sh"
 top=$(mktemp -d "${TMPDIR:-/tmp}/penstand-rewrite.XXXXXX")
 mounts=""
 cleanup() {
@@ -257,7 +258,7 @@ expect window \"Penstand - inbox\"" && cmp -s "$top/fullout/out/quill.out" "$top
       { [ $failed = 1 ] || { echo "FAIL an output folder that fills up: the script changed"; failed=1; }; }
   fi
 else
-  echo "skip the full file systems: tmpfs cannot be mounted here"
+  skip_part "the full file systems" "tmpfs cannot be mounted here"
 fi
 
 fixture "$top/limit"

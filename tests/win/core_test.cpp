@@ -470,9 +470,9 @@ TEST_F(Core, ResizedScreenBringsEveryWindowBackOntoIt) {
     }
 }
 
-// Tab in a window follows the screen: controls whose tops lie within half a
-// line stand in one row, read from the left, whatever order they were made
-// in.
+// Tab in a window goes through the fields, then the buttons, each as they
+// stand on the screen: controls whose tops lie within half a line stand in
+// one row, read from the left, whatever order they were made in.
 TEST_F(Core, TabFollowsTheOrderOnTheScreen) {
     HWND main = MakeMain();
     HWND w = CreateWindow("Tiny", "compose", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 400, 300,
@@ -488,7 +488,7 @@ TEST_F(Core, TabFollowsTheOrderOnTheScreen) {
                              static_cast<HMENU>(4), 1, nullptr);
     HWND send = CreateWindow("BUTTON", "Send", WS_CHILD | WS_VISIBLE, 5, 10, 70, 25, w,
                              static_cast<HMENU>(5), 1, nullptr);
-    EXPECT_EQ(win::ScreenTabStops(w, false), (std::vector<HWND>{send, to, quit, subject, body}));
+    EXPECT_EQ(win::ScreenTabStops(w, false), (std::vector<HWND>{to, subject, body, send, quit}));
     EXPECT_EQ(win::ScreenTabStops(w, true), (std::vector<HWND>{to, subject, body}));
 }
 

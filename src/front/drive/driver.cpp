@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend.h"
@@ -30,6 +33,7 @@ namespace drive {
 namespace {
 
 ShotWriter g_shot;
+MailLinesReader g_mailLines;
 CellsRenderer g_cells;
 CellsRenderer g_marks;
 
@@ -213,6 +217,7 @@ const Verb kVerbs[] = {
     {"click", true, "n", nullptr, "click takes an ID"},
     {"clickat", true, "nn", nullptr, "clickat takes an X and a Y"},
     {"pick", true, "nt", nullptr, "pick takes an ID and a TEXT"},
+    {"doublepick", true, "nt", nullptr, "doublepick takes an ID and a TEXT"},
     {"answer", true, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
      "answer takes OK or Cancel"},
@@ -295,9 +300,12 @@ std::string ClassOf(HWND h) {
     return buf;
 }
 
+// A combo box's edit field and list are parts of it, not controls of their
+// own: their ids are not looked at.
 HWND FindDescendant(HWND parent, int id) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+        if (ClassOf(c) == "COMBOBOX") continue;
         if (HWND d = FindDescendant(c, id)) return d;
     }
     return 0;
@@ -362,34 +370,6 @@ bool ReadFile(const std::string &path, std::string &bytes) {
     ss << in.rdbuf();
     bytes = ss.str();
     return true;
-}
-
-// The lines of a finished output script that its mail program reads: those
-// after the line that starts the mail here-document ("<<'WORD'", and at
-// its end "> mail_log" as the script is written, or as the host block has
-// it, the here-document going to its helper file "heredoc"), up to the
-// closing line 'WORD', each with its line feed.
-bool MailHereDocument(const std::string &script, std::string &lines) {
-    size_t at = 0;
-    std::string word;
-    while (at < script.size()) {
-        size_t end = script.find('\n', at);
-        if (end == std::string::npos) end = script.size();
-        std::string line = script.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) {
-            size_t q = line.find("<<'");
-            if (q != std::string::npos &&
-                (line.ends_with("> mail_log") || line.starts_with("cat > \"$qtmp/heredoc\" <<'"))) {
-                size_t close = line.find('\'', q + 3);
-                if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
-            }
-            continue;
-        }
-        if (line == word) return true;
-        lines += line + "\n";
-    }
-    return false;
 }
 
 const char *IconName(UINT flags) {
@@ -604,6 +584,9 @@ bool Run::Exec(const Step &s) {
     return Fail(s, "unknown step");
 }
 
+// A key's name: a base name or one character, after any of the prefixes
+// "Ctrl+", "Shift+" and "Alt+". One character alone is typed text; with a
+// prefix it is the key of that letter or digit.
 int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &ch) {
     shift = ctrl = alt = ch = false;
     static const struct {
@@ -613,37 +596,36 @@ int KeyCode(const std::string &name, bool &shift, bool &ctrl, bool &alt, bool &c
                 {"Right", VK_RIGHT},   {"Home", VK_HOME},     {"End", VK_END},
                 {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Enter", VK_RETURN},
                 {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
-                {"Delete", VK_DELETE}, {"F2", VK_F2},         {"F10", VK_F10},
-                {"Space", VK_SPACE},   {"F6", VK_F6}};
+                {"Delete", VK_DELETE}, {"Space", VK_SPACE}};
+    std::string base = name;
+    for (bool more = true; more && base.size() > 1;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair<const char *, bool *>{"Ctrl+", &ctrl},
+                                    {"Shift+", &shift},
+                                    {"Alt+", &alt}}) {
+            size_t n = std::strlen(prefix);
+            if (base.size() > n && base.compare(0, n, prefix) == 0) {
+                *flag = true;
+                base.erase(0, n);
+                more = true;
+            }
+        }
+    }
     for (const auto &k : keys)
-        if (name == k.name) return k.vk;
-    if (name == "Shift+Tab") {
-        shift = true;
-        return VK_TAB;
+        if (base == k.name) return k.vk;
+    if (base.size() >= 2 && base[0] == 'F' && std::isdigit(static_cast<unsigned char>(base[1]))) {
+        int f = std::atoi(base.c_str() + 1);
+        if (f >= 1 && f <= 12 && base == "F" + std::to_string(f)) return VK_F1 + f - 1;
+        return -1;
     }
-    if (name == "Ctrl+F6" || name == "Shift+F6") {
-        (name[0] == 'C' ? ctrl : shift) = true;
-        return VK_F6;
-    }
-    if (name == "Alt+F4") {
-        alt = true;
-        return VK_F4;
-    }
-    if (name.rfind("Alt+", 0) == 0 && name.size() == 5) {
-        alt = true;
-        char c = name[4];
-        if (c == ' ') return VK_SPACE;
-        return toupper(static_cast<unsigned char>(c));
-    }
-    if (name == "Alt+Space") {
-        alt = true;
-        return VK_SPACE;
-    }
-    if (name.size() == 1) {
+    if (base.size() != 1) return -1;
+    unsigned char c = static_cast<unsigned char>(base[0]);
+    if (!shift && !ctrl && !alt) {
         ch = true;
-        return static_cast<unsigned char>(name[0]);
+        return c;
     }
-    return -1;
+    if (c == ' ') return VK_SPACE;
+    return std::toupper(c);
 }
 
 bool Run::Action(const Step &s) {
@@ -655,6 +637,8 @@ bool Run::Action(const Step &s) {
         HWND main = MainWindow();
         if (!main) return Fail(s, "no window has a menu");
         if (!IsWindowEnabled(main)) return Fail(s, "the main window is disabled");
+        // A message box is modal whether or not it has an owner to disable.
+        if (fe_.OpenBox()) return Fail(s, "a message box is open");
         int id = 0;
         if (!win::FindMenuItem(GetMenu(main), s.Arg(1), id))
             return Fail(s, "the menu has no item " + s.Arg(1));
@@ -731,7 +715,7 @@ bool Run::Action(const Step &s) {
         front::Click(fe_, 0, std::stoi(s.Arg(1)), std::stoi(s.Arg(2)));
         return true;
     }
-    if (v == "pick") {
+    if (v == "pick" || v == "doublepick") {
         HWND c = FindControl(std::stoi(s.Arg(1)));
         if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
         HWND lb = 0;
@@ -748,7 +732,8 @@ bool Run::Action(const Step &s) {
         LRESULT top = SendMessage(lb, LB_GETTOPINDEX, 0, 0);
         RECT r = ClientOnScreen(lb);
         front::Click(fe_, lb, r.left + 4,
-                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2);
+                     r.top + static_cast<int>(at - top) * win::kCharHeight + win::kCharHeight / 2,
+                     v == "doublepick");
         return true;
     }
     if (v == "signal") {
@@ -779,7 +764,8 @@ bool Run::Expect(const Step &s) {
     if (k == "heredoc") {
         std::string bytes, lines;
         if (!ReadFile(s.Arg(2), bytes)) return Fail(s, "no such file");
-        if (!MailHereDocument(bytes, lines)) return Fail(s, "the file holds no mail here-document");
+        if (!g_mailLines) return Fail(s, "this build cannot read output scripts");
+        if (!g_mailLines(bytes, lines)) return Fail(s, "the file holds no mail here-document");
         return lines == s.Arg(3) ? true : Fail(s, win::Quoted(lines));
     }
     if (k == "file" || k == "nofile") {
@@ -834,6 +820,8 @@ bool Run::Expect(const Step &s) {
     }
     if (k == "focus") {
         HWND f = GetFocus();
+        // A combo box's edit field counts as the combo box.
+        if (f && GetParent(f) && ClassOf(GetParent(f)) == "COMBOBOX") f = GetParent(f);
         std::string found = "nothing has the focus";
         if (f) {
             HWND top = f;
@@ -922,6 +910,10 @@ bool Run::Expect(const Step &s) {
 
 void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
+}
+
+void SetMailLinesReader(MailLinesReader reader) {
+    g_mailLines = std::move(reader);
 }
 
 void SetCellsRenderer(CellsRenderer renderer) {

@@ -34,4 +34,10 @@ void SetCellsRenderer(CellsRenderer renderer);
 // in brackets, each run of bright text in braces.
 void SetMarksRenderer(CellsRenderer renderer);
 
+// The lines of an output script that its mail program is fed, each ending in
+// a line feed, or false where the text is not such a script; set by the
+// program, which has the script's own reader (expect heredoc).
+using MailLinesReader = std::function<bool(const std::string &script, std::string &lines)>;
+void SetMailLinesReader(MailLinesReader reader);
+
 }  // namespace drive

@@ -393,9 +393,9 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     col += shift.cols;
     if (row < cut.top || row >= cut.bottom) return;
     bool keepBg = fg == bg;
-    for (int col = cut.left; col < cut.right; ++col) {
-        Cell &c = CellAt(col, row);
-        if (c.flags & kEdge && Writable(col, row, Claim::None)) {
+    for (int edge = cut.left; edge < cut.right; ++edge) {
+        Cell &c = CellAt(edge, row);
+        if (c.flags & kEdge && Writable(edge, row, Claim::None)) {
             c.ch = U' ';
             c.flags = 0;
         }

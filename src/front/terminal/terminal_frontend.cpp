@@ -159,42 +159,56 @@ void TerminalFrontEnd::ReadMouse(long now) {
     while (getmouse(&m) == OK) keys_.Mouse(m.x, m.y, m.bstate, now);
 }
 
+bool TerminalFrontEnd::Decoded(win::InputEvent &ev) {
+    if (!keys_.Next(ev)) return false;
+    if (ev.type == win::EventType::Resize) {
+        ev.width = ScreenWidth();
+        ev.height = ScreenHeight();
+    }
+    return true;
+}
+
+void TerminalFrontEnd::ReadInput(long waitMs) {
+    timeout(static_cast<int>(waitMs));
+    wint_t ch;
+    int got = get_wch(&ch);
+    long now = NowMs();
+    if (got == ERR) {
+        keys_.Tick(now);
+    } else if (got == KEY_CODE_YES && ch == KEY_MOUSE) {
+        ReadMouse(now);
+    } else if (got == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) {
+            grid_.Resize(COLS, LINES);
+            clearok(stdscr, TRUE);
+            win::InvalidateScreen();
+        }
+        keys_.Code(static_cast<int>(ch), now);
+    } else {
+        keys_.Char(ch, now);
+    }
+}
+
 bool TerminalFrontEnd::NextEvent(win::InputEvent &ev) {
     for (;;) {
         // Asked to end (SIGTERM, or SIGHUP when the terminal went away):
         // no more input will come.
         if (win::EndRequested()) return false;
         if (win::ScreenDirty()) Paint();
-        if (keys_.Next(ev)) {
-            if (ev.type == win::EventType::Resize) {
-                ev.width = ScreenWidth();
-                ev.height = ScreenHeight();
-            }
-            return true;
-        }
+        if (Decoded(ev)) return true;
         // The wait is bounded, so that a request to end is seen soon also
         // where the read goes on after the signal.
         long wait = keys_.WaitMs(NowMs());
         if (wait < 0 || wait > kEndCheckMs) wait = kEndCheckMs;
-        timeout(static_cast<int>(wait));
-        wint_t ch;
-        int got = get_wch(&ch);
-        long now = NowMs();
-        if (got == ERR) {
-            keys_.Tick(now);
-        } else if (got == KEY_CODE_YES && ch == KEY_MOUSE) {
-            ReadMouse(now);
-        } else if (got == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) {
-                grid_.Resize(COLS, LINES);
-                clearok(stdscr, TRUE);
-                win::InvalidateScreen();
-            }
-            keys_.Code(static_cast<int>(ch), now);
-        } else {
-            keys_.Char(ch, now);
-        }
+        ReadInput(wait);
     }
+}
+
+bool TerminalFrontEnd::PollEvent(win::InputEvent &ev) {
+    if (win::ScreenDirty()) Paint();
+    if (Decoded(ev)) return true;
+    ReadInput(0);
+    return Decoded(ev);
 }
 
 }  // namespace front

@@ -85,7 +85,9 @@ void Inserted(ListBoxData *d, int index) {
 
 LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM lParam) {
     int count = d->lines.Count();
-    long index = IndexArg(wParam);
+    // 0xFFFF, the 16-bit -1, is line 65535 of a list that has it (or may
+    // insert it).
+    long index = wParam == 0xFFFF && count >= 0xFFFF ? 0xFFFF : IndexArg(wParam);
     bool valid = index >= 0 && index < count;
     switch (msg) {
         case LB_ADDSTRING: {
@@ -111,13 +113,24 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
         case LB_INSERTKEY: {
             if (index == -1) index = count;
             if (index < 0 || index > count) return LB_ERR;
-            d->lines.InsertKey(static_cast<int>(index), static_cast<uint32_t>(lParam));
+            d->lines.InsertKey(static_cast<int>(index), static_cast<ListKey>(lParam));
             Inserted(d, static_cast<int>(index));
             Invalidate(hwnd);
             return index;
         }
         case LB_SETKEYSOURCE:
             d->lines.SetSource(reinterpret_cast<ListKeySource>(lParam));
+            return LB_OKAY;
+        case LB_REVERSE:
+            d->lines.Reverse();
+            d->sel = -1;
+            d->top = 0;
+            Invalidate(hwnd);
+            return LB_OKAY;
+        case LB_MAPKEYS:
+            if (lParam == 0) return LB_ERR;
+            d->lines.MapKeys(reinterpret_cast<ListKeyMap>(lParam));
+            Invalidate(hwnd);
             return LB_OKAY;
         case LB_SETEMPHASIS:
             d->emphasis = reinterpret_cast<ListEmphasis>(lParam);
@@ -264,7 +277,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListBoxData *d = Data(hwnd);
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
-        msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_SETEMPHASIS)
+        msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_REVERSE ||
+        msg == LB_MAPKEYS || msg == LB_SETEMPHASIS)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:

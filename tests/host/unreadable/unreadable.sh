@@ -7,8 +7,9 @@
 set -u
 drive=$1
 user=nobody
-[ "$(id -u)" = 0 ] || { echo "not root: cannot run as an unprivileged user"; exit 77; }
-uid=$(id -u $user 2>/dev/null) || { echo "no user $user"; exit 77; }
+. "$(dirname "$0")/../../support/skip.sh"
+[ "$(id -u)" = 0 ] || skip_test "not root: cannot run as an unprivileged user"
+uid=$(id -u $user 2>/dev/null) || skip_test "no user $user"
 gid=$(id -g $user)
 as_user() {
   setpriv --reuid="$uid" --regid="$gid" --clear-groups "$@"
@@ -61,6 +62,7 @@ expect window "Setup"
 expect text 102 ""
 type 102 "in"
 type 107 "out"
+type 105 "Mail"
 click 103
 expect box "No File" "Can not open  quill.sup file"
 answer OK
@@ -141,6 +143,14 @@ expect nowindow "Folder Files"
 menu Done
 expect ended'
 
+case_run "the current folder is read-only, the output folder is not" "chmod 555 ." \
+'start
+menu Done
+expect ended
+expect heredoc out/quill.out <<END
+q
+END'
+
 case_run "the temp file cannot be written" ": > quill.tmp; chmod 444 quill.tmp" \
 'start
 menu SaveConfig
@@ -153,10 +163,6 @@ click 103
 expect box "No File" "Can not open  quill.sup file"
 answer OK
 menu Done
-expect box "No File" "Can not write the output file, it is not complete"
-answer OK
-expect window "Penstand - in"
-key Alt+F4
 expect ended'
 
 exit $failed

@@ -1,0 +1,597 @@
+# The script's helper program: one program for the tasks of the script,
+# chosen with -v task=.
+#
+# Its globals, by what sets them. A name that is not here is a function's
+# local missing from its parameter list (the helper's test checks this):
+#   given with -v: task prog tmpdir dataline scriptid mailstatus heldwhy
+#     sizebefore sizeafter
+#   the keys: ordof ordmade
+#   detect and record: detected lastrun runat
+#   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
+#     byidmade byplace copyemptyline copylines crlf dropall emptybefore
+#     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
+#     joinlevel jointop lastempty leadrecord leadtext listcmd listsize
+#     mapfile matchcount matchedby maxnum ndata nearby nextdata nextline
+#     nfrom nheads nlists nplace nscanned nsizelines nsizes nskipped numcmd
+#     nwork openend openlast openuntil placed placelines runinto selfcmd
+#     sizelines skipped tailline textabove verdict walked walkfrom workat
+#     workof workorder worksof
+#   filter: filtering hostof mailstate mailto mailcc subject mailbody nbody
+#     copyno hostno verb action savepath keptfile keptnames text
+#   account: counts savecount saveorder nsaves keptlines nkept skiplines
+#     nskiplines faillines nfail warnlines nwarn nerrors errtext entry
+#
+# A text's key is "L" and the text, or its digest where the text is longer
+# than 1,000 bytes; it is written out where it is made, once a message.
+function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
+function ordinit(   i) { for (i = 1; i < 256; i++) ordof[sprintf("%c", i)] = i; ordmade = 1 }
+function digest(s,   i, n, a, b, c) {
+  if (!ordmade) ordinit()
+  n = length(s); a = 0; b = 0
+  for (i = 1; i <= n; i++) {
+    c = ordof[substr(s, i, 1)]
+    a = (a * 257 + c) % 2147483647; b = (b * 263 + c) % 2147483629
+  }
+  return sprintf("H%d:%.0f:%.0f", n, a, b)
+}
+function volatile(s) {
+  s = tolower(s)
+  return s ~ /^(status|x-status|x-uid|x-imap|x-imapbase|x-keywords|content-length|lines):/
+}
+# The key of the header lines that identify a message (h, its header
+# text): those lines without the ones mail programs rewrite and their
+# continuation lines, each without a trailing CR and ending in a line
+# break, written with each backslash doubled and each line break as a
+# backslash and "n"; or the digest of the lines where that is longer than
+# 1,000 bytes.
+function stablekey(h,   n, a, j, s, out, raw, skip, b, m, i) {
+  n = split(h, a, "\n")
+  for (j = 1; j <= n; j++) {
+    s = a[j]
+    if (substr(s, length(s)) == "\r") s = substr(s, 1, length(s) - 1)
+    if (s !~ /^[ \t]/) skip = volatile(s)
+    if (skip) continue
+    raw = raw s "\n"
+    if (index(s, "\\")) { m = split(s, b, "\\"); s = b[1]; for (i = 2; i <= m; i++) s = s "\\\\" b[i] }
+    out = out s "\\n"
+  }
+  return length(out) > 1000 ? digest(raw) : "L" out
+}
+# The Message-ID of a record T whose header lines are T[e+1..q-1], e the
+# line break that ends its "From " line: the value of its first Message-ID
+# line with its continuation lines, blanks, tabs, CRs and line breaks taken
+# out.
+function msgid(T, e, q,   h, p, n, c) {
+  p = index(tolower(substr(T, e, q - e)), "\nmessage-id:")
+  if (!p) return ""
+  h = substr(T, e + p + 11, q - e - p - 11)
+  if ((q = index(h, "\n")) > 0 && ((c = substr(h, q + 1, 1)) == " " || c == "\t")) {
+    n = q
+    while ((q = index(substr(h, n + 1), "\n")) > 0 && ((c = substr(h, n + q + 1, 1)) == " " || c == "\t")) n += q
+    q = q > 0 ? n + q : 0
+  }
+  if (q > 0) h = substr(h, 1, q - 1)
+  if (h ~ /[ \t\r\n]/) gsub(/[ \t\r\n]/, "", h)
+  return h
+}
+# One message of the program's list, at the i-th "From " line of the
+# mailbox: the messages of the work that it is (matchcount, how many
+# messages each matches; foundat, the last; matchedby, how many match each
+# message m). Two
+# messages of the work that one message matches are alike in every key, and
+# so match as many messages as each other.
+function hostmsg(i, m,   k, w, j, n) {
+  if (i in openuntil && openuntil[i] < nextline) return
+  if (i in workat) { k = workat[i]; matchcount[k] += alikecount[k]; foundat[k] = m; matchedby[m]++; return }
+  if ((k = workof[i]) > 0) { matchcount[k]++; foundat[k] = m; matchedby[m]++; return }
+  if (!(i in worksof)) return
+  n = split(worksof[i], w, " ")
+  for (j = 1; j <= n; j++) { k = w[j] + 0; matchcount[k]++; foundat[k] = m; matchedby[m]++ }
+}
+# a[1..n] (and maybe more) are 0. awk has no other way to make an array
+# that it keeps as a plain vector (in mawk, an array that split makes, where
+# any other is a hash table whose lookups each cost a walk through memory).
+function zeros(a, n,   s) { s = "0"; while (length(s) < 2 * n) s = s " " s; split(s, a, " ") }
+function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
+# A message of the work as the user saw it: its "From " line, found in the
+# data, which are in the order of the messages' numbers.
+function named(k,   s, o, lo, hi) {
+  lo = 1; hi = ndata
+  while (lo < hi) { o = int((lo + hi) / 2); if (number(o) < k) lo = o + 1; else hi = o }
+  s = iddata[lo]; s = substr(s, index(s, " ") + 1); s = substr(s, index(s, " ") + 1)
+  if (substr(s, 1, 1) == "L") return short(substr(s, 2))
+  return "a From line of " substr(s, 2, index(s, ":") - 2) " bytes"
+}
+# A word the POSIX shell takes as it stands.
+function shq(s,   n, p, i, out) {
+  n = split(s, p, "'"); out = p[1]
+  for (i = 2; i <= n; i++) out = out "'\"'\"'" p[i]
+  return "'" out "'"
+}
+function addrs(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
+function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
+  for (i = 1; i <= length(s) + 1; i++) {
+    c = i <= length(s) ? substr(s, i, 1) : ","
+    if (q || d) {
+      if (c == "\\") i++
+      else if (q && c == "\"") q = 0
+      else if (d && c == "(") d++
+      else if (d && c == ")") d--
+    } else if (a) {
+      if (c == ">") { a = 0; got = 1 } else ang = ang c
+    } else if (c == "\"") q = 1
+    else if (c == "(") d = 1
+    else if (c == "<") { a = 1; ang = "" }
+    else if (c == ",") {
+      w = addrs(got ? ang : cur); if (w != "") out = out (out == "" ? "" : " ") w
+      cur = ""; ang = ""; got = 0
+    } else cur = cur c
+  }
+  return out
+}
+function oddslash(s) { return s ~ /(^|[^\\])(\\\\)*\\$/ }
+function flush(   i) {
+  print "set editheaders"; print "mail"; print "To: " mailto
+  if (mailcc != "") print "Cc: " mailcc
+  if (subject != "") print "Subject: " subject
+  print ""
+  for (i = 1; i <= nbody; i++) print mailbody[i]
+  print "."; print "unset editheaders"
+}
+function note(s) { print s > (tmpdir "/acct") }
+# The check (task check or run) is done before awk reads its input, while
+# the program lists the sizes of the messages (where the host mailbox
+# begins with the copy and more follows it, awk makes its tables of the
+# work's messages meanwhile); where the copy or the script's own data
+# cannot be read, it goes no further, and that is the reason it gives;
+# where the check acts on no message in a run, the program is told to leave
+# ("x") at once.
+BEGIN {
+  mailstate = 0; filtering = task == "filter" || task == "run"
+  if (task == "check" || task == "run") {
+    isgnu = prog == "gnu"; copybox(); lists(isgnu ? 0 : -1)
+    checkstart()
+    if (badwhy == "") {
+      if (isgnu) lists(1)
+      nearby = byplace ? 1 : 8; if (!byplace) nwork = ndata
+      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) { bypair(); byboth() }
+      if (byplace) { close(tmpdir "/tail"); readlists(); placeok() }
+      scanbox(byplace ? tmpdir "/tail" : tmpdir "/box")
+      if (!byplace) readlists()
+      checkend()
+    }
+    checkresult()
+    if (task == "check") exit
+    if (dropall) { print "x"; exit }
+  }
+}
+task == "detect" {
+  if ($0 ~ /GNU Mailutils/) detected = "gnu"
+  else if ($0 ~ /^[sS]-nail /) detected = "snail"
+  else if (detected == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) detected = "bsd"
+  next
+}
+task == "record" { if ($1 == scriptid) { lastrun = $2; runat[$2] = $3 }; next }
+function sizeline(l) {
+  if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
+  sub(/^[> ]*/, "", l)
+  if (l + 0 != nsizes + 1) badwhy = "the program's list of messages is out of order"
+  sub(/^[0-9]+:? +/, "", l)
+  listsize[++nsizes] = l + 0
+}
+# The check reads the mailbox while the program lists it, so it cannot know
+# yet where the program's messages begin: it notes every "From " line, by
+# its place among them (fromline, its line; workof and worksof, the
+# messages of the work that the message it begins is; fromcr, a CR at its
+# end; emptybefore, an empty line before it; openuntil, the next "From "
+# line where one comes before the empty line that ends its header lines),
+# and then walks the program's list of sizes.
+# Where the host mailbox begins with exactly the bytes of the copy (its
+# size and cksum are in the data's "F" line), the data give those notes for
+# the copy's lines, and each message of the work is known by its place
+# (workat): awk then reads only what follows the copy (the file tail),
+# where messages are known by what identifies them. alikecount is how many
+# messages of the copy each one cannot be told from.
+# The cksum runs, where the mailbox is not smaller than the copy, while awk
+# reads the identity data (idscmd); where the mailbox begins with the
+# copy, what follows it is cut off for awk to read (the file tail), and only
+# then are the place data read (selfcmd). tail skips the script's lines before each
+# (the "F" line says how many lines the place data are), which costs awk
+# more than anything it does with them.
+function checkstart(   l, f, s, n, cmd, a, box, q) {
+  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q
+  box = shq(tmpdir "/box")
+  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
+      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/))) {
+    badwhy = "the script's own data cannot be read (was the script changed?)"; return
+  }
+  if (l == "W") { numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
+  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
+  cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
+  if (n + 0 < s + 0) { close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  cmd = "s=`head -c " s " " box " | cksum`; echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
+  printf "" | cmd
+  wanted()
+  close(cmd)
+  l = ""; getline l < (tmpdir "/sum")
+  if (!(byplace = l == f[3] " " s)) { close(selfcmd); numbers(tmpdir "/box"); return }
+  while ((selfcmd | getline l) > 0 && l != "W") {
+    if (substr(l, 1, 2) == "S ") sizelines[++nsizelines] = substr(l, 3)
+    else if (substr(l, 1, 2) == "A ") { split(l, a, " "); ambiguous[a[2] + 0] = a[3] + 0 }
+    else if (substr(l, 1, 2) == "O ") runinto[substr(l, 3) + 0] = 1
+    else placelines[++nplace] = l
+  }
+  close(selfcmd); numbers(tmpdir "/tail")
+  copylines = f[4] + 0; if (f[5] == 1) copyemptyline = copylines
+}
+function fastline(l,   f, i) {
+  split(l, f, " "); i = ++nfrom; fromline[i] = f[1] + 0; workof[i] = 0
+  if (f[3] == 1) emptybefore[i] = 1
+  if (f[4] > 0) openuntil[i] = f[4] + 0; else if (f[4] < 0) openlast = i
+  if (f[2] > 0) { workat[i] = f[2] + 0; alikecount[f[2] + 0] = f[5] + 0; workorder[++nwork] = f[2] + 0; if (f[2] > maxnum) maxnum = f[2] + 0 }
+}
+# The identity data, read once: for each message of the work an "m" line
+# (its number, the key of its Message-ID, which holds no blank, and the key
+# of its "From " line), and where needed an "h" line right after it (the
+# key of its header lines; "g" where no other message of the copy has its
+# "From " line). They are kept by their place o in the data, in the copy's
+# order: iddata[o] is the "m" line without its "m ", with "h" or "g" before
+# it where such a line follows it, and headkey[o] that line's key
+# (headplaces, the places that have one). iddata is made with one split of
+# the lines joined, so that it is a plain vector: the lines are joined in
+# pairs of pieces of equal size (joinlevel, by the power of two of their
+# size), which copies each line as often
+# as there are powers of two up to their number; the pieces are joined from
+# the smallest, so that no long text is made more than once.
+function push(x,   z) {
+  for (z = 0; joinlevel[z] != ""; z++) { x = joinlevel[z] "\n" x; joinlevel[z] = "" }
+  joinlevel[z] = x; if (z > jointop) jointop = z
+}
+function wanted(   l, c, cur, z, all) {
+  nextdata = 1
+  while ((idscmd | getline l) > 0 && l != "echo Done") {
+    c = substr(l, 1, 1)
+    if (c == "h" || c == "g") { l = substr(l, 3); headkey[ndata] = substr(l, index(l, " ") + 1); headplaces[++nheads] = ndata; cur = c cur; continue }
+    if (ndata) push(cur)
+    cur = substr(l, 3); ndata++
+  }
+  if (ndata) push(cur)
+  for (z = 0; z <= jointop; z++) if (joinlevel[z] != "") all = all == "" ? joinlevel[z] : joinlevel[z] "\n" all
+  split("", joinlevel); split(all, iddata, "\n")
+  if (ndata && number(ndata) > maxnum) maxnum = number(ndata)
+}
+# The number of the message at place o of the data: the number its line
+# begins with, after an "h" or "g".
+function number(o,   k) { k = iddata[o] + 0; return k ? k : substr(iddata[o], 2) + 0 }
+# The work's messages by their keys (the key of the Message-ID, a blank and
+# the key of the "From " line), made the first time they are needed: the
+# places of those without an "h" line (byid, byboth), which no two of them
+# share; and the places of those with one (byhead, bypair), which only
+# messages with an "h" line share.
+function byboth(   o, s, c) {
+  byidmade = 1
+  for (o = 1; o <= ndata; o++) {
+    s = iddata[o]; c = substr(s, 1, 1)
+    if (c != "h" && c != "g") byid[substr(s, index(s, " ") + 1)] = o
+  }
+}
+function bypair(   j, o, p) {
+  byheadmade = 1
+  for (j = 1; j <= nheads; j++) {
+    o = headplaces[j]; p = substr(iddata[o], index(iddata[o], " ") + 1)
+    byhead[p] = (p in byhead) ? byhead[p] " " o : o
+  }
+}
+# The mailbox (or what follows the copy) a message at a time: a record is
+# a "From " line and the lines up to the next one, read with the record
+# separator a line break and "From " (the first record may be text before
+# any "From " line). Counting the lines of a record costs more than reading
+# it, so grep numbers the "From " lines and wc counts the lines, started
+# (numbers) while awk reads the data. An awk that takes only one character
+# as the record separator cannot do this.
+function numbers(f,   q) {
+  q = shq(tmpdir "/nums")
+  numcmd = "grep -n -a '^From ' " shq(f) " | cut -d: -f1 | tr '\\n' ' ' > " q "; echo >> " q "; wc -l < " shq(f) " >> " q
+  printf "" | numcmd
+}
+function scanbox(f,   T, held, n, l, t, pr) {
+  close(numcmd)
+  l = ""; getline l < (tmpdir "/nums")
+  if (nfrom) { nscanned = split(l, t, " "); for (n = 1; n <= nscanned; n++) fromline[nfrom + n] = t[n] + copylines }
+  else { nscanned = split(l, fromline, " "); zeros(workof, nscanned) }
+  l = ""; getline l < (tmpdir "/nums"); close(tmpdir "/nums")
+  pr = tmpdir "/rs"; printf "a\nb\nFrom c\n" > pr; close(pr)
+  RS = "\nFrom "; T = ""; getline T < pr; close(pr)
+  if (T != "a\nb") { RS = "\n"; badwhy = "this awk cannot read the mailbox a message at a time"; return }
+  n = 0
+  while ((getline T < f) > 0) {
+    if (n) { scanrec(held, n); T = "From " T }
+    held = T; n++
+  }
+  close(f)
+  if (n) {
+    if (substr(held, length(held)) == "\n") held = substr(held, 1, length(held) - 1); else l++
+    scanrec(held, n)
+  }
+  RS = "\n"
+  boxlines = l + copylines
+  if (openend) openuntil[openend] = boxlines + 1
+  if (n - leadtext != nscanned) badwhy = "the mailbox's From lines could not be read"
+  if (openlast && !(leadtext && closeat("\n" leadrecord, 1))) openuntil[openlast] = nscanned ? fromline[nfrom + 1] : boxlines + 1
+  nfrom += nscanned
+}
+# Where the header lines of a record T end, its "From " line ending at e:
+# the line break before the first line that is empty or a lone CR, or 0
+# where no such line comes.
+function closeat(T, e,   p, L) {
+  p = match(T, /\n\r?\n/)
+  if (p || e == 0) return p
+  L = length(T)
+  if (substr(T, L) == "\n") return L
+  if (substr(T, L - 1) == "\n\r") return L - 1
+  return 0
+}
+# Record i of the mailbox, T without the line break that ends it: the notes
+# of its "From " line (above), at place j among them. workof[j] is the
+# message of the work that it is, or 0; worksof[j], the messages where it is
+# more than one. Where the mailbox keeps the copy's order, a message is the
+# one the data name next (nextdata) or one a few after (nearby: eight places
+# until a message is first looked up, then one), found by comparing its
+# keys: a
+# message without an "h" line has a "From " line and Message-ID that no
+# other message of the copy has, and one with a "g" line a "From " line that
+# no other has, where its header key is the same too. Any other is looked
+# up by its "From " line and Message-ID.
+function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, nm, w, s, p) {
+  if (isgnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
+  if (i == 1 && substr(T, 1, 5) != "From ") { leadtext = 1; leadrecord = T; return }
+  j = i - leadtext
+  if (j > nscanned) return
+  j += nfrom
+  if (isgnu && (i > 1 ? before : copyemptyline == fromline[j] - 1)) emptybefore[j] = 1
+  e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
+  if (substr(fl, length(fl)) == "\r") { fromcr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
+  q = e ? closeat(T, e) : 0
+  if (!q) {
+    if (j < nfrom + nscanned) openuntil[j] = fromline[j + 1]; else openend = j
+    if (e) q = length(T) + 1
+  }
+  id = q > e + 1 ? msgid(T, e, q) : ""
+  k = key(id) " " key(fl)
+  for (o = nextdata; o <= ndata && o < nextdata + nearby; o++) {
+    s = iddata[o]; p = index(s, " ")
+    if (substr(s, p + 1) != k || (c = substr(s, 1, 1)) == "h") continue
+    if (c != "g") { workof[j] = s + 0; nextdata = o + 1; return }
+    if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
+    if (headkey[o] == g) { workof[j] = substr(s, 2) + 0; nextdata = o + 1; return }
+  }
+  nearby = 1
+  if (!byheadmade) bypair()
+  if (!(k in byhead)) {
+    if (!byidmade) byboth()
+    if (k in byid) { o = byid[k]; workof[j] = number(o); nextdata = o + 1 }
+    return
+  }
+  if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
+  n = split(byhead[k], w, " ")
+  for (d = 1; d <= n; d++) {
+    o = w[d] + 0
+    if (headkey[o] == g) { got = got " " number(o); last = o; nm++ }
+  }
+  if (nm == 1) { workof[j] = number(last); nextdata = last + 1 } else if (nm > 1) worksof[j] = got
+}
+# The program's list of sizes of the private copy, in pieces (list.1 ...):
+# one "size *"; for GNU mail, whose list costs the most, first the number of
+# the last message (step 0), then pieces of the list made side by side, as
+# many as the host has processors, up to 8 (step 1); step 2 waits for them.
+function lists(step,   box, l, n, p, k, a) {
+  if (step == 2) { for (k = 1; k <= nlists; k++) close(listcmd[k]); return }
+  box = shq(tmpdir "/box")
+  if (step == 1) {
+    close(listcmd[1]); n = 0
+    while ((getline l < (tmpdir "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
+    close(tmpdir "/list.0")
+    p = 1; "getconf _NPROCESSORS_ONLN 2>/dev/null" | getline p; close("getconf _NPROCESSORS_ONLN 2>/dev/null")
+    p += 0; if (p > 8) p = 8; if (p > int(n / 2000) + 1) p = int(n / 2000) + 1; if (p < 1) p = 1
+  }
+  if (step < 1 || n < 1) p = 1
+  nlists = p
+  for (k = 1; k <= p; k++) {
+    a = step == 0 ? "$" : step < 0 || n < 1 ? "*" : (int((k - 1) * n / p) + 1) "-" int(k * n / p)
+    listcmd[k] = "printf 'size " a "\\nx\\n' | mail -N -f " box " > " shq(tmpdir "/list." (step ? k : 0)) " 2>&1"
+    printf "" | listcmd[k]
+  }
+}
+# The private copy of the host mailbox ($MAIL) that the check reads, made by
+# awk so that in a run it is made while the program opens the mailbox.
+function copybox(   b) {
+  b = shq(tmpdir "/box")
+  if (system("cp " shq(ENVIRON["MAIL"]) " " b " && chmod 400 " b) != 0) badwhy = "the mailbox could not be copied"
+}
+# The list's sizes (listsize) are kept in a vector of about as many places as
+# the mailbox has "From " lines.
+function readlists(   l, k) {
+  lists(2); zeros(listsize, (byplace ? nplace : nfrom) + 64)
+  for (k = 1; k <= nlists; k++) {
+    while ((getline l < (tmpdir "/list." k)) > 0) sizeline(l)
+    close(tmpdir "/list." k)
+  }
+}
+# Where the host mailbox begins with the copy: where the program's list
+# begins with the sizes of the copy's messages ("S"), the program numbers
+# them as the copy does, and each message of the work but the copy's last
+# is at its own number (placed: the number of that last message;
+# ambiguous, the messages the copy cannot tell apart). The walk then begins at that last
+# message, of which the place lines are read; otherwise it reads them all.
+function placeok(   j, n, v, m, k, ok, last, top) {
+  ok = nsizelines > 0
+  for (j = 1; j <= nsizelines && ok; j++) {
+    n = split(sizelines[j], v, " ")
+    for (k = 1; k <= n; k++) {
+      m++; last = v[k] + 0
+      if (j == nsizelines && k == n) break
+      if (m > nsizes || listsize[m] + isgnu != last) { ok = 0; break }
+    }
+  }
+  top = 1
+  if (ok && m <= nsizes) {
+    placed = m; walkfrom = copylines + 1 - last
+    for (top = nplace; top > 1 && placelines[top] + 0 > walkfrom; top--) ;
+  }
+  for (j = top; j <= nplace; j++) fastline(placelines[j])
+  split("", placelines)
+}
+function checkend(   l, m, k, i, L) {
+  textabove = !byplace && boxlines > 0 && !(nfrom > 0 && fromline[1] == 1)
+  if (!textabove && !byplace && (1 in fromcr)) crlf = 1
+  nextline = placed ? walkfrom : 1; i = 1
+  if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
+  if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
+  for (m = placed ? placed : 1; m <= nsizes && badwhy == ""; m++) {
+    while (i <= nfrom && (L = fromline[i] + 0) < nextline) i++
+    if (isgnu && i <= nfrom && L == nextline + 1 && (i in emptybefore)) nextline++
+    if (i > nfrom || L != nextline) { badwhy = "message " m " does not begin where the program says"; break }
+    if (i in fromcr) crlf = 1
+    nextline += listsize[m] + isgnu
+    hostmsg(i, m)
+  }
+  walked = m - 1
+}
+task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else if ($1 == "X") skipped[$2 + 0] = 1; else hostof[$1] = $2; next }
+# The host's number of message n of the copy, or 0 where it is not acted on.
+function hostnum(n) { return n < placed && !(n in skipped) ? n : hostof[n] + 0 }
+filtering && mailstate == 0 {
+  if ($0 ~ /^mail( |$)/) {
+    mailstate = 1; nbody = 0; mailto = addrs(substr($0, 5)); mailcc = ""; subject = ""; note("mail")
+    if (prog == "bsd") print "mail " bare(mailto)
+    else if (prog != "gnu") print
+    next
+  }
+  if ($0 ~ /^[rR] [0-9]+$/) {
+    copyno = substr($0, 3) + 0
+    if ((hostno = hostnum(copyno))) { mailstate = 2; print substr($0, 1, 2) hostno; note("reply"); next }
+    mailstate = 3; keptfile = "quill-reply-" copyno ".txt"; note("kept " copyno " " keptfile)
+    if (!(keptfile in keptnames)) { keptnames[keptfile] = 1; print keptfile > (tmpdir "/kept") }
+    print "A reply to message " copyno " of the copy; it was not sent." > (tmpdir "/keep/" keptfile)
+    next
+  }
+  if ($0 == "q") { print; next }
+  verb = $0; sub(/ .*/, "", verb)
+  if (verb !~ /^([0-9]+|d|s)$/) { print; next }
+  if (verb ~ /^[0-9]+$/) { action = "read"; copyno = verb + 0; savepath = "" }
+  else {
+    action = verb == "d" ? "delete" : "save"; copyno = substr($0, 3); sub(/ .*/, "", copyno); copyno += 0
+    savepath = substr($0, 4 + length(copyno ""))
+  }
+  if (!(hostno = hostnum(copyno))) { note("skip " action " " copyno); next }
+  if (action == "read") print (prog == "snail" ? "type " : "") hostno
+  else if (action == "delete") print "d " hostno
+  else print "s " hostno " " savepath
+  note(action == "save" ? "save " savepath : action)
+  next
+}
+filtering && $0 == "~." {
+  if (mailstate == 1 && prog == "gnu") flush()
+  else if (mailstate == 2) print (prog == "gnu" ? "." : $0)
+  else if (mailstate == 1) print
+  mailstate = 0; next
+}
+filtering && mailstate == 3 {
+  text = $0; if (substr(text, 1, 2) == "~~") text = substr(text, 2)
+  print text > (tmpdir "/keep/" keptfile); next
+}
+filtering && prog == "bsd" && mailstate == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
+filtering && prog == "snail" && substr($0, 1, 3) == "~s " && mailstate == 1 && oddslash($0) { print $0 " "; next }
+filtering && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
+  text = $0
+  if (substr(text, 1, 2) == "~~") text = substr(text, 2)
+  print "~r - 'QUILL_LINE'"; print text; print "QUILL_LINE"; next
+}
+filtering && prog != "gnu" { print; next }
+filtering && mailstate == 1 && nbody == 0 && substr($0, 1, 3) == "~s " { subject = substr($0, 4); next }
+filtering && mailstate == 1 && nbody == 0 && substr($0, 1, 3) == "~c " { mailcc = mailcc (mailcc == "" ? "" : ", ") addrs(substr($0, 4)); next }
+filtering {
+  text = $0
+  if (substr(text, 1, 2) == "~~") text = substr(text, 2)
+  if (mailstate == 1) mailbody[++nbody] = text; else print text
+}
+task == "account" && FILENAME == ARGV[1] {
+  if ($1 == "save") { sub(/^save /, ""); if (!($0 in savecount)) saveorder[++nsaves] = $0; savecount[$0]++; counts["save"]++ }
+  else if ($1 == "kept") { counts["kept"]++; keptlines[++nkept] = "  the reply to message " $2 " was not sent; its text is in " $3 }
+  else if ($1 == "skip") { counts["skip"]++; skiplines[++nskiplines] = "  not done: " $2 " message " $3 }
+  else counts[$1]++
+  next
+}
+task == "account" && FILENAME == ARGV[3] { faillines[++nfail] = "quill: " $0; next }
+task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnlines[++nwarn] = "  " $0; next }
+task == "account" { if (length($0) > 0) { nerrors++; if (nerrors <= 20) errtext = errtext "\n  " $0 } ; next }
+# What the check found: the map of the work's numbers to the host's
+# (a file for the filter, or at once), the messages that are not found,
+# and a line of four words: ok, above, crlf or unsure; how many messages the
+# program lists; how many of the work's are not found; and whether they
+# were looked for by place or by identity. In a run, a check that acts on
+# no message leaves the program at once ("x").
+# A message of the work that is not acted on, and why.
+function skipmsg(k, why) {
+  nskipped++; skipped[k] = 1
+  if (placed && task != "run") print "X", k > mapfile
+  print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmpdir "/skipped")
+}
+function checkresult(   j, k, why, s) {
+  if (badwhy == "" && nsizes > 0 && walked == nsizes && !(nextline == boxlines + 1 || (prog == "gnu" && nextline == boxlines))) badwhy = "the last message does not end where the program says"
+  if (badwhy == "" && nsizes == 0) badwhy = "the mail program lists no message in it"
+  if (badwhy == "" && walked != nsizes) badwhy = "the program lists " nsizes " messages, " walked " were found"
+  verdict = textabove ? "above" : crlf ? "crlf" : badwhy != "" ? "unsure" : "ok"
+  nskipped = 0
+  mapfile = tmpdir "/map"
+  if (verdict != "ok") placed = 0
+  if (placed) {
+    if (task != "run") print "V", placed > mapfile
+    for (k = 1; k < placed; k++) {
+      if (k in runinto) skipmsg(k, "it is no longer in the mailbox")
+      else if ((k in ambiguous) || matchcount[k] > 0) { matchcount[k] += (k in ambiguous) ? ambiguous[k] : 1; skipmsg(k, "it matches " matchcount[k] " messages of the mailbox") }
+    }
+  }
+  if (task == "run" && nwork * 4 > maxnum) zeros(hostof, maxnum)
+  for (j = 1; j <= nwork; j++) {
+    k = byplace ? workorder[j] : number(j)
+    if (verdict != "ok") continue
+    if (matchcount[k] == 1 && matchedby[foundat[k]] == 1) {
+      if (task == "run") hostof[k] = foundat[k]; else print k, foundat[k] > mapfile
+      continue
+    }
+    if (matchcount[k] == 1) why = "another message of the copy is the same message"
+    else if (matchcount[k] > 1) why = "it matches " matchcount[k] " messages of the mailbox"
+    else why = "it is no longer in the mailbox"
+    skipmsg(k, why)
+  }
+  close(tmpdir "/skipped")
+  if (badwhy != "") { print "quill: " badwhy > (tmpdir "/unsure"); close(tmpdir "/unsure") }
+  s = verdict " " (nsizes + 0) " " (nskipped + 0) " " (byplace ? "place" : "identity")
+  if (task == "run") { print s > (tmpdir "/checked"); close(tmpdir "/checked") } else print s
+  if (task == "run" && (verdict != "ok" || nsizes == 0)) dropall = 1
+}
+END {
+  if (task == "detect") print (detected == "" ? "unknown" : detected)
+  if (task == "record") print (lastrun == "" ? "new -" : lastrun " " runat[lastrun])
+  if (task == "account") {
+    printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", counts["mail"], counts["reply"], counts["read"], counts["delete"], counts["save"]
+    for (entry = 1; entry <= nsaves; entry++) printf "%s %d into %s", (entry == 1 ? ":" : ","), savecount[saveorder[entry]], saveorder[entry]
+    print ""
+    if (counts["skip"] + counts["kept"] > 0) {
+      print "quill: not done:"
+      for (entry = 1; entry <= nskiplines; entry++) print skiplines[entry]
+      for (entry = 1; entry <= nkept; entry++) print keptlines[entry]
+    }
+    if (mailstatus != 0) print "quill: the mail program ended with status " mailstatus
+    if (nwarn > 0) {
+      print "quill: the mail program warned (the messages were found by what identifies them):"
+      for (entry = 1; entry <= nwarn; entry++) print warnlines[entry]
+    }
+    if (nerrors > 0) print "quill: the mail program reported:" errtext
+    if (counts["delete"] > 0 && sizebefore != "" && sizebefore == sizeafter) faillines[++nfail] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
+    for (entry = 1; entry <= nfail; entry++) print faillines[entry]
+    if (counts["skip"] + counts["kept"] + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
+    else print "quill: everything was done"
+  }
+}

@@ -1,0 +1,261 @@
+# !/bin/csh
+# Run it with "csh quill.out" in the folder where mail_log should go. It runs
+# once: "csh quill.out again" runs it once more, on purpose.
+# The script's own commands run in the C locale. tcsh decodes the script's
+# bytes in the locale it started with and mangles those that are not valid
+# there (Latin-1 text under UTF-8), so tcsh runs the script again, started
+# in the C locale. The mail program gets the user's locale back.
+if ($?tcsh && ! $?QUILL_C && -f "$0") then
+setenv QUILL_C 1
+if ($?LC_ALL) then
+setenv QUILL_LC_ALL "$LC_ALL"
+endif
+exec env LC_ALL=C tcsh "$0" $argv:q
+endif
+set qenv = (env -u LC_ALL -u QUILL_C)
+if ($?QUILL_LC_ALL) then
+set qenv = (env -u QUILL_C -u QUILL_LC_ALL "LC_ALL=$QUILL_LC_ALL")
+else if ($?LC_ALL && ! $?QUILL_C) then
+set qenv = (env "LC_ALL=$LC_ALL")
+endif
+setenv LC_ALL C
+set qid = '@ID@'
+set qagain = 0
+if ($#argv > 0) then
+if ("$1" != again || $#argv > 1) then
+echo "quill: the one argument this script takes is again; nothing was done"
+exit 2
+endif
+set qagain = 1
+endif
+if (! -f "$0" || ! -r "$0") then
+echo "quill: run this script from its file, as csh quill.out; nothing was done"
+exit 2
+endif
+setenv QUILL_SELF "$0"
+if (-l quill.run || (-e quill.run && ! -f quill.run)) then
+echo "quill: quill.run here is not a plain file; nothing was done"
+exit 2
+endif
+set qtmp = "`mktemp -d`"
+if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
+echo "quill: mktemp could not make a folder for the helper files; nothing was done"
+exit 2
+endif
+\chmod 700 "$qtmp"
+onintr qstop
+set qlog = "$qtmp/log"
+set qrec = 0
+set qstep = new
+set qheld = ""
+set qbefore = ""
+# The helper program. Its tasks: tell the host's mail program by its answer
+# to -V (detect); read the run record (record); find every message the work
+# names in the host mailbox as the host's program numbers it (check); feed
+# the here-document to the program with the host's numbers (filter); and
+# tell what was done (account).
+cat > "$qtmp/awk" <<@AWK@
+@HELPER@
+@AWK@
+# The run record: this script ran (done), began and was stopped (started,
+# mail, stopped), or never ran here (new).
+set qrun = (new -)
+if (-f quill.run) set qrun = (`awk -v task=record -v scriptid="$qid" -f "$qtmp/awk" quill.run`)
+if ($qrun[1] != new && ! $qagain) then
+if ($qrun[1] == done) then
+echo "quill: this script already ran here on $qrun[2] (quill.run); nothing was done now"
+else if ($qrun[1] == started) then
+echo "quill: this script began on $qrun[2] and was stopped before the mail program started: nothing was sent or changed then"
+else
+echo "quill: this script was stopped on $qrun[2] while the mail program ran; what it did then is in mail_log:"
+if (-f mail_log) \sed -n 1,40p mail_log
+endif
+echo "quill: to run it once more, on purpose: csh $0 again"
+\rm -rf "$qtmp"
+exit 1
+endif
+# The mail program: s-nail and GNU mail say their version, bsd-mailx and
+# the BSD mails answer with a usage line that lists -I.
+mail -V < /dev/null >& "$qtmp/ver"
+set qp = `awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+if ("$qp" == unknown) then
+echo "quill: this mail program is not one the script knows; nothing was done. It said:"
+\sed -n 1,2p "$qtmp/ver"
+\rm -rf "$qtmp"
+exit 1
+endif
+set qstep = started
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+if ($status != 0) then
+echo "quill: quill.run cannot be written here, so a second run could not be told; nothing was done"
+\rm -rf "$qtmp"
+exit 2
+endif
+set qrec = 1
+echo 'the mail_log file will contain the log of this mail session'
+if (-f mail_log || -l mail_log) then
+echo removing old mail_log file
+\rm -f mail_log
+endif
+# The user's system mailbox.
+if ($?MAIL) then
+set qbox = "$MAIL"
+else if ($?USER) then
+set qbox = "/var/mail/$USER"
+else
+set qbox = "/var/mail/`id -un`"
+endif
+setenv MAIL "$qbox"
+if ($?MBOX) then
+set qmbox = "$MBOX"
+else
+set qmbox = "$HOME/mbox"
+endif
+\cp /dev/null "$qtmp/empty"
+\mkdir "$qtmp/keep"
+goto qmain
+# Every label comes before the mail here-document: csh looks for a label
+# from the top of the script, here-documents included, so that a line of a
+# mail would otherwise be taken for one.
+qstop:
+if ($qstep == mail) then
+set qstep = stopped
+else
+set qstep = started
+endif
+set qst = 1
+echo "quill: interrupted"
+qend:
+onintr -
+set qafter = ""
+if ("$qbefore" != "" && -r "$qbox") set qafter = `\wc -c < "$qbox"`
+foreach qf (acct err fail)
+if (! -f "$qtmp/$qf") \cp /dev/null "$qtmp/$qf"
+end
+# bsd-mailx writes its complaints to its output, not to its error output.
+if (-f "$qlog" && "$qp" == bsd) \grep -E '^(& )*([0-9]+: Invalid message number|Unknown command: "|May not execute ")' "$qlog" >! "$qtmp/logerr"
+if (! -f "$qtmp/logerr") \cp /dev/null "$qtmp/logerr"
+if (-f "$qlog") then
+\cat "$qtmp/err" >>! "$qlog"
+\mv -f "$qlog" mail_log
+if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
+endif
+if (-f "$qtmp/kept") then
+foreach qk (`\cat "$qtmp/kept"`)
+\mv -f "$qtmp/keep/$qk" "$qk"
+if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
+end
+endif
+awk -v task=account -v tmpdir="$qtmp" -v mailstatus=$qst -v heldwhy="$qheld" -v sizebefore="$qbefore" -v sizeafter="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+if ($qrec) then
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+endif
+\cat "$qtmp/said"
+set qok = (`\tail -n 1 "$qtmp/said"`)
+\rm -rf "$qtmp"
+if ("$qok" != "quill: everything was done") exit 1
+echo Done
+exit
+# After the program: what the check found; where the check ran beside the
+# program and acts on no message, the program has left at once ("x") and
+# the new mail goes from an empty mailbox of the script's own.
+qafter:
+if ($qtask == run) then
+set qc = (stopped 0 0 identity)
+if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
+if ($#qc != 4) set qc = (stopped 0 0 identity)
+\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list.1"
+endif
+switch ($qc[1])
+case above:
+set qheld = "$qbox has text above its first From line"
+breaksw
+case crlf:
+set qheld = "$qbox has CR LF line ends"
+breaksw
+case unsure:
+set qheld = "the mail program's numbering of $qbox could not be read"
+if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
+breaksw
+case stopped:
+set qheld = "the mail program ended before the check had found the messages"
+breaksw
+endsw
+if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
+if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
+if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
+set qbefore = ""
+awk -v task=filter -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
+set qst = $status
+\cat "$qtmp/err2" >>! "$qtmp/err"
+endif
+set qstep = done
+goto qend
+# The check: the host's program lists every message's size (GNU mail in
+# pieces side by side), on a private read-only copy of the mailbox that
+# awk makes (GNU mail rewrites a mailbox it may write, also when it leaves
+# with "x"), while awk reads the same copy, or only what
+# follows the copy's bytes where the mailbox begins with them; the lines
+# are then cut where the list says, and each message the work names is
+# looked for by its place or by what identifies it. For bsd-mailx and
+# s-nail, the helper program runs the check itself while the program that
+# does the work opens the mailbox, and then feeds it.
+qmain:
+set qc = (ok 0 0 identity)
+set qtask = filter
+set qin = "$qtmp/map"
+\cp /dev/null "$qtmp/map"
+if (-r "$qbox" && ! -z "$qbox") then
+if ($qp != gnu && @NAMED@ > 0) then
+set qtask = run
+set qin = "$qtmp/empty"
+else
+set qc = (`awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
+\rm -f "$qtmp/box" "$qtmp/tail"
+if ($#qc != 4) set qc = (unsure 0 0 identity)
+endif
+endif
+set qdrop = 0
+if ($qtask == filter && ($qc[1] != ok || $qc[2] == 0)) set qdrop = 1
+# With nothing to act on, the program reads an empty mailbox of its own
+# (qme), so that it starts (bsd-mailx and GNU mail leave at once on an
+# empty spool) and cannot touch the host mailbox.
+switch ($qp)
+case bsd:
+set qm = (mail -I)
+set qme = (mail -I -f "$qtmp/empty")
+breaksw
+case snail:
+set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
+set qme = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
+breaksw
+case gnu:
+set qm = (mail)
+set qme = (mail -E 'set emptystart' -f "$qtmp/empty")
+breaksw
+endsw
+if ($qdrop) then
+set qm = ($qme:q)
+\cp /dev/null "$qtmp/map"
+endif
+set qstep = mail
+if (-f quill.run) \cp quill.run "$qtmp/run"
+echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
+\mv -f "$qtmp/run" quill.run
+set qbefore = ""
+if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
+echo executing mail......
+cat > "$qtmp/heredoc" <<@MAIL@
+@HEREDOC@
+@MAIL@
+awk -v task=$qtask -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+set qst = $status
+goto qafter
+@DATA@
+echo Done
