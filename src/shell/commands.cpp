@@ -26,7 +26,7 @@ int32_t Scan() {
     int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
     if (result >= 0) {
         NoteMailFileScanned();
-        BeginCopyShape(mailfile, msgmeta.back().fromOffset, result);
+        BeginCopyShape(mailfile, msgmeta.back().fromOffset);
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }
