@@ -302,6 +302,7 @@ public:
     // when its step failed.
     bool Start(const Step &s);
     bool Write(const Step &s);
+    bool SetupFile(const Step &s);
     bool Remove(const Step &s);
     bool Shot(const Step &s);
     bool Cells(const Step &s);
@@ -378,6 +379,14 @@ struct Verb {
 const Verb kVerbs[] = {
     {"start", Kind::Setup, "", nullptr, "start takes nothing", &Run::Start},
     {"write", Kind::Setup, "wt", nullptr, "write takes a PATH and a TEXT", &Run::Write},
+    {"setupfile", Kind::Setup, nullptr,
+     [](const std::vector<Word> &w) {
+         auto bare = [&](size_t i) { return !w[i].quoted && !w[i].text.empty(); };
+         return (w.size() == 5 || (w.size() == 6 && w[5].text == "ENVELOPE")) && bare(1) &&
+                bare(2) && bare(3) && IsNumber(w[4].text);
+     },
+     "setupfile takes a MAILFILE, an OUTPATH, a FOLDERPATH, a SORT digit and maybe ENVELOPE",
+     &Run::SetupFile},
     {"remove", Kind::Setup, "w", nullptr, "remove takes a PATH", &Run::Remove},
     {"shot", Kind::Setup, "w", nullptr, "shot takes a FILE", &Run::Shot},
     {"cells", Kind::Setup, "w", nullptr, "cells takes a FILE", &Run::Cells},
@@ -624,6 +633,20 @@ bool Run::Write(const Step &s) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     std::ofstream out(s.Arg(1), std::ios::binary | std::ios::trunc);
     out << s.Arg(2);
+    if (!out) return Fail(s, "cannot write the file");
+    return true;
+}
+
+// The setup file as a first run makes it, with its three paths and its
+// SORT line given, and the twelve lines of a layout never saved: CR LF line
+// ends, as the program's text-mode files have them.
+bool Run::SetupFile(const Step &s) {
+    std::string text = "MAILFILE: " + s.Arg(1) + " OUTPATH: " + s.Arg(2) +
+                       "\r\nFOLDER PATH: " + s.Arg(3) + "\r\nSORT: " + s.Arg(4) +
+                       (s.words.size() == 6 ? " ENVELOPE" : "") + "\r\n";
+    for (int i = 0; i < 12; ++i) text += "^X\r\n";
+    std::ofstream out("quill.sup", std::ios::binary | std::ios::trunc);
+    out << text;
     if (!out) return Fail(s, "cannot write the file");
     return true;
 }
