@@ -8,24 +8,7 @@
 set -u
 penstand=$1
 . "$(dirname "$0")/../support/tmux.sh"
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal keyboard test"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
 sock="penstand-keyboard-$$"
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
-    exit 1
-}
 
 cd "$dir" || exit 1
 mkdir out

@@ -9,25 +9,8 @@
 set -u
 penstand=$1
 . "$(dirname "$0")/../support/tmux.sh"
-. "$(dirname "$0")/../support/skip.sh"
-for tool in tmux python3; do
-    command -v "$tool" >/dev/null 2>&1 || skip_test "$tool is not installed"
-done
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
-sock=""
-cleanup() {
-    [ -n "$sock" ] && T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+command -v python3 >/dev/null 2>&1 || skip_test "python3 is not installed"
 size=""
-fail() {
-    echo "FAILED at $size: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
-    exit 1
-}
 
 cd "$dir" || exit 1
 mkdir out

@@ -7,23 +7,10 @@
 set -u
 penstand=$1
 . "$(dirname "$0")/../support/tmux.sh"
-. "$(dirname "$0")/../support/skip.sh"
-command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
 sock="penstand-test-$$"
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
+fail_more() {
     echo "--- output script:"
     cat "$dir/out/quill.out" 2>/dev/null
-    exit 1
 }
 
 cd "$dir" || exit 1

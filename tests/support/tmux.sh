@@ -1,7 +1,11 @@
-# Sourced by the terminal tests, which work the real program in tmux. The
-# sourcing script sets sock (its tmux server's socket name) before it
-# starts the server, and defines fail MESSAGE, which says what went wrong
-# and exits.
+# Sourced by the terminal tests, which work the real program in tmux. On
+# sourcing it skips the test (exit 77) where tmux is missing, sets LC_ALL
+# to C.UTF-8 and makes dir, a scratch folder (also in scratch) that goes at
+# the end with the tmux server. The sourcing script sets sock, its tmux
+# server's socket name, before it starts the server.
+#   fail MESSAGE     prints FAILED (at $size, where the script sets size),
+#                    the screen and what the script's fail_more prints,
+#                    where it defines one, and exits 1
 #   T ARGS...        tmux on the test's own server
 #   screen           the text of the pane
 #   wait_for TEXT    waits up to five seconds for the screen to show TEXT
@@ -12,7 +16,25 @@
 #   click_at TEXT N  clicks the left button N columns right of where the
 #                    screen first shows TEXT
 
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
+export LC_ALL=C.UTF-8
+scratch=$(mktemp -d)
+dir=$scratch
+sock=""
 T() { tmux -L "$sock" "$@"; }
+cleanup() {
+    [ -n "$sock" ] && T kill-server 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED${size:+ at $size}: $1"
+    echo "--- screen:"
+    T capture-pane -p 2>/dev/null
+    command -v fail_more >/dev/null 2>&1 && fail_more
+    exit 1
+}
 screen() { T capture-pane -p; }
 wait_for() {
     n=0
