@@ -68,10 +68,13 @@ at_least() {
     [ "$2" -ge "$3" ] || fail "$1: $2, fewer than $3"
 }
 
+runs=0
 start_at() {
     size="$1x$2"
     T kill-server 2>/dev/null
-    sock="penstand-layout-$$-$size"
+    # A server of its own for each run.
+    runs=$((runs + 1))
+    sock="penstand-layout-$$-$runs"
     T -f /dev/null new-session -d -x "$1" -y "$2" \
         "env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color '$penstand'; sleep 60" ||
         fail "tmux did not start"
@@ -123,4 +126,26 @@ sleep 0.8
 size="120x40 after 80x24"
 at_least "body lines in the reader" "$(body_rows)" 20
 at_least "list lines above the reader" "$(list_rows)" 5
+
+# A dialog and a box over the reader: what shows of the reader's lines
+# beside them is the start of those lines, not shifted by the repaint.
+size="80x24, a box over Choose Folder over the reader"
+start_at 80 24
+printf 'work\r\nhome\r\n' > folders.dat
+keys Down
+wait_for "Reading Mail"
+keys M-s
+wait_for "Choose Folder"
+keys Enter
+wait_for "Enter a folder name"
+for start in "Date: Mon, 3 Jan 1994" "Subject: note 60"; do
+    first=$(printf '%s' "$start" | cut -c1)
+    screen | grep -E "^│$first" | while IFS= read -r row; do
+        shown=$(printf '%s' "$row" | sed 's/^│//; s/[│┌└┐┘║╔╚].*//')
+        case "$start" in
+        "$shown"*) ;;
+        *) echo "\"$shown\" is not the start of \"$start\"" ;;
+        esac
+    done | grep -q . && fail "the reader's text beside the dialog is not its own"
+done
 echo "terminal layout test passed"
