@@ -8,6 +8,8 @@
 # Usage: terminal_layout.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
+. "$(dirname "$0")/../support/tmux.sh"
+KEY_PAUSE=0.2
 if ! command -v tmux >/dev/null 2>&1; then
     echo "tmux is not installed; skipping the terminal layout test"
     exit 77
@@ -15,7 +17,6 @@ fi
 export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
 sock=""
-T() { tmux -L "$sock" "$@"; }
 cleanup() {
     [ -n "$sock" ] && T kill-server 2>/dev/null
     rm -rf "$dir"
@@ -44,22 +45,6 @@ while [ $i -le 60 ]; do
     i=$((i + 1))
 done
 
-screen() { T capture-pane -p; }
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-keys() {
-    for k in "$@"; do
-        T send-keys "$k"
-        sleep 0.2
-    done
-}
 # Rows showing a line of the list (a number, a mark, a sender), and rows
 # showing a body line of the message in the reader.
 list_rows() { screen | grep -cE '^[║│] +[0-9]+ [ RD] u[0-9]+@example\.org'; }
