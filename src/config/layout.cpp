@@ -105,6 +105,7 @@ namespace {
 
 constexpr int kKeptListLines = 5;  // list lines the reader leaves in view at least
 constexpr int kWideScreen = 1200;  // from this width on the reader opens beside the list
+constexpr int kComposeTopInCell = 13;
 
 // The frame, caption and menu bar around a client area of the given style.
 RECT Around(DWORD style, BOOL menu) {
@@ -158,10 +159,19 @@ DefaultRects DefaultLayout(int W, int H) {
     const int rdClientW = std::max(d.rd.w - popW, 0), rdClientH = std::max(d.rd.h - popH, 0);
     d.re = {-3, 27, rdClientW + 6, std::max(rdClientH - 27 + 3, kCharRows)};
 
-    // The compose window: two thirds of a large screen, all of a small one.
+    // The compose window: two thirds of a large screen, nearly all of a
+    // small one. Its top stands 13 pixels below a cell's row (or 16 times
+    // that), where a terminal shows each label on the row of its field's
+    // text.
     const int sdW = std::min(W, std::max(W * 2 / 3, 640));
-    const int sdH = std::min(H, std::max(H * 2 / 3, 400));
-    d.sd = {(W - sdW) / 2, (H - sdH) / 2, sdW, sdH};
+    int sdH = std::min(H, std::max(H * 2 / 3, 400));
+    int sdTop = (H - sdH) / 2;
+    sdTop -= ((sdTop - kComposeTopInCell) % kCharRows + kCharRows) % kCharRows;
+    if (sdTop < 0) {
+        sdTop = std::min(kComposeTopInCell, H / 4);
+        sdH = H - sdTop;
+    }
+    d.sd = {(W - sdW) / 2, sdTop, sdW, sdH};
     const int sdClientW = std::max(sdW - popW, 0), sdClientH = std::max(sdH - popH, 0);
     d.st = {115, 10, std::max(sdClientW - 115 - 5, 3 * kCharCols), 30};
     d.ss = {155, 45, std::max(sdClientW - 155 - 5, 3 * kCharCols), 30};

@@ -13,8 +13,10 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -351,6 +353,17 @@ const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // "[Day,] D Mon YYYY ..." as most mail has it; false for anything else.
 bool SimpleDate(std::string_view v, int &year, int &month, int &day) {
     v = TrimView(v);
+    // The day alone, as QuickShortDate keeps it.
+    auto digit = [&](size_t k) { return v[k] >= '0' && v[k] <= '9' ? v[k] - '0' : -1; };
+    if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+        const int d[8] = {digit(0), digit(1), digit(2), digit(3),
+                          digit(5), digit(6), digit(8), digit(9)};
+        if (std::find(std::begin(d), std::end(d), -1) != std::end(d)) return false;
+        year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+        month = d[4] * 10 + d[5];
+        day = d[6] * 10 + d[7];
+        return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    }
     size_t comma = v.find(',');
     if (comma != std::string_view::npos && comma <= 9) v = TrimView(v.substr(comma + 1));
     size_t i = 0;
@@ -1211,6 +1224,32 @@ std::string SenderName(std::string_view fromValue) {
     return name;
 }
 
+namespace {
+
+void WriteDay(char (&out)[10], int year, int month, int day) {
+    year %= 10000;
+    const char day10[10] = {static_cast<char>('0' + year / 1000),
+                            static_cast<char>('0' + year / 100 % 10),
+                            static_cast<char>('0' + year / 10 % 10),
+                            static_cast<char>('0' + year % 10),
+                            '-',
+                            static_cast<char>('0' + month / 10),
+                            static_cast<char>('0' + month % 10),
+                            '-',
+                            static_cast<char>('0' + day / 10),
+                            static_cast<char>('0' + day % 10)};
+    std::memcpy(out, day10, sizeof out);
+}
+
+}  // namespace
+
+bool QuickShortDate(std::string_view dateValue, char (&out)[10]) {
+    int year = 0, month = 0, day = 0;
+    if (!SimpleDate(dateValue, year, month, day)) return false;
+    WriteDay(out, year, month, day);
+    return true;
+}
+
 std::string ShortDate(std::string_view dateValue) {
     int year = 0, month = 0, day = 0;
     if (!SimpleDate(dateValue, year, month, day)) {
@@ -1226,17 +1265,8 @@ std::string ShortDate(std::string_view dateValue) {
         // The library gives the epoch for a date it cannot read.
         if (year <= 1970 && month == 1 && day == 1) return {};
     }
-    year %= 10000;
-    char buf[10] = {static_cast<char>('0' + year / 1000),
-                    static_cast<char>('0' + year / 100 % 10),
-                    static_cast<char>('0' + year / 10 % 10),
-                    static_cast<char>('0' + year % 10),
-                    '-',
-                    static_cast<char>('0' + month / 10),
-                    static_cast<char>('0' + month % 10),
-                    '-',
-                    static_cast<char>('0' + day / 10),
-                    static_cast<char>('0' + day % 10)};
+    char buf[10];
+    WriteDay(buf, year, month, day);
     return std::string(buf, sizeof buf);
 }
 

@@ -28,6 +28,11 @@ std::string SenderName(std::string_view fromValue);
 // A Date: value as "YYYY-MM-DD" in the date's own time zone; empty when it
 // holds no date that can be read.
 std::string ShortDate(std::string_view dateValue);
+// The same for a value of the common forms ("Mon, 3 Jan 1994 10:00:00
+// +0000", or the day alone as this writes it) without the library: true
+// and the day in out, or false for any other form. ShortDate of that day
+// is that day.
+bool QuickShortDate(std::string_view dateValue, char (&out)[10]);
 
 // The columns a UTF-8 text takes on the screen (a wide character two), as
 // win::TextCells counts them.

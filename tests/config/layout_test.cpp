@@ -36,7 +36,7 @@ void ExpectLayout(const Layout &want) {
 }
 
 const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
-                     {-3, 27, 640, 281}, {0, 40, 640, 400},  {5, 115, 632, 264},
+                     {-3, 27, 640, 281}, {0, 29, 640, 400},  {5, 115, 632, 264},
                      {115, 10, 514, 30}, {115, 80, 514, 30}, {155, 45, 474, 30}};
 
 const std::string kHead = "MAILFILE: mbox OUTPATH: out\nFOLDER PATH: /u/f\nSORT: 0\n";
@@ -212,7 +212,7 @@ TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
          mn,
          lb,
          rd,
-         {100, 50, 320, 240},
+         {100, 50, 320, 224},
          {7, 119, 24, 16}},
     };
     for (const Case &c : cases) {
@@ -297,8 +297,8 @@ TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
              Layout l = k640;
              l.mn = {30, 40, 500, 400};
              l.lb = {7, 23, 300, 200};
-             l.sd = {1, 2, 320, 240};
-             l.se = {5, 115, 312, 104};
+             l.sd = {1, 2, 320, 224};
+             l.se = {5, 115, 312, 88};
              l.st = {115, 10, 202, 30};
              l.sc = {115, 80, 202, 30};
              l.ss = {155, 45, 162, 30};

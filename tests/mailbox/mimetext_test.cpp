@@ -69,10 +69,22 @@ TEST(HeaderText, SenderAndDate) {
         {"usual", "Mon, 3 Jan 1994 10:00:00 +0000", "1994-01-03"},
         {"no day name", "21 Dec 2026 23:59:59 -0800", "2026-12-21"},
         {"odd form the library reads", "Tue Jan  4 11:00:00 1994", "1994-01-04"},
+        {"the day alone", "1994-01-03", "1994-01-03"},
+        {"not a day", "1994-13-03", ""},
         {"not a date", "yesterday", ""},
         {"empty", "", ""},
     };
     for (const auto &c : dates) EXPECT_EQ(mimetext::ShortDate(c.in), c.want) << c.what;
+    // The quick form: the common forms only, each as ShortDate gives it.
+    for (const auto &c : dates) {
+        char day[10];
+        const bool quick = mimetext::QuickShortDate(c.in, day);
+        EXPECT_EQ(quick, !c.want.empty() && c.what != std::string("odd form the library reads"))
+            << c.what;
+        if (quick) {
+            EXPECT_EQ(std::string(day, sizeof day), c.want) << c.what;
+        }
+    }
 }
 
 TEST(ListText, ColumnsAndCutting) {
