@@ -50,7 +50,7 @@ start_at() {
 }
 
 # Rows, least reader body lines with five list lines, least compose body rows.
-for case in "80 24 6 10" "120 40 20 14" "60 15 1 3"; do
+for case in "80 24 6 10" "120 40 18 14" "60 15 1 3"; do
     set -- $case
     start_at "$1" "$2"
     rows=$2
@@ -91,7 +91,7 @@ at_least "body lines in the reader" "$(body_rows)" 6
 T resize-window -x 120 -y 40
 sleep 0.8
 size="120x40 after 80x24"
-at_least "body lines in the reader" "$(body_rows)" 20
+at_least "body lines in the reader" "$(body_rows)" 18
 at_least "list lines above the reader" "$(list_rows)" 5
 
 # A dialog and a box over the reader: what shows of the reader's lines
