@@ -55,6 +55,7 @@ LRESULT OnCreate(HWND hWnd) {
 
     // The list's default height leaves room for the status line.
     StatusHgt = kStatusLineHeight;
+    MainMenu = GetMenu(hWnd);
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
@@ -119,6 +120,7 @@ void OnClose(HWND hWnd) {
 }
 
 void OnDestroy() {
+    MainMenu = 0;
     // A script that could not be finished is left as written: it does
     // nothing on the host. One that holds no mail says it holds no work.
     if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();

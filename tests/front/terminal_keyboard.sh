@@ -76,7 +76,7 @@ wait_for "Sending Mail"
 typed "bob@example.org"
 keys Tab
 typed "a b c"
-wait_for "Subject:[a b c"
+wait_for "Subject: [a b c"
 screen | grep -qF "Are you sure" && fail "a blank in the subject pressed Quit"
 # Tab goes on through CC and the body to Send, then Quit; a blank there
 # asks, and a second blank answers on Cancel.
@@ -85,7 +85,7 @@ keys Space
 wait_for "lose your work?"
 keys Space
 wait_gone "lose your work?"
-wait_for "Subject:[a b c"
+wait_for "Subject: [a b c"
 # Back to Send, and send.
 keys BTab Space
 wait_gone "Sending Mail"
