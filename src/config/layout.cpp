@@ -146,10 +146,11 @@ DefaultRects DefaultLayout(int W, int H) {
     const int popW = popAround.right - popAround.left, popH = popAround.bottom - popAround.top;
 
     d.mn = {0, 0, W, H};
-    // The list's top frame goes under the menu bar, so that on a screen of
-    // character cells its caption takes one row.
+    // The list's top frame goes under the menu bar and its bottom frame
+    // under the status line, so that on a screen of character cells its
+    // caption takes one row and its lines reach the status line's row.
     const int under = 3;
-    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + under};
+    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + 2 * under};
 
     // The reader: beside the list on a wide screen, else over the lower part
     // of the main window below the first lines of the list, which then keeps

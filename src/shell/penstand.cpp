@@ -62,13 +62,13 @@ LRESULT OnCreate(HWND hWnd) {
     IsRead = 0;
     IsSend = 0;
 
+    CreateStatusLine(hWnd);
     hListBox = CreateWindow("LISTBOX", "Select Mail",
                             WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_THICKFRAME |
                                 LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY,
                             LB_left, LB_top, LB_right, LB_bottom, hWnd,
                             static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
     ShowWindow(hListBox, SW_SHOW);
-    CreateStatusLine(hWnd);
 
     hMemFoldr = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderSlot);
     folders = static_cast<char *>(GlobalLock(hMemFoldr));

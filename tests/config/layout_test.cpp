@@ -35,7 +35,7 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 446},  {0, 151, 640, 329},
                      {-3, 27, 640, 281}, {0, 32, 640, 400},  {5, 103, 632, 276},
                      {115, 7, 514, 24},  {115, 71, 514, 24}, {155, 39, 474, 24}};
 
@@ -68,8 +68,9 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        // The list leaves the status line free below it.
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - StatusHgt}));
+        // The list leaves the status line free below it, but for its
+        // bottom frame, which goes under it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 34 - StatusHgt}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -109,7 +110,7 @@ TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
     StatusHgt = 0;
-    EXPECT_EQ(LB_bottom, 443 - 16);
+    EXPECT_EQ(LB_bottom, 446 - 16);
 }
 
 TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {

@@ -197,7 +197,7 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     RECT r;
     GetWindowRect(hListBox, &r);
     EXPECT_EQ(r.right - r.left, 634);
-    EXPECT_EQ(r.bottom - r.top, 443);
+    EXPECT_EQ(r.bottom - r.top, 446);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,
