@@ -13,7 +13,8 @@
 //   script with its host block written; the copy's shape, taken on its own
 //   thread after the scan, is waited for first and timed apart.
 //
-// usage: bench_curve [WORKDIR [MESSAGES...]]   (default /tmp/penstand-bench-curve)
+// usage: bench_curve [--done] [WORKDIR [MESSAGES...]]   (default
+// /tmp/penstand-bench-curve; --done: Done alone, on mailboxes made before)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -169,9 +170,12 @@ void TimeDone(const std::string &dir, int messages) {
     int n = FillList(hListBox, hMemInfo, minfo, &items);
     NoteMailFileScanned();
     auto t0 = std::chrono::steady_clock::now();
-    BeginCopyShape(mailfile, msgmeta.back().fromOffset, n);
+    BeginCopyShape(mailfile, msgmeta.back().fromOffset);
     AwaitCopyShape();
     double shape = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Only the marks give action lines: the statuses the scan read are
+    // those the copy had (as Done takes them).
+    for (int i = 1; i <= n; ++i) minfo[i].status = 0;
     int marks = 0;
     for (int i = 1; i <= n && marks < kDoneMarks; i += 2, ++marks)
         minfo[i].status = static_cast<int8_t>(i % 4 == 1 ? 2 : 1);
@@ -255,10 +259,19 @@ void RunSize(const std::string &top, int messages) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const std::string top = argc > 1 ? argv[1] : "/tmp/penstand-bench-curve";
+    const bool doneOnly = argc > 1 && std::string(argv[1]) == "--done";
+    const int first = doneOnly ? 2 : 1;
+    const std::string top = argc > first ? argv[first] : "/tmp/penstand-bench-curve";
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = first + 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {32767, 128000, 1000000};
+    if (doneOnly) {
+        for (int n : sizes) {
+            std::printf("%9d messages\n", n);
+            TimeDone(top + "/" + std::to_string(n), n);
+        }
+        return 0;
+    }
     std::printf(
         "the curve: medians of runs taken in turn; peak memory is the maximum resident set\n");
     for (int n : sizes) RunSize(top, n);

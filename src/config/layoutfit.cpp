@@ -13,7 +13,7 @@ namespace {
 // The least sizes a window keeps where the screen has room: the reader's
 // and the compose window's buttons and fields stay whole.
 constexpr int kLeastWidth = 320, kLeastHeight = 8 * kCharRows;
-constexpr int kLeastComposeHeight = 15 * kCharRows;
+constexpr int kLeastComposeHeight = 14 * kCharRows;
 // A control may reach this far under its window's frame, as the defaults
 // do, so that its own frame merges with the window's.
 constexpr int kUnderFrame = 3;

@@ -122,5 +122,9 @@ void SaveConfigCommand(HWND hwnd) {
 void OrigConfigCommand(HWND hwnd) {
     OrigConfig();
     ReConfig(hwnd, hListBox);
+    // The list ends above an open reader again, and the reader's text takes
+    // the height its view needs.
+    FitListToReader(true);
+    FitReaderText(true);
     AlertBox(hwnd, "You must make the 3 windows visible and do a SaveConfig to retain this setup");
 }

@@ -31,6 +31,8 @@ Seen seen;
 // each change.
 struct Rechecked {
     bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
     off_t size = 0;
     timespec mtime{}, ctime{};
     bool same = false;
@@ -95,12 +97,13 @@ bool HoldsAt(crt::FILE *fp, long offset, std::string_view line) {
 // bytes the scan read (mail may have been added after them).
 bool StillHoldsWhatWasScanned(const struct stat &st) {
     if (!seen.digested) return false;
-    if (rechecked.valid && rechecked.size == st.st_size && SameTime(rechecked.mtime, st.st_mtim) &&
+    if (rechecked.valid && rechecked.dev == st.st_dev && rechecked.ino == st.st_ino &&
+        rechecked.size == st.st_size && SameTime(rechecked.mtime, st.st_mtim) &&
         SameTime(rechecked.ctime, st.st_ctim))
         return rechecked.same;
     uint64_t now = 0;
     bool same = Digest(mailfile, seen.size, &now) && now == seen.digest;
-    rechecked = {true, st.st_size, st.st_mtim, st.st_ctim, same};
+    rechecked = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, same};
     return same;
 }
 
@@ -130,12 +133,13 @@ bool MailFileChanged(DWORD number) {
     struct stat st;
     if (!seen.scanned) return false;
     if (!seen.valid || ::stat(mailfile, &st) != 0) return true;
-    if (st.st_dev != seen.dev || st.st_ino != seen.ino || st.st_size < seen.size) return true;
-    if (st.st_size == seen.size && st.st_mtim.tv_sec == seen.mtime.tv_sec &&
-        st.st_mtim.tv_nsec == seen.mtime.tv_nsec)
+    if (st.st_size < seen.size) return true;
+    if (st.st_dev == seen.dev && st.st_ino == seen.ino && st.st_size == seen.size &&
+        SameTime(st.st_mtim, seen.mtime))
         return false;
-    // Written to since the scan (mail added at its end, or the file copied
-    // over in place): the bytes the scan read must all be there still, also
+    // Written to since the scan (mail added at its end, the file copied over
+    // in place, or another file put in its place): the bytes the scan read
+    // must all be there still, also
     // where a rewrite kept every message's size; and the message must still
     // begin where it began, and the next one too, so that its text is the
     // one the scan listed.

@@ -13,12 +13,16 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "win/text.h"
 
 namespace mimetext {
 
@@ -69,27 +73,25 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-void AppendCodePointLatin1(std::string &out, unsigned char c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 bool IsUtf8(std::string_view s) {
-    return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr);
+    return win::IsWellFormed(s);
 }
 
-// Text that is not UTF-8 shown as the library's fallback charsets make it.
+// Text that is not UTF-8 shown as the library's fallback charsets make it;
+// a byte they leave that is still no part of a well-formed sequence, as
+// the layer shows every such byte (win::WellFormed).
 std::string AsUtf8(std::string_view s) {
-    if (IsAscii(s) || IsUtf8(s)) return std::string(s);
+    if (IsUtf8(s)) return std::string(s);
     // The library's fallback charsets are set up by its initialisation,
     // which the quick paths that lead here have not needed yet.
     EnsureInit();
     GText text(g_mime_utils_decode_8bit(nullptr, s.data(), s.size()));
-    return text ? std::string(text.get()) : std::string(s);
+    return win::WellFormed(text ? std::string_view(text.get()) : s);
+}
+
+// Text made well formed in place, for what the entry points hand out.
+void MakeUtf8(std::string &s) {
+    if (!IsUtf8(s)) s = AsUtf8(s);
 }
 
 // Blanks for tabs and line ends, runs of blanks as one, none at the ends.
@@ -110,52 +112,6 @@ std::string Flatten(std::string_view s) {
     if (to > out.data() && to[-1] == ' ') --to;
     out.resize(static_cast<size_t>(to - out.data()));
     return out;
-}
-
-// The width of one code point on the screen.
-int CodePointColumns(uint32_t c) {
-    if (c == 0) return 0;
-    if ((c >= 0x0300 && c <= 0x036F) || c == 0x200B || (c >= 0xFE00 && c <= 0xFE0F)) return 0;
-    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-        (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-        (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-        (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-        (c >= 0x20000 && c <= 0x3FFFD))
-        return 2;
-    return 1;
-}
-
-// The length in bytes of the UTF-8 sequence that begins with `lead`; 1 for
-// a byte that begins none.
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF8) return 4;
-    return 1;
-}
-
-uint32_t CodePointAt(std::string_view s, size_t i, size_t len) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (len == 1) return b;
-    uint32_t c = b & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return c;
-}
-
-// The longest start of `s` that takes at most `columns` columns, whole code
-// points only; its width in *used.
-std::string_view CutToColumns(std::string_view s, size_t columns, size_t *used) {
-    size_t i = 0, width = 0;
-    while (i < s.size()) {
-        size_t len = std::min(SequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        size_t w = static_cast<size_t>(CodePointColumns(CodePointAt(s, i, len)));
-        if (width + w > columns) break;
-        width += w;
-        i += len;
-    }
-    if (used) *used = width;
-    return s.substr(0, i);
 }
 
 // ---- header texts and the list line
@@ -220,7 +176,7 @@ bool AppendConverted(std::string &out, std::string_view charset, std::string_vie
         return true;
     }
     if (SameNoCase(charset, "iso-8859-1") || SameNoCase(charset, "latin1")) {
-        for (unsigned char c : bytes) AppendCodePointLatin1(out, c);
+        for (unsigned char c : bytes) win::AppendUtf8(out, c);
         return true;
     }
     iconv_t cd = ConverterFor(charset);
@@ -397,6 +353,17 @@ const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // "[Day,] D Mon YYYY ..." as most mail has it; false for anything else.
 bool SimpleDate(std::string_view v, int &year, int &month, int &day) {
     v = TrimView(v);
+    // The day alone, as QuickShortDate keeps it.
+    auto digit = [&](size_t k) { return v[k] >= '0' && v[k] <= '9' ? v[k] - '0' : -1; };
+    if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+        const int d[8] = {digit(0), digit(1), digit(2), digit(3),
+                          digit(5), digit(6), digit(8), digit(9)};
+        if (std::find(std::begin(d), std::end(d), -1) != std::end(d)) return false;
+        year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+        month = d[4] * 10 + d[5];
+        day = d[6] * 10 + d[7];
+        return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    }
     size_t comma = v.find(',');
     if (comma != std::string_view::npos && comma <= 9) v = TrimView(v.substr(comma + 1));
     size_t i = 0;
@@ -1136,9 +1103,10 @@ std::string RenderText(std::string_view message, Want want) {
     std::string out;
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
     if (!Render(stream.get(), want, out) && want == Want::View) {
-        AppendLines(out, message);
+        AppendLines(out, AsUtf8(message));
         DropTrailingEmptyLines(out);
     }
+    MakeUtf8(out);
     return out;
 }
 
@@ -1190,7 +1158,10 @@ bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, s
     Window window;
     if (to >= 0 && wholeTo > to) window = {to, wholeTo};
     out.clear();
-    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out, window)) return true;
+    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out, window)) {
+        MakeUtf8(out);
+        return true;
+    }
     out.clear();
     g_mime_stream_reset(stream.get());
     if (!Render(stream.get(), want, out, window) && want == Want::View) {
@@ -1205,9 +1176,10 @@ bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, s
             raw.append(buf, static_cast<size_t>(got));
             at += got;
         }
-        AppendLines(out, raw);
+        AppendLines(out, AsUtf8(raw));
         DropTrailingEmptyLines(out);
     }
+    MakeUtf8(out);
     return true;
 }
 
@@ -1216,10 +1188,14 @@ bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, s
 // ---- the entry points
 
 std::string HeaderText(std::string_view value) {
-    return DecodeText(value);
+    std::string text = DecodeText(value);
+    MakeUtf8(text);
+    return text;
 }
 
-std::string SenderName(std::string_view fromValue) {
+namespace {
+
+std::string Sender(std::string_view fromValue) {
     std::string name;
     // Flattened on every path, as a subject is: a control byte in a From:
     // value never reaches the list.
@@ -1240,6 +1216,40 @@ std::string SenderName(std::string_view fromValue) {
     return DecodeText(flat);
 }
 
+}  // namespace
+
+std::string SenderName(std::string_view fromValue) {
+    std::string name = Sender(fromValue);
+    MakeUtf8(name);
+    return name;
+}
+
+namespace {
+
+void WriteDay(char (&out)[10], int year, int month, int day) {
+    year %= 10000;
+    const char day10[10] = {static_cast<char>('0' + year / 1000),
+                            static_cast<char>('0' + year / 100 % 10),
+                            static_cast<char>('0' + year / 10 % 10),
+                            static_cast<char>('0' + year % 10),
+                            '-',
+                            static_cast<char>('0' + month / 10),
+                            static_cast<char>('0' + month % 10),
+                            '-',
+                            static_cast<char>('0' + day / 10),
+                            static_cast<char>('0' + day % 10)};
+    std::memcpy(out, day10, sizeof out);
+}
+
+}  // namespace
+
+bool QuickShortDate(std::string_view dateValue, char (&out)[10]) {
+    int year = 0, month = 0, day = 0;
+    if (!SimpleDate(dateValue, year, month, day)) return false;
+    WriteDay(out, year, month, day);
+    return true;
+}
+
 std::string ShortDate(std::string_view dateValue) {
     int year = 0, month = 0, day = 0;
     if (!SimpleDate(dateValue, year, month, day)) {
@@ -1255,24 +1265,13 @@ std::string ShortDate(std::string_view dateValue) {
         // The library gives the epoch for a date it cannot read.
         if (year <= 1970 && month == 1 && day == 1) return {};
     }
-    year %= 10000;
-    char buf[10] = {static_cast<char>('0' + year / 1000),
-                    static_cast<char>('0' + year / 100 % 10),
-                    static_cast<char>('0' + year / 10 % 10),
-                    static_cast<char>('0' + year % 10),
-                    '-',
-                    static_cast<char>('0' + month / 10),
-                    static_cast<char>('0' + month % 10),
-                    '-',
-                    static_cast<char>('0' + day / 10),
-                    static_cast<char>('0' + day % 10)};
+    char buf[10];
+    WriteDay(buf, year, month, day);
     return std::string(buf, sizeof buf);
 }
 
 size_t Columns(std::string_view text) {
-    size_t used = 0;
-    CutToColumns(text, static_cast<size_t>(-1), &used);
-    return used;
+    return win::TextCells(text);
 }
 
 std::string ListText(std::string_view from, std::string_view date, std::string_view subject,
@@ -1291,7 +1290,7 @@ std::string ListText(std::string_view from, std::string_view date, std::string_v
         known = senders.emplace(std::move(key), SenderName(from)).first;
     }
     const std::string &sender = known->second;
-    std::string_view cut = CutToColumns(sender, std::min(kSenderColumns, columns), &used);
+    std::string_view cut = win::CutToCells(sender, std::min(kSenderColumns, columns), &used);
     out.append(cut);
     size_t width = std::min(kSenderColumns, columns);
     out.append(width - used, ' ');
@@ -1302,7 +1301,7 @@ std::string ListText(std::string_view from, std::string_view date, std::string_v
     out.push_back(' ');
     size_t left = columns - width - 12;
     std::string what = HeaderText(subject);
-    out.append(CutToColumns(what, left, nullptr));
+    out.append(win::CutToCells(what, left));
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }

@@ -302,7 +302,10 @@ void Scan::Finish() {
     // Without a From: value the envelope's sender stands in its place.
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
-    // The list text is made from these when the list first shows it.
+    // The list text is made from these when the list first shows it. It
+    // shows a date by its day: a date of the common form is kept as that.
+    char day[10];
+    if (mimetext::QuickShortDate(date_, day)) date_.assign(day, sizeof day);
     m.listText = g_metaText.Keep({from_, date_, subject_});
     m.rawFrom = static_cast<uint16_t>(from_.size());
     m.rawDate = static_cast<uint16_t>(date_.size());

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 
 #include "mailbox/mimetext.h"
 #include "script/scriptform.h"
@@ -248,11 +251,28 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         }
         return id;
     };
+    // A message's Message-ID without blanks, tabs and CRs, as a view: of the
+    // value itself where it has none of them (nearly always), else of a
+    // copy kept in `kept`.
+    std::deque<std::string> kept;
+    auto idViewOf = [&](std::size_t n) -> std::string_view {
+        const std::string_view id = n < meta.size() ? meta[n].messageId : std::string_view();
+        if (id.find_first_of(" \t\r") == std::string_view::npos) return id;
+        return kept.emplace_back(idOf(n));
+    };
     // The messages of the copy by "From " line and Message-ID, and how many
     // have each "From " line: for the lines and pairs of the work's messages
-    // only, so that a copy of a million messages costs a look-up each.
-    std::unordered_map<std::string, std::vector<std::size_t>> byPair;
-    auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
+    // only, so that a copy of a million messages costs a look-up or two each.
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::string_view, std::string_view> &p) const {
+            const std::hash<std::string_view> h;
+            return h(p.first) * 31 + h(p.second);
+        }
+    };
+    std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>,
+                       PairHash>
+        byPair;
+    auto pairOf = [&](std::size_t n) { return std::pair(fromOf(n), idViewOf(n)); };
     std::unordered_map<std::string_view, int> byFrom;
     for (int n : numbers) {
         byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
@@ -310,17 +330,17 @@ void CopyShape::EndLine() {
     const bool from = lineLength_ >= 5 && std::string_view(head_, 5) == "From ";
     const bool empty = lineLength_ == 0;
     if (from) {
-        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].openTo = lines_;
+        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].open = kIntoNext;
         FromLine f;
-        f.line = lines_;
+        f.line = static_cast<unsigned long long>(lines_);
         f.offset = lineStart_;
         f.emptyBefore = lastEmpty_;
         f.cr = last_ == '\r';
-        f.openTo = -1;
+        f.open = kToEnd;
         froms_.push_back(f);
         open_ = static_cast<long long>(froms_.size()) - 1;
     } else if (open_ >= 0 && (empty || (lineLength_ == 1 && last_ == '\r'))) {
-        froms_[static_cast<std::size_t>(open_)].openTo = 0;
+        froms_[static_cast<std::size_t>(open_)].open = kClosed;
         open_ = -1;
     }
     lastEmpty_ = empty;
@@ -338,73 +358,108 @@ std::uint32_t CopyShape::Cksum() const {
     return ~crc;
 }
 
-std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
-                                   const std::vector<int> &alike,
-                                   const std::vector<mailmeta> &meta) {
-    const std::vector<CopyShape::FromLine> &froms = copy.FromLines();
+bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
+                     const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    const auto &froms = copy.FromLines();
     if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
         numbers.size() != alike.size()) {
-        return {};
+        return false;
     }
     for (const CopyShape::FromLine &f : froms) {
-        if (f.cr) return {};
+        if (f.cr) return false;
     }
-    // The "From " line that begins at `offset`, or none.
-    auto fromAt = [&](long long offset) -> const CopyShape::FromLine * {
+    // The index of the "From " line that begins at `offset`, or -1.
+    auto fromAt = [&](long long offset) -> long long {
         auto at = std::lower_bound(
             froms.begin(), froms.end(), offset,
             [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        return at == froms.end() || at->offset != offset ? nullptr : &*at;
+        return at == froms.end() || at->offset != offset ? -1 : at - froms.begin();
     };
     // The message of the work that begins at each "From " line.
-    std::vector<std::size_t> work(froms.size(), 0);
+    std::vector<std::uint32_t> work(froms.size(), 0);
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto n = static_cast<std::size_t>(numbers[j]);
-        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return {};
-        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
-        if (!at) return {};
-        work[static_cast<std::size_t>(at - froms.data())] = j + 1;
+        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return false;
+        const long long at = fromAt(meta[n].fromOffset);
+        if (at < 0) return false;
+        work[static_cast<std::size_t>(at)] = static_cast<std::uint32_t>(j + 1);
     }
-    std::vector<std::string> out;
-    out.reserve(froms.size() + 1);
-    out.push_back("F " + std::to_string(copy.Size()) + " " + std::to_string(copy.Cksum()) + " " +
-                  std::to_string(copy.Lines()) + " " + (copy.EndsEmpty() ? "1" : "0"));
     // The size in lines of each message of the copy as the scan listed it,
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
+    sizes.reserve(meta.size());
     for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
-        if (!at) {
+        const long long at = fromAt(meta[n].fromOffset);
+        if (at < 0) {
             sizes.clear();
             break;
         }
-        if (!sizes.empty()) sizes.back() = at->line - sizes.back();
-        sizes.push_back(at->line);
+        const auto line = static_cast<long long>(froms[static_cast<std::size_t>(at)].line);
+        if (!sizes.empty()) sizes.back() = line - sizes.back();
+        sizes.push_back(line);
     }
     if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    // How many lines follow the "F" line, which says so.
+    std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
+    for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
+    for (std::size_t i = 0; i < froms.size(); ++i)
+        following += work[i] && froms[i].open == CopyShape::kIntoNext;
+
+    char num[24];
+    auto add = [&](long long v) { out.append(num, std::to_chars(num, num + sizeof num, v).ptr); };
+    out += "F ";
+    add(copy.Size());
+    out += ' ';
+    add(copy.Cksum());
+    out += ' ';
+    add(copy.Lines());
+    out += copy.EndsEmpty() ? " 1 " : " 0 ";
+    add(static_cast<long long>(following));
+    out += '\n';
     for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
-        std::string line = "S";
-        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j)
-            line += " " + std::to_string(sizes[j]);
-        out.push_back(line);
+        out += 'S';
+        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j) {
+            out += ' ';
+            add(sizes[j]);
+        }
+        out += '\n';
     }
     for (std::size_t j = 0; j < numbers.size(); ++j) {
-        if (alike[j] > 1)
-            out.push_back("A " + std::to_string(numbers[j]) + " " + std::to_string(alike[j]));
+        if (alike[j] <= 1) continue;
+        out += "A ";
+        add(numbers[j]);
+        out += ' ';
+        add(alike[j]);
+        out += '\n';
     }
     for (std::size_t i = 0; i < froms.size(); ++i) {
-        if (work[i] && froms[i].openTo > 0)
-            out.push_back("O " + std::to_string(numbers[work[i] - 1]));
+        if (!work[i] || froms[i].open != CopyShape::kIntoNext) continue;
+        out += "O ";
+        add(numbers[work[i] - 1]);
+        out += '\n';
     }
     for (std::size_t i = 0; i < froms.size(); ++i) {
         const CopyShape::FromLine &f = froms[i];
         const std::size_t j = work[i];
-        out.push_back(std::to_string(f.line) + " " +
-                      (j ? std::to_string(numbers[j - 1]) : std::string("0")) + " " +
-                      (f.emptyBefore ? "1" : "0") + " " + std::to_string(f.openTo) + " " +
-                      (j ? std::to_string(alike[j - 1]) : std::string("0")));
+        add(static_cast<long long>(f.line));
+        out += ' ';
+        add(j ? numbers[j - 1] : 0);
+        out += f.emptyBefore ? " 1 " : " 0 ";
+        add(copy.OpenTo(i));
+        out += ' ';
+        add(j ? alike[j - 1] : 0);
+        out += '\n';
     }
-    out.front() += " " + std::to_string(out.size() - 1);
+    return true;
+}
+
+std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
+                                   const std::vector<int> &alike,
+                                   const std::vector<mailmeta> &meta) {
+    std::string text;
+    if (!AppendPlaceData(text, copy, numbers, alike, meta)) return {};
+    std::vector<std::string> out;
+    for (std::string_view line : Lines(text)) out.emplace_back(line);
     return out;
 }
 
@@ -488,17 +543,14 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
-    std::vector<std::string> place;
-    if (!numbers.empty() && copyOf) {
-        if (const std::optional<CopyShape> copy = copyOf()) {
-            place = PlaceData(*copy, numbers, identities.alike, meta);
-        }
-    }
+    std::optional<CopyShape> copy;
+    if (!numbers.empty() && copyOf) copy = copyOf();
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
+    // The script is written into this one buffer, the data included.
     std::string out;
     out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
-                identities.lines.size() * 64 + place.size() * 24);
+                identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
     // The data's first line: the template's lines before it, the here-
     // document's lines in place of its own.
     const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
@@ -515,7 +567,7 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             for (const std::string &l : summary) add(l);
         }
         if (line == "@DATA@") {
-            for (const std::string &d : place) add(d);
+            if (copy) AppendPlaceData(out, *copy, numbers, identities.alike, meta);
             add("W");
             for (const std::string &d : identities.lines) add(d);
         } else if (line == "@HEREDOC@") {

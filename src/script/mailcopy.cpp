@@ -30,11 +30,10 @@ std::unique_ptr<Taking> g_taking;
 
 // Reads the first `size` bytes of path through the shape; none where they
 // cannot all be read or the taking is stopped.
-void Take(Taking *t, std::string path, long long size, long long messages) {
+void Take(Taking *t, std::string path, long long size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     CopyShape shape;
-    shape.Reserve(static_cast<std::size_t>(messages + messages / 8 + 1));
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     std::unique_ptr<char[]> buf(new char[kChunk]);
     long long left = size;
@@ -52,11 +51,11 @@ void Take(Taking *t, std::string path, long long size, long long messages) {
 
 }  // namespace
 
-void BeginCopyShape(const char *path, long long size, long long messages) {
+void BeginCopyShape(const char *path, long long size) {
     DropCopyShape();
     auto t = std::make_unique<Taking>();
     try {
-        t->thread = std::thread(Take, t.get(), std::string(path), size, messages);
+        t->thread = std::thread(Take, t.get(), std::string(path), size);
     } catch (const std::system_error &) {
         // No thread: Done reads the file itself.
         return;

@@ -10,9 +10,8 @@
 #include "script/hostblock.h"
 
 // Starts taking the shape of the first `size` bytes of the file at `path`
-// (the bytes the scan listed), for `messages` messages; one taken or being
-// taken before is dropped.
-void BeginCopyShape(const char *path, long long size, long long messages);
+// (the bytes the scan listed); one taken or being taken before is dropped.
+void BeginCopyShape(const char *path, long long size);
 
 // Waits for the shape begun last and hands it over; none when none was
 // begun, it could not read all those bytes, or it was handed over before.

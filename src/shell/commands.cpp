@@ -36,7 +36,7 @@ int32_t Scan() {
     if (result >= 0) {
         NoteMailFileScanned();
         ForgetFindIndex();
-        BeginCopyShape(mailfile, msgmeta.back().fromOffset, result);
+        BeginCopyShape(mailfile, msgmeta.back().fromOffset);
         scanStatuses.assign(1, 0);
         for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }

@@ -88,6 +88,11 @@ bool NextMessage(MSG &m, bool modal);  // false on WM_QUIT (main loop) or when a
 // disabled; true when it enabled the owner again. The caller destroys the dialog.
 bool RunModal(HWND dlg, HWND owner);
 
+// What a control says of itself to the dialog manager and the Tab order:
+// its answer to WM_GETDLGCODE (DLGC_ bits), 0 for a window that is gone.
+// The core asks this instead of naming control classes.
+LRESULT DialogCode(HWND h);
+
 // Input (input.cpp).
 // Turns one of the front end's events into messages and window changes.
 void HandleEvent(const InputEvent &ev);

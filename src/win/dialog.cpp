@@ -207,8 +207,7 @@ int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
     W(dlg)->dlgproc = proc;
     if (proc(dlg, WM_INITDIALOG, firstStop, 0) && W(dlg) && !W(dlg)->dlgEnded && firstStop) {
         SetFocus(firstStop);
-        if (W(firstStop) && W(firstStop)->className == "EDIT")
-            SendMessage(firstStop, EM_SETSEL, 0, -1);
+        if (DialogCode(firstStop) & DLGC_HASSETSEL) SendMessage(firstStop, EM_SETSEL, 0, -1);
     }
     return FinishModal(dlg, ownerTop, -1);
 }
@@ -325,8 +324,7 @@ HWND DialogChildOf(HWND dlg, HWND h) {
 }
 
 bool IsPushButton(HWND h) {
-    Wnd *w = W(h);
-    return w && w->className == "BUTTON" && (w->style & 0x0F) <= BS_DEFPUSHBUTTON;
+    return (DialogCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
 void MoveDialogFocus(HWND dlg, bool back) {
@@ -347,10 +345,14 @@ void MoveDialogFocus(HWND dlg, bool back) {
         i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
     }
     SetFocus(stops[i]);
-    if (W(stops[i]) && W(stops[i])->className == "EDIT") SendMessage(stops[i], EM_SETSEL, 0, -1);
+    if (DialogCode(stops[i]) & DLGC_HASSETSEL) SendMessage(stops[i], EM_SETSEL, 0, -1);
 }
 
 }  // namespace
+
+LRESULT DialogCode(HWND h) {
+    return W(h) ? SendMessage(h, WM_GETDLGCODE, 0, 0) : 0;
+}
 
 void PressButton(HWND button) {
     Wnd *w = W(button);
@@ -378,8 +380,7 @@ bool DialogKey(HWND dlg, const MSG &m) {
             }
             for (HWND c : W(dlg)->children) {
                 Wnd *cw = W(c);
-                if (cw && cw->className == "BUTTON" && (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
-                    !(cw->style & WS_DISABLED)) {
+                if (cw && (DialogCode(c) & DLGC_DEFPUSHBUTTON) && !(cw->style & WS_DISABLED)) {
                     PressButton(c);
                     return true;
                 }

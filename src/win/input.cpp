@@ -302,7 +302,7 @@ void CharEvent(const InputEvent &ev) {
 bool Focusable(HWND h) {
     Wnd *w = W(h);
     if (!w || !w->cls || !w->cls->system) return false;
-    return w->className != "STATIC";
+    return !(DialogCode(h) & DLGC_STATIC);
 }
 
 void StartDrag(HWND h, bool size, int edges, int x, int y) {
@@ -470,7 +470,7 @@ std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
     for (HWND c : tw->children) {
         Wnd *cw = W(c);
         if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
-        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && cw->className == "BUTTON"))
+        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && (DialogCode(c) & DLGC_BUTTON)))
             stops.push_back(c);
     }
     // Top to bottom; controls whose tops lie within half a text line of the
@@ -494,7 +494,7 @@ std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
     // The fields come before the buttons, so that Tab goes through what is
     // typed into before it reaches a button that a blank would press.
     std::stable_partition(stops.begin(), stops.end(),
-                          [](HWND c) { return W(c)->className != "BUTTON"; });
+                          [](HWND c) { return !(DialogCode(c) & DLGC_BUTTON); });
     return stops;
 }
 

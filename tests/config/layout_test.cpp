@@ -213,7 +213,7 @@ TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
          mn,
          lb,
          rd,
-         {100, 50, 320, 240},
+         {100, 50, 320, 224},
          {7, 119, 24, 16}},
     };
     for (const Case &c : cases) {
@@ -298,8 +298,8 @@ TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
              Layout l = k640;
              l.mn = {30, 40, 500, 400};
              l.lb = {7, 23, 300, 200};
-             l.sd = {1, 2, 320, 240};
-             l.se = {5, 103, 312, 116};
+             l.sd = {1, 2, 320, 224};
+             l.se = {5, 103, 312, 100};
              l.st = {115, 7, 202, 24};
              l.sc = {115, 71, 202, 24};
              l.ss = {155, 39, 162, 24};

@@ -197,7 +197,8 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     RECT r;
     GetWindowRect(hListBox, &r);
     EXPECT_EQ(r.right - r.left, 634);
-    EXPECT_EQ(r.bottom - r.top, 446);
+    // Above the reader: its bottom frame under the reader's caption.
+    EXPECT_EQ(r.bottom, 151 + 16);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,

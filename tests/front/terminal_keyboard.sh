@@ -7,57 +7,8 @@
 # Usage: terminal_keyboard.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal keyboard test"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
+. "$(dirname "$0")/../support/tmux.sh"
 sock="penstand-keyboard-$$"
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
-    exit 1
-}
-screen() { T capture-pane -p; }
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-wait_gone() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen still shows \"$1\""
-}
-keys() {
-    for k in "$@"; do
-        T send-keys "$k"
-        sleep 0.15
-    done
-}
-# Types text a character at a time, as a user does.
-typed() {
-    printf '%s\n' "$1" | fold -w1 | while IFS= read -r c; do
-        if [ -z "$c" ]; then T send-keys Space; else T send-keys -l "$c"; fi
-        sleep 0.05
-    done
-}
 
 cd "$dir" || exit 1
 mkdir out

@@ -8,26 +8,9 @@
 # Usage: terminal_layout.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal layout test"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
-sock=""
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    [ -n "$sock" ] && T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/tmux.sh"
+KEY_PAUSE=0.2
 size=""
-fail() {
-    echo "FAILED at $size: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
-    exit 1
-}
 
 cd "$dir" || exit 1
 mkdir out
@@ -44,22 +27,6 @@ while [ $i -le 60 ]; do
     i=$((i + 1))
 done
 
-screen() { T capture-pane -p; }
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-keys() {
-    for k in "$@"; do
-        T send-keys "$k"
-        sleep 0.2
-    done
-}
 # Rows showing a line of the list (a number, a mark, a sender), and rows
 # showing a body line of the message in the reader.
 list_rows() { screen | grep -cE '^[║│] +[0-9]+ [ RD] u[0-9]+@example\.org'; }
@@ -68,10 +35,13 @@ at_least() {
     [ "$2" -ge "$3" ] || fail "$1: $2, fewer than $3"
 }
 
+runs=0
 start_at() {
     size="$1x$2"
     T kill-server 2>/dev/null
-    sock="penstand-layout-$$-$size"
+    # A server of its own for each run.
+    runs=$((runs + 1))
+    sock="penstand-layout-$$-$runs"
     T -f /dev/null new-session -d -x "$1" -y "$2" \
         "env -u DISPLAY -u WAYLAND_DISPLAY TERM=tmux-256color '$penstand'; sleep 60" ||
         fail "tmux did not start"
@@ -123,4 +93,26 @@ sleep 0.8
 size="120x40 after 80x24"
 at_least "body lines in the reader" "$(body_rows)" 20
 at_least "list lines above the reader" "$(list_rows)" 5
+
+# A dialog and a box over the reader: what shows of the reader's lines
+# beside them is the start of those lines, not shifted by the repaint.
+size="80x24, a box over Choose Folder over the reader"
+start_at 80 24
+printf 'work\r\nhome\r\n' > folders.dat
+keys Down
+wait_for "Reading Mail"
+keys M-s
+wait_for "Choose Folder"
+keys Enter
+wait_for "Enter a folder name"
+for start in "Date: Mon, 3 Jan 1994" "Subject: note 60"; do
+    first=$(printf '%s' "$start" | cut -c1)
+    screen | grep -E "^│$first" | while IFS= read -r row; do
+        shown=$(printf '%s' "$row" | sed 's/^│//; s/[│┌└┐┘║╔╚].*//')
+        case "$start" in
+        "$shown"*) ;;
+        *) echo "\"$shown\" is not the start of \"$start\"" ;;
+        esac
+    done | grep -q . && fail "the reader's text beside the dialog is not its own"
+done
 echo "terminal layout test passed"

@@ -6,24 +6,11 @@
 # Usage: terminal_tmux.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-. "$(dirname "$0")/../support/skip.sh"
-command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
+. "$(dirname "$0")/../support/tmux.sh"
 sock="penstand-test-$$"
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
+fail_more() {
     echo "--- output script:"
     cat "$dir/out/quill.out" 2>/dev/null
-    exit 1
 }
 
 cd "$dir" || exit 1
@@ -55,37 +42,6 @@ T -f /dev/null new-session -d -x 100 -y 32 \
     "env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color '$penstand'; echo \$? > '$dir/rc'; sleep 60" ||
     fail "tmux did not start"
 
-# Waits up to five seconds for the screen to show the text.
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        T capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-# Clicks the left button at the first place the screen shows the text,
-# plus the given number of columns.
-wait_gone() {
-    n=0
-    while T capture-pane -p | grep -qF -- "$1"; do
-        n=$((n + 1))
-        [ $n -lt 50 ] || fail "the screen still shows \"$1\""
-        sleep 0.1
-    done
-}
-click_at() {
-    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
-    [ -n "$line" ] || fail "nothing to click: \"$1\""
-    row=${line%%:*}
-    text=${line#*:}
-    before=${text%%"$1"*}
-    col=$(($(printf '%s' "$before" | wc -m) + 1 + $2))
-    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
-    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
-    sleep 0.3
-}
 
 wait_for "Select Mail"
 wait_for "   1   ann@example.org"

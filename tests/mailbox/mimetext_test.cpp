@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/corpus.h"
+#include "win/text.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ std::string Lf(std::string s) {
     for (size_t i = 0; i < s.size(); ++i)
         if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out.push_back(s[i]);
     return out;
-}
-
-bool ValidUtf8(const std::string &s) {
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
 }
 
 struct Case {
@@ -80,10 +69,22 @@ TEST(HeaderText, SenderAndDate) {
         {"usual", "Mon, 3 Jan 1994 10:00:00 +0000", "1994-01-03"},
         {"no day name", "21 Dec 2026 23:59:59 -0800", "2026-12-21"},
         {"odd form the library reads", "Tue Jan  4 11:00:00 1994", "1994-01-04"},
+        {"the day alone", "1994-01-03", "1994-01-03"},
+        {"not a day", "1994-13-03", ""},
         {"not a date", "yesterday", ""},
         {"empty", "", ""},
     };
     for (const auto &c : dates) EXPECT_EQ(mimetext::ShortDate(c.in), c.want) << c.what;
+    // The quick form: the common forms only, each as ShortDate gives it.
+    for (const auto &c : dates) {
+        char day[10];
+        const bool quick = mimetext::QuickShortDate(c.in, day);
+        EXPECT_EQ(quick, !c.want.empty() && c.what != std::string("odd form the library reads"))
+            << c.what;
+        if (quick) {
+            EXPECT_EQ(std::string(day, sizeof day), c.want) << c.what;
+        }
+    }
 }
 
 TEST(ListText, ColumnsAndCutting) {
@@ -130,14 +131,14 @@ TEST(DecodedView, Bodies) {
              "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
              "base64\n\nQ2Fm6SBub2lyCmV0IGFwcuhzCg==\n",
          std::string(kHead) + "\nCaf\u00E9 noir\net apr\u00E8s\n"},
-        {"unknown charset: bytes as they are, said once",
+        {"unknown charset: each byte as the screen shows it, said once",
          std::string(kHead) +
              "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; "
              "charset=x-nonesuch\n\none \xE9\n--b\nContent-Type: text/plain; charset=x-nonesuch\n\n"
              "two\n--b--\n",
          std::string(kHead) +
              "\n[Shown as it is, byte for byte: the charset \"x-nonesuch\" is not known]\n\n"
-             "one \xE9\n\ntwo\n"},
+             "one \u00E9\n\ntwo\n"},
         {"no charset and no MIME at all, Latin-1 bytes", std::string(kHead) + "\nna\xEFve\n",
          std::string(kHead) + "\nna\u00EFve\n"},
         {"format=flowed joined, quotes and signature kept apart",
@@ -408,7 +409,7 @@ TEST(DecodedView, CorpusMailboxes) {
             std::string view = mimetext::DecodedView(message);
             EXPECT_NE(view.find("\r\n"), std::string::npos) << entry.path() << " @" << start;
             if (view.find("is not known]") == std::string::npos) {
-                EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
+                EXPECT_TRUE(win::IsWellFormed(view)) << entry.path() << " @" << start;
             }
             // Read from the file, a message is parsed in parts (its header
             // block first where its body is one part) and comes out the same.

@@ -313,13 +313,21 @@ TEST_F(MailboxTest, ARewriteOfTheSameSizeIsNoticed) {
         {"a body rewritten, every size kept",
          std::string(mbox).replace(mbox.find("second"), 6, "SECOND"), true},
         {"a header rewritten", std::string(mbox).replace(mbox.find("one"), 3, "uno"), true},
+        {"another file of the same bytes put in its place", mbox, false},
+        {"another file of other bytes", std::string(mbox).replace(mbox.find("first"), 5, "FIRST"),
+         true},
     };
     int later = 0;
     for (const Case &c : cases) {
         ASSERT_GT(Scan(mbox), 0);
         NoteMailFileScanned();
         EXPECT_FALSE(MailFileChanged(2)) << c.what;
-        Write("mbox", c.now);
+        // The last two cases are written beside it and renamed over it.
+        const bool replaced = std::string(c.what).starts_with("another file");
+        Write(replaced ? "mbox.new" : "mbox", c.now);
+        if (replaced) {
+            ASSERT_EQ(std::rename("mbox.new", "mbox"), 0);
+        }
         timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++later, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, "mbox", times, 0), 0);
         EXPECT_EQ(MailFileChanged(2), c.changed) << c.what;

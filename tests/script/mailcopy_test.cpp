@@ -32,7 +32,7 @@ void ExpectSame(const CopyShape &a, const CopyShape &b) {
         EXPECT_EQ(x.line, y.line);
         EXPECT_EQ(x.offset, y.offset);
         EXPECT_EQ(x.emptyBefore, y.emptyBefore);
-        EXPECT_EQ(x.openTo, y.openTo);
+        EXPECT_EQ(a.OpenTo(i), b.OpenTo(i));
     }
 }
 
@@ -44,23 +44,23 @@ TEST(MailCopy, ShapeOfTheListedBytesHandedOverOnce) {
     CopyShape whole;
     whole.Feed(mbox);
 
-    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()), 20000);
+    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()));
     std::optional<CopyShape> shape = TakeCopyShape();
     ASSERT_TRUE(shape.has_value());
     ExpectSame(*shape, whole);
     EXPECT_FALSE(TakeCopyShape().has_value());
 
     // More bytes than the file holds, a file that is not there, one dropped.
-    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()) + 100, 1);
+    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()) + 100);
     EXPECT_FALSE(TakeCopyShape().has_value());
-    BeginCopyShape((path + "-none").c_str(), 10, 1);
+    BeginCopyShape((path + "-none").c_str(), 10);
     EXPECT_FALSE(TakeCopyShape().has_value());
-    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()), 20000);
+    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()));
     DropCopyShape();
     EXPECT_FALSE(TakeCopyShape().has_value());
     // A new one replaces the one before.
-    BeginCopyShape(path.c_str(), 5, 1);
-    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()), 20000);
+    BeginCopyShape(path.c_str(), 5);
+    BeginCopyShape(path.c_str(), static_cast<long long>(mbox.size()));
     shape = TakeCopyShape();
     ASSERT_TRUE(shape.has_value());
     EXPECT_EQ(shape->Size(), static_cast<long long>(mbox.size()));

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "framebuffer/font.h"
-
 namespace front {
 
 using win::Color;
@@ -34,24 +32,6 @@ constexpr char32_t kDouble[] = {U'╔', U'═', U'╗', U'║', U'╚', U'╝'};
 }  // namespace
 
 // ------------------------------------------------------------------ snapping
-
-void AppendUtf8(std::string &out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 CellRect SnapRect(const RECT &r) {
     CellRect c{FloorDiv(r.left + 3, kCellWidth), FloorDiv(r.top + 7, kCellHeight),
@@ -362,7 +342,7 @@ void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bo
     std::vector<char32_t> chars;
     int width = 0;
     for (size_t i = 0; i < title.size();) {
-        char32_t cp = NextChar(title, i);
+        char32_t cp = win::NextChar(title, i);
         int w = win::CharCells(cp);
         if (w == 0) continue;
         if (width + w > right - left - 2) break;
@@ -402,7 +382,7 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     }
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
         const uint8_t mark = static_cast<uint8_t>((i == markByte_ ? kMnemonic : 0) | textFlags_);
-        char32_t cp = NextChar(bytes, i);
+        char32_t cp = win::NextChar(bytes, i);
         int w = win::CharCells(cp);
         if (w == 0) continue;
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = U'?';
@@ -593,7 +573,7 @@ std::string CellGrid::RowText(int row) const {
     std::string out;
     for (int col = 0; col < cols_; ++col) {
         const Cell &c = At(col, row);
-        if (!(c.flags & kTail)) AppendUtf8(out, c.ch);
+        if (!(c.flags & kTail)) win::AppendUtf8(out, c.ch);
     }
     return out;
 }
@@ -615,7 +595,7 @@ std::string CellGrid::MarkedString() const {
             if (b != bright) out += b ? '{' : '}';
             bright = b;
             if (c.flags & kMnemonic) out += '[';
-            AppendUtf8(out, c.ch);
+            win::AppendUtf8(out, c.ch);
             if (c.flags & kMnemonic) out += ']';
         }
         if (bright) out += '}';

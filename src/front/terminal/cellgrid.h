@@ -33,8 +33,6 @@ constexpr int kCellHeight = 16;
 CellRect SnapRect(const RECT &r);
 // The smallest rectangle of whole cells, in pixels, that holds r.
 RECT CoverRect(const RECT &r);
-// Appends the UTF-8 bytes of a code point.
-void AppendUtf8(std::string &out, char32_t cp);
 
 class CellGrid : public win::Painter {
 public:

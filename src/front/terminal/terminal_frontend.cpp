@@ -134,7 +134,11 @@ void TerminalFrontEnd::Paint() {
     RECT clip{std::max(d.left, screen.left), std::max(d.top, screen.top),
               std::min(d.right, screen.right), std::min(d.bottom, screen.bottom)};
     if (clip.right > clip.left && clip.bottom > clip.top) {
-        win::PaintScreen(grid_, clip);
+        // The whole grid is painted again, so that no cell outside the
+        // changed part keeps a frame's claim or a character of an earlier
+        // paint that the new one would build on; only the changed part is
+        // written to the terminal.
+        win::PaintScreen(grid_, screen);
         Show(SnapRect(clip));
     }
     win::ClearDirty();
