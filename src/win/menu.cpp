@@ -22,6 +22,9 @@ struct MenuState {
     HWND owner = 0;
     int bar = -1;
     bool open = false;
+    // The pop-ups are dropped down: moving along the bar opens each one it
+    // reaches, also past an entry that is a command of its own.
+    bool dropped = false;
     int item = -1;
     bool sys = false;  // the owner's system menu, under its caption's left box
 } g_state;
@@ -234,6 +237,7 @@ void SelectBar(int i, bool open) {
     Invalidate();
     g_state.bar = i;
     const res::MenuItem *b = CurrentBar();
+    g_state.dropped = open;
     g_state.open = open && b && b->popup;
     g_state.item = g_state.open ? 0 : -1;
     Invalidate();
@@ -362,9 +366,10 @@ bool MenuKey(const InputEvent &ev) {
     int count = (b && b->popup) ? static_cast<int>(b->items.size()) : 0;
     switch (ev.vk) {
         case VK_ESCAPE:
-            if (g_state.open && !g_state.sys) {
+            if (g_state.dropped && !g_state.sys) {
                 Invalidate();
                 g_state.open = false;
+                g_state.dropped = false;
                 g_state.item = -1;
             } else {
                 End();
@@ -375,10 +380,10 @@ bool MenuKey(const InputEvent &ev) {
             End();
             return true;
         case VK_LEFT:
-            SelectBar((g_state.bar + n - 1) % n, g_state.open);
+            SelectBar((g_state.bar + n - 1) % n, g_state.dropped);
             return true;
         case VK_RIGHT:
-            SelectBar((g_state.bar + 1) % n, g_state.open);
+            SelectBar((g_state.bar + 1) % n, g_state.dropped);
             return true;
         case VK_DOWN:
             if (!g_state.open) {
@@ -478,7 +483,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (ev.type == EventType::MouseMove) {
         if (MenuActive() && barOwner == g_state.owner && barItem >= 0 && barItem != g_state.bar)
-            SelectBar(barItem, g_state.open);
+            SelectBar(barItem, g_state.dropped);
         return MenuActive();
     }
     if (ev.type == EventType::MouseUp) return MenuActive();
