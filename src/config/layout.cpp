@@ -12,6 +12,7 @@
 
 #include "config/config.h"
 #include "config/sizes.h"
+#include "shell/shell.h"
 
 int16_t ScrWth = 0, ScrHgt = 0, WinOffset = 0;
 int16_t MN_left = 0, MN_top = 0, MN_right = 0, MN_bottom = 0;
@@ -78,6 +79,12 @@ struct Target {
     int16_t *l, *t, *r, *b;
 };
 
+// The height of the main window's menu bar beyond its first row, in a main
+// window of the given width: a bar too wide for it wraps into more rows.
+int MenuBarRowsBelow(long width) {
+    return MenuBarHeight(gszAppName, static_cast<int>(width)) - GetSystemMetrics(SM_CYMENU);
+}
+
 // Reads a section of a window and its controls and turns it into the
 // layout: the window keeps its screen position and gets its size; each
 // control is placed relative to the window's client area, found from the
@@ -129,7 +136,8 @@ int DefaultListHeight(int clientHeight) {
 
 DefaultRects DefaultLayout(int W, int H) {
     DefaultRects d{};
-    const RECT mainAround = Around(WS_OVERLAPPEDWINDOW, TRUE);
+    RECT mainAround = Around(WS_OVERLAPPEDWINDOW, TRUE);
+    mainAround.top -= MenuBarRowsBelow(W);
     const RECT popAround = Around(WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE);
     const RECT listAround = Around(WS_CHILD | WS_CAPTION | WS_THICKFRAME, FALSE);
     const int mainClientW = std::max(W - (mainAround.right - mainAround.left), 0);
@@ -251,8 +259,14 @@ void GetWinConfigs() {
     // A control's place is taken relative to its window's client area: the
     // window's saved corner less its frame (3 pixels for every window) and
     // caption, as the windows are created.
-    if (file.found[kMainSection])
-        ReadSection(file.rects[kMainSection], mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
+    // The main window's menu bar takes more rows where the saved window is
+    // too narrow for it in one.
+    if (file.found[kMainSection]) {
+        const auto &lines = file.rects[kMainSection];
+        const Saved w = lines.empty() ? Saved{} : ParseRect(lines[0].c_str());
+        const int below = w.ok ? MenuBarRowsBelow(w.right - w.left) : 0;
+        ReadSection(lines, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5 + below);
+    }
     if (file.found[kSendSection])
         ReadSection(file.rects[kSendSection], sendWin, sendCtl, 4, 3, WinOffset);
     if (file.found[kReadSection])

@@ -201,7 +201,7 @@ RECT ClientScreen(HWND h) {
     r.top += f;
     r.bottom -= f;
     if (HasCaption(w->style)) r.top += kCaption;
-    if (HasMenuBar(*w)) r.top += kMenuBar;
+    if (HasMenuBar(*w)) r.top += kMenuBar * MenuBarRows(h, r.right - r.left);
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -221,7 +221,8 @@ RECT MenuBarRect(HWND h) {
     RECT r = ScreenRect(h);
     int f = FrameWidth(w->style);
     int top = r.top + f + (HasCaption(w->style) ? kCaption : 0);
-    return RECT{r.left + f, top, r.right - f, top + kMenuBar};
+    return RECT{r.left + f, top, r.right - f,
+                top + kMenuBar * MenuBarRows(h, r.right - r.left - 2 * f)};
 }
 
 // ------------------------------------------------------------ classes

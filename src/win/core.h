@@ -72,6 +72,9 @@ RECT ScreenRect(HWND h);  // outer rectangle in screen pixels
 RECT ClientScreen(HWND h);
 RECT CaptionRect(HWND h);  // screen pixels; empty without a caption
 RECT MenuBarRect(HWND h);  // screen pixels; empty without a menu bar
+// The rows the menu bar of owner takes in a bar of the given width: more
+// than one where its entries do not fit in one.
+int MenuBarRows(HWND owner, int width);
 
 void ActivateWindow(HWND h);
 HWND ActiveWindow();

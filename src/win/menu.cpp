@@ -86,28 +86,54 @@ int PopupTextWidth(const std::vector<res::MenuItem> &items) {
     return key > 0 ? label + 2 * kCharWidth + key : label;
 }
 
-// The room beside each entry's text in the bar: a character on either
-// side, or half of one where the bar is too narrow for that.
-int BarPadding(HWND owner) {
-    RECT bar = MenuBarRect(owner);
-    const auto *items = Bar(owner);
+// The room beside each entry's text in a bar of the given width: a
+// character on either side, or half of one where the bar is too narrow for
+// that.
+int BarPaddingFor(const std::vector<res::MenuItem> *items, int width) {
     int total = 0;
     for (int k = 0; items && k < static_cast<int>(items->size()); ++k)
         total += TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
-    return total <= bar.right - bar.left ? kCharWidth : kCharWidth / 2;
+    return total <= width ? kCharWidth : kCharWidth / 2;
+}
+
+int BarPadding(HWND owner) {
+    RECT bar = MenuBarRect(owner);
+    return BarPaddingFor(Bar(owner), bar.right - bar.left);
+}
+
+// Lays the entries out from left to right in rows of the bar's width, an
+// entry that would not fit in a row beginning the next; calls place with
+// each entry's index, its row and its left and right relative to the bar.
+template <typename Place>
+void LayOutBar(const std::vector<res::MenuItem> *items, int width, Place place) {
+    const int pad = BarPaddingFor(items, width);
+    int x = 0, row = 0;
+    for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
+        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * pad;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            ++row;
+        }
+        place(k, row, x, x + w);
+        x += w;
+    }
+}
+
+int BarRows(const std::vector<res::MenuItem> *items, int width) {
+    int rows = 1;
+    LayOutBar(items, width, [&](int, int row, int, int) { rows = std::max(rows, row + 1); });
+    return rows;
 }
 
 RECT BarItemRect(HWND owner, int i) {
     RECT bar = MenuBarRect(owner);
-    const auto *items = Bar(owner);
-    const int pad = BarPadding(owner);
-    int x = bar.left;
-    for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
-        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * pad;
-        if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
-        x += w;
-    }
-    return RECT{0, 0, 0, 0};
+    RECT found{0, 0, 0, 0};
+    LayOutBar(Bar(owner), bar.right - bar.left, [&](int k, int row, int left, int right) {
+        if (k == i)
+            found = RECT{bar.left + left, bar.top + row * kMenuBar, bar.left + right,
+                         bar.top + (row + 1) * kMenuBar};
+    });
+    return found;
 }
 
 int FloorDiv(int a, int b) {
@@ -198,6 +224,10 @@ void SelectBar(int i, bool open) {
 }
 
 }  // namespace
+
+int MenuBarRows(HWND owner, int width) {
+    return BarRows(Bar(owner), width);
+}
 
 size_t MnemonicAt(std::string_view text) {
     size_t shown = 0;
@@ -538,4 +568,12 @@ UINT GetMenuState(HMENU hmenu, UINT id, UINT) {
     const win::res::MenuItem *it = win::ItemById(hmenu, id);
     if (!it) return static_cast<UINT>(-1);
     return it->checked ? MF_CHECKED : MF_UNCHECKED;
+}
+
+int MenuBarHeight(LPCSTR menuName, int width) {
+    const win::res::Menu *m = win::res::FindMenu(menuName ? menuName : "");
+    if (!m) return win::kMenuBar;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    return win::BarRows(&m->items, width - (frame.right - frame.left)) * win::kMenuBar;
 }

@@ -441,6 +441,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 void GetWindowRect(HWND hwnd, LPRECT lprc);
 void GetClientRect(HWND hwnd, LPRECT lprc);
 void AdjustWindowRect(LPRECT lprc, DWORD dwStyle, BOOL bMenu);
+// This layer's own: the height of the menu bar of the menu resource
+// menuName in an overlapped window of the given outer width: one row of
+// SM_CYMENU, or more where its entries do not fit in one.
+int MenuBarHeight(LPCSTR menuName, int width);
 void SetWindowText(HWND hwnd, LPCSTR lpsz);
 int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
 int GetWindowTextLength(HWND hwnd);

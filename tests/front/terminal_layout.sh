@@ -82,19 +82,21 @@ start_at() {
     wait_for "  60   u60@example"
 }
 
-# Rows, least reader body lines with five list lines, least compose body rows.
-for case in "80 24 6 10" "120 40 18 14" "60 15 1 3"; do
+# Columns, rows, least list lines with no reader (all but six rows; at 60
+# columns the menu bar takes a second row), least reader body lines with
+# five list lines, least compose body rows.
+for case in "80 24 18 6 10" "120 40 34 18 14" "60 15 8 1 3"; do
     set -- $case
     start_at "$1" "$2"
     rows=$2
-    at_least "list lines, no reader" "$(list_rows)" $((rows - 6))
+    at_least "list lines, no reader" "$(list_rows)" "$3"
     keys Down
     wait_for "Reading Mail"
     wait_for "  60 R u60@example"
     if [ "$rows" -ge 24 ]; then
         at_least "list lines above the reader" "$(list_rows)" 5
     fi
-    at_least "body lines in the reader" "$(body_rows)" "$3"
+    at_least "body lines in the reader" "$(body_rows)" "$4"
     keys M-c
     wait_for "Sending Mail"
     for field in "To:" "Subject:" "CC:" "Send" "Quit"; do
@@ -103,7 +105,7 @@ for case in "80 24 6 10" "120 40 18 14" "60 15 1 3"; do
     # The body field: the rows between its top frame and the window's
     # bottom frame.
     body=$(screen | awk '/Sending Mail/ { c = 1 } c && /CC:/ { b = 1; next } b && /[╔┌]/ { n = 0; on = 1; next } on && /[╚└]/ { print n; exit } on { n++ }')
-    at_least "compose body rows" "${body:-0}" "$4"
+    at_least "compose body rows" "${body:-0}" "$5"
     keys Escape
 done
 
