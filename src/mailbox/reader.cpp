@@ -22,10 +22,10 @@ std::string readerText;
 namespace {
 
 constexpr const char *kReadClass = "Read_Mail";
-constexpr int kEditId = 2000;
-constexpr int kQuitId = 2001;
-constexpr int kViewId = 2002;
-constexpr int kShownId = 2003;
+constexpr int kEditId = IDC_READER_TEXT;
+constexpr int kQuitId = IDC_READER_QUIT;
+constexpr int kViewId = IDC_READER_VIEW;
+constexpr int kShownId = IDC_READER_SHOWN;
 constexpr long kReadPiece = 100;  // a piece: at most 99 characters
 // Room a piece needs at the write position: its characters, the CR put
 // before its line feed and the closing zero byte.

@@ -14,7 +14,11 @@
 #include "terminal/cellgrid.h"
 #endif
 
+// The control ids by the names of shell/ids.h (made by the build).
+drive::ControlNames ControlIdNames();
+
 int main(int argc, char **argv) {
+    drive::SetControlNames(ControlIdNames());
     drive::SetMailLinesReader([](const std::string &script, std::string &lines) {
         const std::optional<std::string> text = MailText(script);
         if (text) lines = *text;

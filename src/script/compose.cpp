@@ -19,12 +19,12 @@ constexpr const char *kClassName = "Send_Mail";
 constexpr const char *kUnsentMailQuestion = "A mail you have not sent will be lost: quit anyway?";
 
 enum : int {
-    kSendId = 1001,
-    kBodyId = 1002,
-    kToId = 1003,
-    kCcId = 1004,
-    kQuitId = 1005,
-    kSubjectId = 1006,
+    kSendId = IDC_COMPOSE_SEND,
+    kBodyId = IDC_COMPOSE_BODY,
+    kToId = IDC_COMPOSE_TO,
+    kCcId = IDC_COMPOSE_CC,
+    kQuitId = IDC_COMPOSE_QUIT,
+    kSubjectId = IDC_COMPOSE_SUBJECT,
 };
 
 HWND Control(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id) {

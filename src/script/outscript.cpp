@@ -223,7 +223,9 @@ std::string ScriptId(const std::string &finished) {
 }  // namespace
 
 void ScriptWriteFailedBox(HWND owner) {
-    NoFileBox(owner, "Can not write the output file, it is not complete");
+    const std::string text =
+        std::string("Can not write the output file, it is not complete (") + scriptPath + ")";
+    NoFileBox(owner, text.c_str());
 }
 
 crt::FILE *OpenOutPutFile() {

@@ -61,7 +61,7 @@ void CloseUnusedOutPutFile();
 // place is then left as it was.
 int16_t StripM(crt::FILE *of, std::string_view tail);
 // The box that tells the user a write to the output script failed and the
-// script is not complete.
+// script is not complete, naming the script's path.
 void ScriptWriteFailedBox(HWND owner);
 
 // The compose window.

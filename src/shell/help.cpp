@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char *kHelpClass = "Penstand_Help";
-constexpr int kHelpTextId = 3000;
-constexpr int kHelpCloseId = 3001;
+constexpr int kHelpTextId = IDC_HELP_TEXT;
+constexpr int kHelpCloseId = IDC_HELP_CLOSE;
 HWND hHelp = 0, hHelpText = 0;
 
 constexpr const char *kDoneText =

@@ -40,6 +40,24 @@
 #define IDK_CLOSE 65      // close the main window, as its close box does
 #define IDK_VIEW 66       // the reader's decoded or raw view
 
+// The windows the program makes itself: the main window's message list
+// and status line, the reader, the compose window and Help. penstand-drive
+// knows these names too, so that the scenarios name the controls.
+#define IDC_MAIN_LIST 50
+#define IDC_MAIN_STATUS 51
+#define IDC_COMPOSE_SEND 1001
+#define IDC_COMPOSE_BODY 1002
+#define IDC_COMPOSE_TO 1003
+#define IDC_COMPOSE_CC 1004
+#define IDC_COMPOSE_QUIT 1005
+#define IDC_COMPOSE_SUBJECT 1006
+#define IDC_READER_TEXT 2000
+#define IDC_READER_QUIT 2001
+#define IDC_READER_VIEW 2002
+#define IDC_READER_SHOWN 2003
+#define IDC_HELP_TEXT 3000
+#define IDC_HELP_CLOSE 3001
+
 // Setup (A_SETUP): three labels and the three fields they name, OK, and
 // Cancel (IDCANCEL, as Escape).
 #define IDC_SETUP_MAILLABEL 101

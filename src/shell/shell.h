@@ -32,7 +32,7 @@ extern DLGPROC lpfnSetupProc, lpfnFoldrProc, lpfnFfldrProc;
 extern WNDCLASS Rwndclass, Swndclass;
 
 // The message list's control id.
-constexpr int kListBoxId = 50;
+constexpr int kListBoxId = IDC_MAIN_LIST;
 
 // Menu command ids (and the dialogs' control ids): shell/ids.h, which the
 // resource script reads too.

@@ -10,7 +10,7 @@ HWND hStatus = 0;
 std::string lastNote;
 int mailsSent = 0;
 
-constexpr int kStatusLineId = 51;
+constexpr int kStatusLineId = IDC_MAIN_STATUS;
 
 }  // namespace
 

@@ -180,7 +180,7 @@ mount_small() {
 
 nofile='"No File"'
 sup_box="expect box $nofile \"Can not write the quill.sup file, it is left as it was\""
-out_box="expect box $nofile \"Can not write the output file, it is not complete\""
+out_box="expect box $nofile \"Can not write the output file, it is not complete (out/quill.out)\""
 unfinished=$(crlf "# !/bin/csh
 echo 'quill: this script is not finished: Penstand must finish it (Done); nothing was done' #
 exit 1 #

@@ -34,6 +34,7 @@ namespace {
 
 ShotWriter g_shot;
 MailLinesReader g_mailLines;
+ControlNames g_controlNames;
 CellsRenderer g_cells;
 CellsRenderer g_marks;
 
@@ -357,14 +358,13 @@ private:
 
 // The steps of the language, one entry a verb ("expect" with the word after
 // it), and the only place that says what each one runs. args gives the
-// words after the name: w any word, t a TEXT, n a number, * any number of
-// TEXTs; check, where there is one, must also hold (with args null it
-// alone decides). kind says when the step runs: a Setup step at once,
-// also before start and after the end; a Look at once, on the running
-// program; an Action gives the running program input, so it waits for the
-// program to wait (one that also sets up runs before start too). run is the
-// step's handler; the run itself starts the program, so start's handler only
-// refuses a second start.
+// words after the name: w any word, t a TEXT, n a number, i a control's id
+// (a number, or a name SetControlNames gave), * any number of TEXTs; check, where there is one,
+// must also hold (with args null it alone decides). kind says when the step runs: a Setup step at
+// once, also before start and after the end; a Look at once, on the running program; an Action
+// gives the running program input, so it waits for the program to wait (one that also sets up runs
+// before start too). run is the step's handler; the run itself starts the program, so start's
+// handler only refuses a second start.
 enum class Kind { Setup, Look, Action, SetupOrAction };
 
 struct Verb {
@@ -399,11 +399,11 @@ const Verb kVerbs[] = {
     {"menu", Kind::Action, "w", nullptr, "menu takes a NAME", &Run::Menu},
     {"select", Kind::Action, "n", nullptr, "select takes a line number", &Run::Select},
     {"key", Kind::Action, "w", nullptr, "key takes a NAME", &Run::Key},
-    {"type", Kind::Action, "nt", nullptr, "type takes an ID and a TEXT", &Run::Type},
-    {"click", Kind::Action, "n", nullptr, "click takes an ID", &Run::Click},
+    {"type", Kind::Action, "it", nullptr, "type takes an ID and a TEXT", &Run::Type},
+    {"click", Kind::Action, "i", nullptr, "click takes an ID", &Run::Click},
     {"clickat", Kind::Action, "nn", nullptr, "clickat takes an X and a Y", &Run::ClickAt},
-    {"pick", Kind::Action, "nt", nullptr, "pick takes an ID and a TEXT", &Run::Pick},
-    {"doublepick", Kind::Action, "nt", nullptr, "doublepick takes an ID and a TEXT", &Run::Pick},
+    {"pick", Kind::Action, "it", nullptr, "pick takes an ID and a TEXT", &Run::Pick},
+    {"doublepick", Kind::Action, "it", nullptr, "doublepick takes an ID and a TEXT", &Run::Pick},
     {"answer", Kind::Action, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
      "answer takes OK or Cancel", &Run::Answer},
@@ -422,19 +422,19 @@ const Verb kVerbs[] = {
     {"expect list", Kind::Look, "*", nullptr, "expect list takes TEXTs", &Run::ExpectList},
     {"expect selected", Kind::Look, "n", nullptr, "expect selected takes a number",
      &Run::ExpectSelected},
-    {"expect focus", Kind::Look, "n", nullptr, "expect focus takes an ID", &Run::ExpectFocus},
+    {"expect focus", Kind::Look, "i", nullptr, "expect focus takes an ID", &Run::ExpectFocus},
     {"expect active", Kind::Look, "t", nullptr, "expect active takes a CAPTION",
      &Run::ExpectActive},
-    {"expect topline", Kind::Look, "nn", nullptr, "expect topline takes an ID and a number",
+    {"expect topline", Kind::Look, "in", nullptr, "expect topline takes an ID and a number",
      &Run::ExpectTopline},
-    {"expect lines", Kind::Look, "nn", nullptr, "expect lines takes an ID and a number",
+    {"expect lines", Kind::Look, "in", nullptr, "expect lines takes an ID and a number",
      &Run::ExpectLines},
     {"expect shows", Kind::Look, "t", nullptr, "expect shows takes a TEXT", &Run::ExpectShows},
     {"expect hides", Kind::Look, "t", nullptr, "expect hides takes a TEXT", &Run::ExpectShows},
     {"expect onscreen", Kind::Look, "t", nullptr, "expect onscreen takes a CAPTION",
      &Run::ExpectOnscreen},
     {"expect marked", Kind::Look, "t", nullptr, "expect marked takes a TEXT", &Run::ExpectMarked},
-    {"expect text", Kind::Look, "nt", nullptr, "expect text takes an ID and a TEXT",
+    {"expect text", Kind::Look, "it", nullptr, "expect text takes an ID and a TEXT",
      &Run::ExpectText},
     {"expect file", Kind::Setup, "wt", nullptr, "expect file takes a PATH and a TEXT",
      &Run::ExpectFile},
@@ -463,6 +463,9 @@ bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
         }
         if (i >= w.size()) return false;
         if ((*a == 't' && !w[i].quoted) || (*a == 'n' && !IsNumber(w[i].text))) return false;
+        if (*a == 'i' &&
+            (w[i].quoted || (!IsNumber(w[i].text) && !g_controlNames.count(w[i].text))))
+            return false;
         ++i;
     }
     return i == w.size();
@@ -479,6 +482,15 @@ std::string CheckStep(const Step &s) {
     const size_t from = w[0].text == "expect" ? 2 : 1;
     bool fits = v->args ? ArgsFit(v->args, w, from) && (!v->check || v->check(w)) : v->check(w);
     return fits ? "" : v->usage;
+}
+
+// A step with each control named by its id, as the handlers take it.
+void NameIdsByNumber(Step &s) {
+    const Verb *v = VerbOf(s.words);
+    size_t i = s.words[0].text == "expect" ? 2 : 1;
+    for (const char *a = v->args; a && *a && *a != '*'; ++a, ++i)
+        if (*a == 'i' && !IsNumber(s.words[i].text))
+            s.words[i].text = std::to_string(g_controlNames.at(s.words[i].text));
 }
 
 // The steps that give the running program input.
@@ -1017,6 +1029,10 @@ void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
 }
 
+void SetControlNames(ControlNames names) {
+    g_controlNames = std::move(names);
+}
+
 void SetMailLinesReader(MailLinesReader reader) {
     g_mailLines = std::move(reader);
 }
@@ -1090,6 +1106,7 @@ int Main(int argc, char **argv, const Entry &entry) {
             bad = true;
             continue;
         }
+        NameIdsByNumber(s);
         s.source = source.size() > 200 ? source.substr(0, 200) + "..." : source;
         while (!s.source.empty() && (s.source.back() == '\r' || s.source.back() == ' '))
             s.source.pop_back();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace win {
@@ -33,6 +34,11 @@ void SetCellsRenderer(CellsRenderer renderer);
 // The screen as a terminal shows it with its marks: each mnemonic letter
 // in brackets, each run of bright text in braces.
 void SetMarksRenderer(CellsRenderer renderer);
+
+// The names a step may give a control's id by (IDC_COMPOSE_TO for 1003);
+// set by the program, whose ids header names them.
+using ControlNames = std::map<std::string, int>;
+void SetControlNames(ControlNames names);
 
 // The lines of an output script that its mail program is fed, each ending in
 // a line feed, or false where the text is not such a script; set by the
