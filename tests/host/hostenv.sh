@@ -32,9 +32,10 @@ hostenv_have() {
   _hb=$(hostenv_bin "$1") && [ -x "$_hb" ]
 }
 
-# Writes a one-line file aside and renames it into place.
+# Writes a one-line file aside (outside HOME, which another run of this file
+# may be changing the owner of) and renames it into place.
 hostenv_put() {
-  echo "$2" > "$1.$$" && mv -f "$1.$$" "$1"
+  echo "$2" > "$HOSTENV_ROOT/put.$$" && mv -f "$HOSTENV_ROOT/put.$$" "$1"
 }
 
 hostenv_setup() {
@@ -66,8 +67,12 @@ hostenv_setup() {
 # Records each call (arguments and message) instead of sending anything.
 # A test makes it fail: with $HOME/sendmail-exit holding a status it
 # records nothing and exits with that status; with $HOME/sendmail-interrupt
-# present it records the call, then interrupts its own process group.
+# present it records the call, then interrupts its own process group; with
+# $HOME/sendmail-sleep holding a number of seconds it waits that long first.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
+if [ -f "$HOME/sendmail-sleep" ]; then
+  sleep "$(cat "$HOME/sendmail-sleep")"
+fi
 if [ -f "$HOME/sendmail-exit" ]; then
   cat > /dev/null
   exit "$(cat "$HOME/sendmail-exit")"

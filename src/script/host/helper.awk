@@ -105,10 +105,70 @@ function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
   return out
 }
 function oddslash(s) { return s ~ /(^|[^\\])(\\\\)*\\$/ }
-function flush(   i) {
+# 1 where a text is not UTF-8 (it holds a byte above 127 that does not
+# begin or continue a UTF-8 sequence as it should), else 0.
+function notutf8(s,   i, n, c, k) {
+  if (s !~ /[\200-\377]/) return 0
+  if (!oinit) ordinit()
+  n = length(s)
+  for (i = 1; i <= n; i++) {
+    if ((c = ord[substr(s, i, 1)]) < 128) continue
+    if (c < 194 || c > 244) return 1
+    for (k = c >= 240 ? 3 : c >= 224 ? 2 : 1; k > 0; k--) {
+      c = ord[substr(s, ++i, 1)]
+      if (c < 128 || c > 191) return 1
+    }
+  }
+  return 0
+}
+# The settings of the session that decide how the program reads its input
+# and whom a reply reaches, whatever the system's and the user's start-up
+# files set: "~" the escape of every program, "." ending a mail in GNU mail
+# (the filter writes a body line "." as ". "), a reply to the sender going
+# to the From address alone and a reply to all to the sender and every
+# recipient (no flipr, Replyall, reply-to-honour or followup-to-honour; GNU
+# mail's sender list only "from"), no prompt for a header line or a
+# confirmation that would take a line of the input, no pager and no message
+# shown after a delete, and the program waiting for its MTA's verdict.
+# bsd-mailx reports a variable it unsets that is not set, so each is set
+# first.
+function pins() {
+  if (prog == "bsd") {
+    print "set escape=~ sendwait"
+    print "set Replyall ask asksub askcc askbcc autoprint crt"
+    print "unset Replyall ask asksub askcc askbcc autoprint crt"
+  } else if (prog == "snail") {
+    print "set escape=~ sendwait"
+    print "unset flipr reply-to-honour followup-to-honour askcc asksub askbcc askattach asksend askatend autoprint crt"
+  } else {
+    print "set dot escape=~"
+    print "unset flipr askcc asksub askbcc autoprint crt"
+    print "nosender"
+    print "sender from"
+  }
+}
+# s-nail's lines of a mail or reply, kept (emit) until its "~." so that
+# the charset it is labelled with can be set before it: UTF-8 where all its
+# text is UTF-8, else ISO-8859-1, in which every byte is a character as
+# typed; either way the program converts no byte.
+function emit(s) { if (sbuf) { bq[++nbq] = s; if (!latin) latin = notutf8(s) } else print s }
+function sflush(   i, cs) {
+  cs = latin ? "iso-8859-1" : "utf-8"
+  print "set ttycharset=" cs " sendcharsets=" cs
+  for (i = 1; i <= nbq; i++) print bq[i]
+  nbq = 0; sbuf = 0; latin = 0
+}
+function flush(   i, cs, hi) {
   print "set editheaders"; print "mail"; print "To: " to
   if (cc != "") print "Cc: " cc
   if (subj != "") print "Subject: " subj
+  if (irt != "") { print "In-Reply-To: " irt; print "References: " irt }
+  irt = ""
+  cs = notutf8(subj) ? "iso-8859-1" : "utf-8"
+  for (i = 1; i <= nb && cs == "utf-8"; i++) if (notutf8(body[i])) cs = "iso-8859-1"
+  hi = subj ~ /[\200-\377]/
+  for (i = 1; i <= nb && !hi; i++) hi = body[i] ~ /[\200-\377]/
+  if (hi) { print "MIME-Version: 1.0"; print "Content-Type: text/plain; charset=" cs; print "Content-Transfer-Encoding: 8bit" }
   print ""
   for (i = 1; i <= nb; i++) print body[i]
   print "."; print "unset editheaders"
@@ -136,9 +196,19 @@ BEGIN {
       checkend()
     }
     checkresult()
-    if (task == "check") exit
+    if (task == "check") { replies(1); exit }
     if (drop) { print "x"; exit }
   }
+  if (task == "filter") replies(0)
+  if (filt) pins()
+}
+# The data's reply lines (rd), kept by a check for the filter that runs
+# after it (write) and read there.
+function replies(write,   k, f, l, w) {
+  f = tmp "/replies"
+  if (write) { for (k in rd) { split(k, w, SUBSEP); print w[1], w[2], rd[k] > f }; close(f); return }
+  while ((getline l < f) > 0) { k = substr(l, 1, 1); l = substr(l, 3); rd[k, l + 0] = substr(l, index(l, " ") + 1) }
+  close(f)
 }
 task == "detect" {
   if ($0 ~ /GNU Mailutils/) p = "gnu"
@@ -225,6 +295,7 @@ function wanted(   l, c, cur, z, all) {
   optr = 1
   while ((ids | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
+    if (c == "t" || c == "u" || c == "j" || c == "k") { l = substr(l, 3); rd[c, l + 0] = substr(l, index(l, " ") + 1); continue }
     if (c == "h" || c == "g") { l = substr(l, 3); owh[nd] = substr(l, index(l, " ") + 1); hl[++nh] = nd; cur = c cur; continue }
     if (nd) push(cur)
     cur = substr(l, 3); nd++
@@ -437,12 +508,27 @@ filt && st == 0 {
   if ($0 ~ /^mail( |$)/) {
     st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; note("mail")
     if (prog == "bsd") print "mail " bare(to)
-    else if (prog != "gnu") print
+    else if (prog == "snail") { sbuf = 1; emit($0) }
     next
   }
   if ($0 ~ /^[rR] [0-9]+$/) {
     n = substr($0, 3) + 0
-    if ((h = hostnum(n))) { st = 2; print substr($0, 1, 2) h; note("reply"); next }
+    # bsd-mailx's reply to all goes to a Reply-To address alone, and its
+    # replies move the message to ~/mbox at quit: it is sent a new mail to
+    # the addresses of the data's "t" or "u" line, with their subject.
+    if ((h = hostnum(n)) && prog == "bsd" && (("u", n) in rd)) {
+      st = 2; print "mail " rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; print "~s " rd["j", n]; note("reply"); next
+    }
+    # GNU mail takes no header line of a reply: it is sent a new mail in the
+    # header form, with the reply's addresses, subject and references.
+    if (h && prog == "gnu" && (("u", n) in rd)) {
+      st = 1; nb = 0; cc = ""; subj = rd["j", n]; irt = rd["k", n]; note("reply")
+      to = rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; gsub(/ /, ", ", to); next
+    }
+    if (h && prog != "bsd") {
+      st = 2; if (prog == "snail") { sbuf = 1; emit(substr($0, 1, 2) h) } else print substr($0, 1, 2) h
+      note("reply"); next
+    }
     st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept)
     if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
     print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
@@ -465,6 +551,7 @@ filt && st == 0 {
 }
 filt && $0 == "~." {
   if (st == 1 && prog == "gnu") flush()
+  else if (prog == "snail" && sbuf) { emit($0); sflush() }
   else if (st == 2) print (prog == "gnu" ? "." : $0)
   else if (st == 1) print
   st = 0; next
@@ -474,15 +561,18 @@ filt && st == 3 {
   print s > (tmp "/keep/" kept); next
 }
 filt && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
-filt && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { print $0 " "; next }
+# s-nail answers an empty "~s " with a complaint: such a mail has no subject.
+filt && prog == "snail" && st == 1 && $0 ~ /^~s *$/ { next }
+filt && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { emit($0 " "); next }
 filt && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
   s = $0
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
-  print "~r - 'QUILL_LINE'"; print s; print "QUILL_LINE"; next
+  emit("~r - 'QUILL_LINE'"); emit(s); emit("QUILL_LINE"); next
 }
+filt && prog == "snail" { emit($0); next }
 filt && prog != "gnu" { print; next }
-filt && st == 1 && nb == 0 && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
-filt && st == 1 && nb == 0 && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
+filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
+filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
 filt {
   s = $0
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
@@ -545,6 +635,7 @@ function checkresult(   j, k, why, s) {
   if (task == "run" && (state != "ok" || ns == 0)) drop = 1
 }
 END {
+  if (filt && nbq) sflush()
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
   if (task == "account") {

@@ -33,16 +33,53 @@ echo "quill: run this script from its file, as csh quill.out; nothing was done"
 exit 2
 endif
 setenv QUILL_SELF "$0"
-if (-l quill.run || (-e quill.run && ! -f quill.run)) then
-echo "quill: quill.run here is not a plain file; nothing was done"
+# The run record and the lock live beside the script file, wherever it is
+# run from; the record is kept in ~/.quill.run too, so that a copy of the
+# script elsewhere knows that it ran.
+set qdir = .
+if ("$0" =~ */*) set qdir = "$0:h"
+set qrunf = "$qdir/quill.run"
+set qlock = "$qdir/quill.lock"
+set qhrun = /dev/null
+if ($?HOME) set qhrun = "$HOME/.quill.run"
+if (-l "$qrunf" || (-e "$qrunf" && ! -f "$qrunf")) then
+echo "quill: quill.run beside the script is not a plain file; nothing was done"
 exit 2
 endif
-set qtmp = "`mktemp -d`"
+set qtmp = "`\mktemp -d`"
 if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
 echo "quill: mktemp could not make a folder for the helper files; nothing was done"
 exit 2
 endif
 \chmod 700 "$qtmp"
+# One run at a time: the lock is a symbolic link, made in one step, that
+# names the process and the host of the run that holds it. A lock whose
+# process is gone on this host is taken over.
+set qhost = "`\uname -n`"
+set qlocked = 0
+foreach qtry (1 2)
+\ln -s "$$ $qhost" "$qlock" >& /dev/null
+if ($status == 0) then
+set qlocked = 1
+break
+endif
+set qown = (`\readlink "$qlock"`)
+if ($#qown != 2) break
+if ("$qown[2]" != "$qhost") break
+\env kill -0 "$qown[1]" >& /dev/null
+if ($status == 0) break
+echo "quill: a run of this script that was stopped (process $qown[1]) left its lock; it is taken over"
+\rm -f "$qlock"
+end
+if (! $qlocked) then
+if ($#qown == 2) then
+echo "quill: this script is running now (process $qown[1] on $qown[2]); nothing was done. If no run is going, remove $qlock"
+else
+echo "quill: this script is running now ($qlock); nothing was done. If no run is going, remove $qlock"
+endif
+\rm -rf "$qtmp"
+exit 1
+endif
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0
@@ -54,43 +91,57 @@ set qbefore = ""
 # names in the host mailbox as the host's program numbers it (check); feed
 # the here-document to the program with the host's numbers (filter); and
 # tell what was done (account).
-cat > "$qtmp/awk" <<@AWK@
+\cat > "$qtmp/awk" <<@AWK@
 @HELPER@
 @AWK@
 # The run record: this script ran (done), began and was stopped (started,
 # mail, stopped), or never ran here (new).
 set qrun = (new -)
-if (-f quill.run) set qrun = (`awk -v task=record -v id="$qid" -f "$qtmp/awk" quill.run`)
+set qrecs = ()
+foreach qf ("$qrunf" "$qhrun")
+if (-f "$qf") set qrecs = ($qrecs:q "$qf")
+end
+if ($#qrecs > 0) set qrun = (`\awk -v task=record -v id="$qid" -f "$qtmp/awk" $qrecs:q`)
 if ($qrun[1] != new && ! $qagain) then
 if ($qrun[1] == done) then
-echo "quill: this script already ran here on $qrun[2] (quill.run); nothing was done now"
+echo "quill: this script already ran on $qrun[2] (quill.run beside it, ~/.quill.run); nothing was done now"
 else if ($qrun[1] == started) then
 echo "quill: this script began on $qrun[2] and was stopped before the mail program started: nothing was sent or changed then"
 else
+if (-f mail_log) then
 echo "quill: this script was stopped on $qrun[2] while the mail program ran; what it did then is in mail_log:"
-if (-f mail_log) \sed -n 1,40p mail_log
+\sed -n 1,40p mail_log
+else
+echo "quill: this script was stopped on $qrun[2] while the mail program ran, and left no mail_log: what it did then is not known"
+endif
 endif
 echo 'quill: to run it once more, on purpose: csh quill.out again'
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 exit 1
 endif
 # The mail program: s-nail and GNU mail say their version, bsd-mailx and
 # the BSD mails answer with a usage line that lists -I.
-mail -V < /dev/null >& "$qtmp/ver"
-set qp = `awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+\mail -V < /dev/null >& "$qtmp/ver"
+set qp = `\awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
 if ("$qp" == unknown) then
 echo "quill: this mail program is not one the script knows; nothing was done. It said:"
 \sed -n 1,2p "$qtmp/ver"
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 exit 1
 endif
 set qstep = started
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
-if ($status != 0) then
-echo "quill: quill.run cannot be written here, so a second run could not be told; nothing was done"
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+set qst = $status
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
+if ($qst != 0) then
+echo "quill: quill.run cannot be written beside the script, so a second run could not be told; nothing was done"
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 exit 2
 endif
 set qrec = 1
@@ -105,7 +156,7 @@ set qbox = "$MAIL"
 else if ($?USER) then
 set qbox = "/var/mail/$USER"
 else
-set qbox = "/var/mail/`id -un`"
+set qbox = "/var/mail/`\id -un`"
 endif
 setenv MAIL "$qbox"
 if ($?MBOX) then
@@ -148,15 +199,18 @@ foreach qk (`\cat "$qtmp/kept"`)
 if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
-awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+\awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
 if ($qrec) then
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 endif
 \cat "$qtmp/said"
 set qok = (`\tail -n 1 "$qtmp/said"`)
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 if ("$qok" != "quill: everything was done") exit 1
 echo Done
 exit
@@ -191,7 +245,7 @@ if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
-awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
+\awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
 set qst = $status
 \cat "$qtmp/err2" >>! "$qtmp/err"
 endif
@@ -216,7 +270,7 @@ if ($qp != gnu && @NAMED@ > 0) then
 set qtask = run
 set qin = "$qtmp/empty"
 else
-set qc = (`awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
+set qc = (`\awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
 \rm -f "$qtmp/box" "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
@@ -245,16 +299,18 @@ set qm = ($qme:q)
 \cp /dev/null "$qtmp/map"
 endif
 set qstep = mail
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 set qbefore = ""
 if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
-cat > "$qtmp/heredoc" <<@MAIL@
+\cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@
-awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+\awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 goto qafter
 @DATA@

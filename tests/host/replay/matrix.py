@@ -159,12 +159,28 @@ def list_lines():
     return out
 
 
-def hostenv_run(program, *cmd):
+# The start-up files each program's package installs: a host with that
+# program alone has none of the others'.
+RC_FILES = {"bsd-mailx": "/etc/mail.rc", "s-nail": "/etc/s-nail.rc"}
+
+
+def hostenv_cmd(program, *cmd, alone=False):
+    """CMD run as the sandbox user with PROGRAM as its mail. `alone`: in a
+    mount namespace where the other programs' start-up files are empty, as
+    on a host that has only this program."""
+    run = ["sh", "-c", '. "$0" && hostenv_run "$@"', HOSTENV_SH, program] + list(cmd)
+    if alone:
+        hide = [f for p, f in RC_FILES.items() if p != program and os.path.exists(f)]
+        run = ["unshare", "-m", "sh", "-c", 'for f in %s; do mount --bind /dev/null "$f" || exit 1; done; exec "$@"'
+               % " ".join(hide), "alone"] + run
+    return run
+
+
+def hostenv_run(program, *cmd, alone=False):
     # A session of its own: the interrupt case signals the script's process
     # group, which must not hold this program.
-    return subprocess.run(
-        ["sh", "-c", '. "$0" && hostenv_run "$@"', HOSTENV_SH, program] + list(cmd),
-        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240, start_new_session=True)
+    return subprocess.run(hostenv_cmd(program, *cmd, alone=alone), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=240, start_new_session=True)
 
 
 def read(path):
@@ -173,6 +189,18 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return b""
+
+
+def sent_charsets():
+    """The charset each mail the sendmail stand-in was given is labelled
+    with (None: no label)."""
+    out = []
+    for call in read(CAPTURE).split(b"=== sendmail call\n")[1:]:
+        msg_bytes = call.split(b"--- message\n", 1)[1].rsplit(b"--- end\n", 1)[0]
+        msg = email.message_from_bytes(msg_bytes, policy=email.policy.compat32)
+        label = msg.get_param("charset") if msg.get("Content-Type") else None
+        out.append(label.lower() if label else None)
+    return out
 
 
 def sent_mails():
@@ -255,18 +283,21 @@ class Run:
     this run sends (None: all; "any": not checked). `ok` (or `ok(program)`):
     the script must exit 0 and end with "Done"; else it must exit non-zero
     and must not end with "Done".
-    `says`: texts its output holds. `kept`: the copy's numbers of replies
-    kept as text. `before(program)`: sets up the host, returns a clean-up."""
+    None: not checked. `says`: texts its output holds. `kept`: the copy's
+    numbers of replies kept as text. `before(program, state)`: sets up the
+    host, returns a clean-up. `where`: run from the script's folder (None),
+    from HOME by the script's path ("home"), or as a copy of the script in
+    another folder ("copy")."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
-        self.args, self.before = args, before
+        self.args, self.before, self.where = args, before, where
 
 
 class Case:
     def __init__(self, name, copy, host, mails=(), actions=(), runs=None, check=None,
-                 tcsh=False, programs=PROGRAMS, shells=None):
-        self.name, self.copy, self.host = name, copy, host
+                 tcsh=False, programs=PROGRAMS, shells=None, alone=False):
+        self.name, self.copy, self.host, self.alone = name, copy, host, alone
         self.mails, self.actions = list(mails), list(actions)
         # The runs, or for each program its runs ("*": every other program).
         self.runs = runs if isinstance(runs, dict) else {"*": runs or [Run()]}
@@ -297,8 +328,9 @@ def expect_sent(fail, mails, sent):
 
 def clean_home():
     for f in os.listdir(HOME):
-        if f.startswith(("pwned", "sendmail-")) or f in ("mbox", "dead.letter", ".cshrc", "victim"):
+        if f.startswith(("pwned", "sendmail-")) or f in ("mbox", "dead.letter", ".cshrc", "victim", ".quill.run"):
             os.remove(os.path.join(HOME, f))
+    shutil.rmtree(os.path.join(HOME, "copy"), ignore_errors=True)
 
 
 def run_case(case, program, shell, awk):
@@ -328,32 +360,45 @@ def run_case(case, program, shell, awk):
     if os.path.exists(CAPTURE):
         os.remove(CAPTURE)
     subprocess.run(["chown", "-R", USER, WORK, FOLDERS])
-    state = {"listed": listed, "out": out_dir}
+    state = {"listed": listed, "out": out_dir, "outputs": []}
     runs = case.runs.get(program, case.runs["*"])
     for i, run in enumerate(runs):
+        folder, path = out_dir, "quill.out"
+        if run.where == "home":
+            folder, path = HOME, os.path.join(out_dir, "quill.out")
+        elif run.where == "copy":
+            folder = os.path.join(HOME, "copy")
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(os.path.join(out_dir, "quill.out"), folder)
+            subprocess.run(["chown", "-R", USER, folder])
+        state["cmd"] = hostenv_cmd(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s %s %s' % (shell, path, run.args),
+                                   folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
         before_spool = read(SPOOL)
         before_capture = len(sent_mails())
         try:
-            r = hostenv_run(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out %s' % (shell, run.args),
-                            out_dir, awk_dir(awk))
+            r = subprocess.run(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240,
+                               start_new_session=True)
         finally:
             if cleanup:
                 cleanup()
         out = r.stdout.decode("utf-8", "replace")
+        state["outputs"].append((r.returncode, out))
         tag = "run %d: " % (i + 1) if len(runs) > 1 else ""
         lines = out.strip().split("\n")
         ok = run.ok(program) if callable(run.ok) else run.ok
-        if ok and (r.returncode != 0 or lines[-1] != "Done" or "everything was done" not in out):
+        if ok is None:
+            pass
+        elif ok and (r.returncode != 0 or lines[-1] != "Done" or "everything was done" not in out):
             fail("%sthe script exited %d, its last line %r" % (tag, r.returncode, lines[-1]))
-        if not ok and (r.returncode == 0 or "Done" in lines[-1:]):
+        elif not ok and (r.returncode == 0 or "Done" in lines[-1:]):
             fail("%sthe script exited %d, its last line %r: it claims success" % (tag, r.returncode, lines[-1]))
         for text in run.says:
             if text not in out:
                 fail("%sthe script did not say %r" % (tag, text))
         # Messages are found by their place exactly where the host mailbox
         # begins with the copy's bytes and the work names a message.
-        if i == 0 and run.before is not interrupt:
+        if i == 0 and run.before is not interrupt and "this script is running now" not in out:
             named = case.actions or any(m.reply for m in case.mails)
             place = bool(named) and case.host != "" and \
                 as_bytes(case.host).startswith(as_bytes(case.copy))
@@ -383,6 +428,7 @@ def run_case(case, program, shell, awk):
         "read in spool": read_marks(spool),
         "spool bytes": spool,
         "listed": listed,
+        "outputs": state["outputs"],
     }
     if case.check:
         case.check(fail, program, st)
@@ -421,6 +467,24 @@ def check_holds(*expected):
     def check(fail, program, st):
         if sorted(everywhere(st)) != sorted(expected) or st["folder"]:
             fail("the mailboxes hold %s and the folder %s, expected %s" % (everywhere(st), st["folder"], sorted(expected)))
+    return check
+
+
+def check_settings(fail, program, st):
+    # 1 read, 2 and 4 read and replied to, 3 saved, 5 deleted.
+    if "five" in everywhere(st) or st["folder"] != ["three"] or "one" not in st[read_goes(program)]:
+        fail("the mailboxes hold %s and the folder %s" % ({k: st[k] for k in ("spool", "mbox")}, st["folder"]))
+    if not {"two", "four"} <= set(everywhere(st)):
+        fail("a replied-to message is lost: %s" % everywhere(st))
+
+
+def charsets(*labels):
+    """The charset labels of the mails sent, in order, where the program
+    writes MIME (bsd-mailx labels every mail with the locale's charset)."""
+    def check(fail, program, st):
+        got = sent_charsets()
+        if program != "bsd-mailx" and got != list(labels):
+            fail("the mails are labelled %s, expected %s" % (got, list(labels)))
     return check
 
 
@@ -555,6 +619,48 @@ def interrupt(program, state):
     return home_file("sendmail-interrupt", "")(program, state)
 
 
+def alongside(wait):
+    """Another run of the same script, started before this one: at once
+    (wait False) or once it holds the lock; its sendmail takes two seconds.
+    Its exit status and output join the case's outputs."""
+    def before(program, state):
+        slow = home_file("sendmail-sleep", "2")(program, state)
+        p = subprocess.Popen(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        lock = os.path.join(state["out"], "quill.lock")
+        for _ in range(100 if wait else 0):
+            if os.path.islink(lock):
+                break
+            time.sleep(0.05)
+
+        def cleanup():
+            out = p.communicate(timeout=120)[0]
+            state["outputs"].append((p.returncode, out.decode("utf-8", "replace")))
+            slow()
+        return cleanup
+    return before
+
+
+def dead_lock(program, state):
+    # The lock of a run that was killed: its process is gone.
+    lock = os.path.join(state["out"], "quill.lock")
+    os.symlink("999999 " + os.uname().nodename, lock)
+    os.lchown(lock, int(subprocess.run(["id", "-u", USER], capture_output=True).stdout), -1)
+    return None
+
+
+def check_once(fail, program, st):
+    """Of the runs, one did the work and said Done, every other said that a
+    run was going and did nothing; the mail went once, message four was
+    deleted once."""
+    done = [o for rc, o in st["outputs"] if rc == 0 and o.rstrip().endswith("Done")]
+    refused = [o for rc, o in st["outputs"] if rc != 0 and "this script is running now" in o]
+    if len(done) != 1 or len(refused) != len(st["outputs"]) - 1:
+        fail("not one run did the work and the others refused: %s" % [o[-300:] for _, o in st["outputs"]])
+    if len(sent_mails()) != 1:
+        fail("%d mails sent, expected one" % len(sent_mails()))
+    check_holds("one", "two", "three", "five")(fail, program, st)
+
+
 def check_twisted(fail, program, st):
     want = TWISTED_TARGET[0]
     ids = message_ids(st["spool bytes"] + read(os.path.join(HOME, "mbox")))
@@ -590,6 +696,41 @@ def twisted_target(listed):
     return message_ids(head)[0]
 
 
+# A message whose Reply-To names a list: a reply to its sender reaches dan
+# alone, a reply to all dan and every recipient, never the list alone.
+LIST4 = M4.replace("To: me@example.org\n", "To: me@example.org\nCc: carl@example.org\nReply-To: list@example.org\n")
+SETTINGS_COPY = join(M1, M2, M3, LIST4, M5)
+
+
+def mailrc(*lines):
+    """Lines added to the user's start-up file of the program."""
+    def before(program, state):
+        path = os.path.join(HOME, ".mailrc." + program)
+        kept = read(path)
+        with open(path, "ab") as f:
+            f.write("".join(l + "\n" for l in lines).encode())
+        return lambda: open(path, "wb").write(kept)
+    return before
+
+
+def settings_case(*lines):
+    """The work on a program installed alone, whatever the user's start-up
+    file says: the escape and dot lines of the first mail are its text, the
+    second mail goes as written, the replies reach whom they should."""
+    return Case("installed alone, ~/.mailrc: %s" % "; ".join(lines) if lines else "installed alone",
+                SETTINGS_COPY, SETTINGS_COPY,
+                mails=[new_mail("first", ["#c spy@example.org", "!c spy@example.org", "!!touch $HOME/pwned-bang2",
+                                          "!| tr a-z A-Z", "#.", "d 1", "~~c spy@example.org", ".", "last line"]),
+                       Reply("ReplyAll", 2, {"bob@example.org", "carl@example.org", "me@example.org"},
+                             {"bob@example.org", "carl@example.org"}, ["to all"]),
+                       reply_sender(4, "dan@example.org", ["to dan"]),
+                       Reply("ReplyAll", 4, {"dan@example.org", "carl@example.org", "me@example.org"},
+                             {"dan@example.org", "carl@example.org"}, ["to dan and all"]),
+                       new_mail("second", ["after the others"])],
+                actions=[("read", 1), ("save", 3), ("delete", 5)], runs=[Run(before=mailrc(*lines))],
+                check=check_settings, tcsh=not lines, alone=True)
+
+
 CASES = [
     Case("work: new mail, replies, read, delete, save, quit", COPY, COPY,
          mails=[new_mail(),
@@ -604,6 +745,20 @@ CASES = [
          actions=[("read", 1)], check=check_holds("one"), tcsh=True),
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
          mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
+    # UTF-8 text labelled UTF-8, Latin-1 text ISO-8859-1, ASCII as the
+    # program likes; an empty subject is no subject.
+    Case("charset labels and an empty subject", M1, M1,
+         mails=[new_mail("\u00fcn\u00efc\u00f6d\u00e9 \u2713", ["Herv\u00e9 \u65e5\u672c"]),
+                new_mail("latin", [None]), new_mail("", ["plain"]),
+                reply_sender(1, "ann@example.org", ["Herv\u00e9"])],
+         check=charsets("utf-8", "iso-8859-1", None, "utf-8"), tcsh=True),
+    settings_case(),
+    settings_case("unset dot"),
+    settings_case("set escape=#"),
+    settings_case("set escape=!"),
+    settings_case("set flipr"),
+    settings_case("set Replyall"),
+    settings_case("set reply-to-honour=yes", "set followup-to-honour=yes"),
     Case("empty spool: the new mail goes, the reply is kept", M1, "",
          mails=[new_mail(), reply_sender(1, "ann@example.org", ["!touch $HOME/pwned-reply"])],
          runs=[Run(ok=False, sent=[0], kept=[1], says=["is empty or cannot be read"])], check=check_bytes("")),
@@ -663,9 +818,22 @@ CASES = [
     Case("a Message-ID folded to 9,600 characters", join(M1, LONGMSG, M2), join(M1, LONGMSG, M2),
          mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
     Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(), Run(ok=False, sent=[], says=["already ran here"]),
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran on"]),
                Run(ok=False, args="again", says=["no longer in the mailbox"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
+    Case("two runs started together", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=None, sent="any", before=alongside(False))], check=check_once, tcsh=True),
+    Case("a run while another is running", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=False, sent="any", says=["this script is running now"], before=alongside(True))],
+         check=check_once),
+    Case("the lock of a killed run", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock)],
+         check=check_holds("one", "two", "three", "five")),
+    Case("a second run from another folder and from a copy", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran"], where="home"),
+               Run(ok=False, sent=[], says=["already ran"], where="copy")],
+         check=check_holds("one", "two", "three", "five")),
     Case("an interrupted run, then a second run", COPY, COPY, mails=[new_mail(), new_mail("second")],
          actions=[("delete", 4)],
          runs=[Run(ok=False, sent="any", says=["interrupted"], before=interrupt),
