@@ -192,7 +192,7 @@ int main(int argc, char **argv) {
     // mail): its helper program, which copies the mailbox and has the
     // program list the sizes of that private copy while it reads it.
     const std::string dataline = Between(script, " -v dataline=", " ");
-    const std::string check = Section(script, "cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
+    const std::string check = Section(script, "\\cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
                               "setenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
                               "tmp=\"$qtmp\" -v dataline=" +
                               dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";

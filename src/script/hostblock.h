@@ -96,18 +96,18 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
                         const std::function<std::string(int)> &headersOf);
 
 // What a reply to each message the here-document replies to ("r N", "R N")
-// is sent to where the host's program cannot be trusted to choose it
-// (bsd-mailx sends a reply to all to the Reply-To address alone, and shows
-// the message, which moves it to ~/mbox at quit; GNU mail takes no header
-// line of a reply, so that its charset would go unlabelled): "t N" and the addr-spec
-// of its From address, the one address a reply to the sender reaches; "u N"
-// and that address followed by those of its To and Cc fields, each once,
-// those a reply to all reaches; "j N" and the reply's subject, "Re: " and
+// is sent to: the host sends a reply as a new mail, in the program's send
+// mode, since each program would choose other addresses by its settings
+// (bsd-mailx sends a reply to all to a Reply-To address alone; s-nail and
+// GNU mail follow Reply-To; flipr and Replyall swap the two kinds): "t N"
+// and the addr-spec of its From address, the one address a reply to the
+// sender reaches; "u N" and that address followed by those of its To and
+// Cc fields, each once, those a reply to all reaches; "j N" and the reply's subject, "Re: " and
 // the message's Subject (as it stands where it begins with "Re:"); and "k
 // N" and its Message-ID, where it has one of the form "<...>". None for
 // a message whose From field is not one address, or one of whose addresses
 // is not plain letters, digits and "._+=-" around an "@": a reply to it is
-// not sent by bsd-mailx. `headersOf(N)` gives message N's header text.
+// not sent. `headersOf(N)` gives message N's header text.
 std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
                                    const std::function<std::string(int)> &headersOf);
 

@@ -64,7 +64,7 @@ pen_pid=
 # The action lines stand between the start of the here-document and "q":
 # the deleted message 2, and message 1, which was shown (so read) when the
 # selection moved on to it after the delete.
-actions=$(sed -n '/^cat > "$qtmp\/heredoc" <</,/^q$/p' quill.out | sed '1d;$d')
+actions=$(sed -n '/^\\cat > "$qtmp\/heredoc" <</,/^q$/p' quill.out | sed '1d;$d')
 if [ "$actions" != "$(printf '1\nd 2')" ] || [ "$(tail -n1 quill.out)" != "echo Done" ]; then
     echo "quill.out holds:"
     cat -A quill.out

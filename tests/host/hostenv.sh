@@ -68,10 +68,24 @@ hostenv_setup() {
 # A test makes it fail: with $HOME/sendmail-exit holding a status it
 # records nothing and exits with that status; with $HOME/sendmail-interrupt
 # present it records the call, then interrupts its own process group; with
-# $HOME/sendmail-sleep holding a number of seconds it waits that long first.
+# $HOME/sendmail-sleep holding a number of seconds it waits that long first;
+# with $HOME/sendmail-refuse holding a text, it records nothing and exits 75
+# for a message that holds that text; with $HOME/sendmail-kill present it
+# records nothing and is killed by SIGKILL.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
 if [ -f "$HOME/sendmail-sleep" ]; then
   sleep "$(cat "$HOME/sendmail-sleep")"
+fi
+if [ -f "$HOME/sendmail-kill" ]; then
+  kill -KILL $$
+fi
+if [ -f "$HOME/sendmail-refuse" ] && [ -z "$SENDMAIL_PASSED" ]; then
+  _msg=$(cat)
+  if printf '%s\n' "$_msg" | grep -qF "$(cat "$HOME/sendmail-refuse")"; then
+    exit 75
+  fi
+  printf '%s\n' "$_msg" | SENDMAIL_PASSED=1 "$0" "$@"
+  exit $?
 fi
 if [ -f "$HOME/sendmail-exit" ]; then
   cat > /dev/null

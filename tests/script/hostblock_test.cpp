@@ -209,8 +209,10 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
-    EXPECT_EQ(Section(*out, "cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
-    EXPECT_NE(out->find("\n'@@@@1'\nawk -v task=$qtask -v prog=$qp -v tmp=\"$qtmp\" -v dataline="),
+    EXPECT_EQ(Section(*out, "\\cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
+    EXPECT_NE(out->find("\n'@@@@1'\nif ($qdrop) then\n"), std::string::npos);
+    EXPECT_NE(out->find("\n\\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmp=\"$qtmp\" "
+                        "-v dataline="),
               std::string::npos);
     // The identities, and only there, after the shell's last line.
     const std::size_t last =
@@ -232,7 +234,7 @@ TEST(AddHostBlock, TheHelperProgramEndsAtItsOwnWord) {
     auto out = AddHostBlock(Finished({"q"}), {}, "x", NoHeaders);
     ASSERT_TRUE(out);
     std::vector<std::string> awk =
-        Section(*out, "cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
+        Section(*out, "\\cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
     EXPECT_GT(awk.size(), 50u);
     EXPECT_EQ(DataLines(*out), (std::vector<std::string>{"W"}));
 }

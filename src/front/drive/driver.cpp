@@ -375,8 +375,8 @@ bool MailHereDocument(const std::string &script, std::string &lines) {
         at = end + 1;
         if (word.empty()) {
             size_t q = line.find("<<'");
-            if (q != std::string::npos &&
-                (line.ends_with("> mail_log") || line.starts_with("cat > \"$qtmp/heredoc\" <<'"))) {
+            if (q != std::string::npos && (line.ends_with("> mail_log") ||
+                                           line.starts_with("\\cat > \"$qtmp/heredoc\" <<'"))) {
                 size_t close = line.find('\'', q + 3);
                 if (close != std::string::npos) word = line.substr(q + 2, close - q - 1);
             }

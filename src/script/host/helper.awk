@@ -104,7 +104,6 @@ function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
   }
   return out
 }
-function oddslash(s) { return s ~ /(^|[^\\])(\\\\)*\\$/ }
 # 1 where a text is not UTF-8 (it holds a byte above 127 that does not
 # begin or continue a UTF-8 sequence as it should), else 0.
 function notutf8(s,   i, n, c, k) {
@@ -121,57 +120,55 @@ function notutf8(s,   i, n, c, k) {
   }
   return 0
 }
-# The settings of the session that decide how the program reads its input
-# and whom a reply reaches, whatever the system's and the user's start-up
-# files set: "~" the escape of every program, "." ending a mail in GNU mail
-# (the filter writes a body line "." as ". "), a reply to the sender going
-# to the From address alone and a reply to all to the sender and every
-# recipient (no flipr, Replyall, reply-to-honour or followup-to-honour; GNU
-# mail's sender list only "from"), no prompt for a header line or a
-# confirmation that would take a line of the input, no pager and no message
-# shown after a delete, and the program waiting for its MTA's verdict.
+# The settings of the mailbox session that change what its commands do,
+# whatever the system's and the user's start-up files set: no message
+# shown after a delete (autoprint, which would mark it read) and no pager.
 # bsd-mailx reports a variable it unsets that is not set, so each is set
 # first.
 function pins() {
-  if (prog == "bsd") {
-    print "set escape=~ sendwait"
-    print "set Replyall ask asksub askcc askbcc autoprint crt"
-    print "unset Replyall ask asksub askcc askbcc autoprint crt"
-  } else if (prog == "snail") {
-    print "set escape=~ sendwait"
-    print "unset flipr reply-to-honour followup-to-honour askcc asksub askbcc askattach asksend askatend autoprint crt"
-  } else {
-    print "set dot escape=~"
-    print "unset flipr askcc asksub askbcc autoprint crt"
-    print "nosender"
-    print "sender from"
-  }
+  if (prog == "bsd") { print "set autoprint crt"; print "unset autoprint crt" }
+  else print "unset autoprint crt"
 }
-# s-nail's lines of a mail or reply, kept (emit) until its "~." so that
-# the charset it is labelled with can be set before it: UTF-8 where all its
-# text is UTF-8, else ISO-8859-1, in which every byte is a character as
-# typed; either way the program converts no byte.
-function emit(s) { if (sbuf) { bq[++nbq] = s; if (!latin) latin = notutf8(s) } else print s }
-function sflush(   i, cs) {
-  cs = latin ? "iso-8859-1" : "utf-8"
-  print "set ttycharset=" cs " sendcharsets=" cs
-  for (i = 1; i <= nbq; i++) print bq[i]
-  nbq = 0; sbuf = 0; latin = 0
-}
-function flush(   i, cs, hi) {
-  print "set editheaders"; print "mail"; print "To: " to
-  if (cc != "") print "Cc: " cc
-  if (subj != "") print "Subject: " subj
-  if (irt != "") { print "In-Reply-To: " irt; print "References: " irt }
-  irt = ""
-  cs = notutf8(subj) ? "iso-8859-1" : "utf-8"
+# A mail or reply is sent in a session of its own, in the program's send
+# mode, where its text is only text: no line of it is ever read as a
+# command or an escape, whatever the program's settings, and a send that
+# fails stops nothing else. Each becomes a file of its text (send.K) and a
+# shell command that sends it (send.K.sh), which the C shell runs in turn;
+# sends lists their numbers and what each is (for the account). bsd-mailx
+# takes the addresses, subject and Cc as arguments and the body as its
+# input; s-nail and GNU mail read the header lines and the body from their
+# input (-t). The charset is UTF-8 where all the text is UTF-8, else
+# ISO-8859-1 (8-bit text from old mail), so that no byte is converted:
+# s-nail is told so, GNU mail is given the MIME header lines; bsd-mailx
+# labels a mail by the locale. GNU mail's $MAIL names an empty mailbox.
+function send(   k, f, i, cs, hi, cmd, n, w, a) {
+  k = ++nsend; f = tmp "/send." k
+  cs = notutf8(subj) || notutf8(to) || notutf8(cc) ? "iso-8859-1" : "utf-8"
   for (i = 1; i <= nb && cs == "utf-8"; i++) if (notutf8(body[i])) cs = "iso-8859-1"
-  hi = subj ~ /[\200-\377]/
+  hi = (subj to cc) ~ /[\200-\377]/
   for (i = 1; i <= nb && !hi; i++) hi = body[i] ~ /[\200-\377]/
-  if (hi) { print "MIME-Version: 1.0"; print "Content-Type: text/plain; charset=" cs; print "Content-Transfer-Encoding: 8bit" }
-  print ""
-  for (i = 1; i <= nb; i++) print body[i]
-  print "."; print "unset editheaders"
+  if (prog == "bsd") {
+    cmd = "exec mail -s " shq(subj)
+    if (cc != "") { n = split(bare(cc), w, " "); a = w[1]; for (i = 2; i <= n; i++) a = a ", " w[i]; cmd = cmd " -c " shq(a) }
+    if (irt != "") cmd = cmd " -a " shq("In-Reply-To: " irt) " -a " shq("References: " irt)
+    n = split(bare(to), w, " ")
+    for (i = 1; i <= n; i++) cmd = cmd " " shq(w[i])
+  } else {
+    printf "To: %s\n", to > f
+    if (cc != "") printf "Cc: %s\n", cc > f
+    if (subj != "") printf "Subject: %s\n", subj > f
+    if (irt != "") printf "In-Reply-To: %s\nReferences: %s\n", irt, irt > f
+    if (prog == "gnu" && hi) printf "MIME-Version: 1.0\nContent-Type: text/plain; charset=%s\nContent-Transfer-Encoding: 8bit\n", cs > f
+    printf "\n" > f
+    if (prog == "snail") cmd = "exec mail -S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -t"
+    else cmd = "MAIL=" shq(tmp "/empty") "; export MAIL; exec mail -t"
+  }
+  for (i = 1; i <= nb; i++) printf "%s\n", body[i] > f
+  printf "" > f; close(f)
+  print cmd " < " shq(f) > (f ".sh"); close(f ".sh")
+  print k > (tmp "/sendk")
+  print k, sdesc > (tmp "/sends")
+  irt = ""
 }
 function note(s) { print s > (tmp "/acct") }
 # The check (task check or run) is done before awk reads its input, while
@@ -200,6 +197,11 @@ BEGIN {
     if (drop) { print "x"; exit }
   }
   if (task == "filter") replies(0)
+  # What each send is, for the account.
+  if (task == "account") {
+    while ((getline l < (tmp "/sends")) > 0) { k = l; sub(/ .*/, "", k); sd[k] = substr(l, length(k) + 2) }
+    close(tmp "/sends")
+  }
   if (filt) pins()
 }
 # The data's reply lines (rd), kept by a check for the filter that runs
@@ -216,7 +218,7 @@ task == "detect" {
   else if (p == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) p = "bsd"
   next
 }
-task == "record" { if ($1 == id) { last = $2; when[$2] = $3 }; next }
+task == "record" { if ($1 == id && $2 !~ /^(sent\.|box$)/) { last = $2; when[$2] = $3 }; next }
 function sizeline(l) {
   if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
   sub(/^[> ]*/, "", l)
@@ -427,15 +429,16 @@ function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, n
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of
 # the last message (step 0), then pieces of the list made side by side, as
-# many as the host has processors, up to 8 (step 1); step 2 waits for them.
-function lists(step,   box, l, n, p, k, a) {
+# many as the process may use processors (nproc; getconf where there is
+# none), up to 8 (step 1); step 2 waits for them.
+function lists(step,   box, l, n, p, k, a, cmd) {
   if (step == 2) { for (k = 1; k <= nlist; k++) close(lcmd[k]); return }
   box = shq(tmp "/box")
   if (step == 1) {
     close(lcmd[1]); n = 0
     while ((getline l < (tmp "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
     close(tmp "/list.0")
-    p = 1; "getconf _NPROCESSORS_ONLN 2>/dev/null" | getline p; close("getconf _NPROCESSORS_ONLN 2>/dev/null")
+    p = 1; cmd = "nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null"; cmd | getline p; close(cmd)
     p += 0; if (p > 8) p = 8; if (p > int(n / 2000) + 1) p = int(n / 2000) + 1; if (p < 1) p = 1
   }
   if (step < 1 || n < 1) p = 1
@@ -506,35 +509,27 @@ task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else i
 function hostnum(n) { return n < placed && !(n in skipped) ? n : map[n] + 0 }
 filt && st == 0 {
   if ($0 ~ /^mail( |$)/) {
-    st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; note("mail")
-    if (prog == "bsd") print "mail " bare(to)
-    else if (prog == "snail") { sbuf = 1; emit($0) }
-    next
+    st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; irt = ""
+    sdesc = "new mail " ++nmail " (to " short(to) ")"; next
   }
+  # A reply goes, as any mail, to the addresses of the data's "t" line (to
+  # the sender) or "u" line (to all), with their subject and references:
+  # each program would choose other addresses by its settings (bsd-mailx
+  # sends a reply to all to a Reply-To address alone).
   if ($0 ~ /^[rR] [0-9]+$/) {
     n = substr($0, 3) + 0
-    # bsd-mailx's reply to all goes to a Reply-To address alone, and its
-    # replies move the message to ~/mbox at quit: it is sent a new mail to
-    # the addresses of the data's "t" or "u" line, with their subject.
-    if ((h = hostnum(n)) && prog == "bsd" && (("u", n) in rd)) {
-      st = 2; print "mail " rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; print "~s " rd["j", n]; note("reply"); next
+    if ((h = hostnum(n)) && (("u", n) in rd)) {
+      st = 1; nb = 0; cc = ""; subj = rd["j", n]; irt = rd["k", n]
+      to = rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; gsub(/ /, ", ", to)
+      sdesc = "the reply to message " n " of the copy (to " short(to) ")"; next
     }
-    # GNU mail takes no header line of a reply: it is sent a new mail in the
-    # header form, with the reply's addresses, subject and references.
-    if (h && prog == "gnu" && (("u", n) in rd)) {
-      st = 1; nb = 0; cc = ""; subj = rd["j", n]; irt = rd["k", n]; note("reply")
-      to = rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; gsub(/ /, ", ", to); next
-    }
-    if (h && prog != "bsd") {
-      st = 2; if (prog == "snail") { sbuf = 1; emit(substr($0, 1, 2) h) } else print substr($0, 1, 2) h
-      note("reply"); next
-    }
-    st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept)
+    st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept (h ? " addresses" : ""))
     if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
     print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
     next
   }
-  if ($0 == "q") { print; next }
+  # A run again after one that did the mailbox work does none of it.
+  if ($0 == "q") { print (boxdone ? "x" : "q"); next }
   w = $0; sub(/ .*/, "", w)
   if (w !~ /^([0-9]+|d|s)$/) { print; next }
   if (w ~ /^[0-9]+$/) { what = "read"; n = w + 0; rest = "" }
@@ -542,6 +537,7 @@ filt && st == 0 {
     what = w == "d" ? "delete" : "save"; n = substr($0, 3); sub(/ .*/, "", n); n += 0
     rest = substr($0, 4 + length(n ""))
   }
+  if (boxdone) { note("before " what " " n); next }
   if (!(h = hostnum(n))) { note("skip " what " " n); next }
   if (what == "read") print (prog == "snail" ? "type " : "") h
   else if (what == "delete") print "d " h
@@ -549,38 +545,35 @@ filt && st == 0 {
   note(what == "save" ? "save " rest : what)
   next
 }
-filt && $0 == "~." {
-  if (st == 1 && prog == "gnu") flush()
-  else if (prog == "snail" && sbuf) { emit($0); sflush() }
-  else if (st == 2) print (prog == "gnu" ? "." : $0)
-  else if (st == 1) print
-  st = 0; next
-}
+filt && $0 == "~." { if (st == 1) send(); st = 0; next }
 filt && st == 3 {
   s = $0; if (substr(s, 1, 2) == "~~") s = substr(s, 2)
   print s > (tmp "/keep/" kept); next
 }
-filt && prog == "bsd" && st == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
-# s-nail answers an empty "~s " with a complaint: such a mail has no subject.
-filt && prog == "snail" && st == 1 && $0 ~ /^~s *$/ { next }
-filt && prog == "snail" && substr($0, 1, 3) == "~s " && st == 1 && oddslash($0) { emit($0 " "); next }
-filt && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
-  s = $0
-  if (substr(s, 1, 2) == "~~") s = substr(s, 2)
-  emit("~r - 'QUILL_LINE'"); emit(s); emit("QUILL_LINE"); next
-}
-filt && prog == "snail" { emit($0); next }
-filt && prog != "gnu" { print; next }
 filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
 filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
-filt {
+filt && st == 1 {
   s = $0
   if (substr(s, 1, 2) == "~~") s = substr(s, 2)
-  if (st == 1) body[++nb] = s; else print s
+  body[++nb] = s; next
 }
+filt { print }
 task == "account" && FILENAME == ARGV[1] {
+  if ($1 == "sent") { c[sd[$2] ~ /^new/ ? "mail" : "reply"]++; next }
+  # A send that ended with a status other than 0, or said anything on its
+  # error output (GNU mail drops a mail whose address it cannot parse, and
+  # ends with status 0), is not done.
+  if ($1 == "unsent") {
+    c["unsent"]++; k = $2; l = ""; f = tmp "/serr." k
+    while (l == "" && (getline l < f) > 0) ;
+    close(f)
+    us[++nus] = "  not done: " sd[k] ": " ($3 != 0 ? "the mail program ended with status " $3 (l != "" ? ", saying: " l : "") : "the mail program said: " l)
+    next
+  }
+  if ($1 == "again") { c["again"]++; ag[++nag] = "  " sd[$2]; next }
+  if ($1 == "before") { c["before"]++; bf[++nbf] = $2 " message " $3; next }
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
-  else if ($1 == "kept") { c["kept"]++; kp[++nkp] = "  the reply to message " $2 " was not sent; its text is in " $3 }
+  else if ($1 == "kept") { c["kept"]++; kp[++nkp] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
   else if ($1 == "skip") { c["skip"]++; sk[++nsk] = "  not done: " $2 " message " $3 }
   else c[$1]++
   next
@@ -635,15 +628,24 @@ function checkresult(   j, k, why, s) {
   if (task == "run" && (state != "ok" || ns == 0)) drop = 1
 }
 END {
-  if (filt && nbq) sflush()
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
   if (task == "account") {
-    printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
+    printf "quill: sent: %d new mail(s), %d repl(y/ies); given to the mail program: %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
     for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
     print ""
-    if (c["skip"] + c["kept"] > 0) {
+    if (nag > 0) {
+      print "quill: sent by a run before, not sent again:"
+      for (j = 1; j <= nag; j++) print ag[j]
+    }
+    if (nbf > 0) {
+      printf "quill: the mailbox work was done by a run before and is not done again:"
+      for (j = 1; j <= nbf; j++) printf "%s %s", (j == 1 ? "" : ","), bf[j]
+      print ""
+    }
+    if (c["skip"] + c["kept"] + c["unsent"] > 0) {
       print "quill: not done:"
+      for (j = 1; j <= nus; j++) print us[j]
       for (j = 1; j <= nsk; j++) print sk[j]
       for (j = 1; j <= nkp; j++) print kp[j]
     }
@@ -655,7 +657,7 @@ END {
     if (errs > 0) print "quill: the mail program reported:" errl
     if (c["delete"] > 0 && before != "" && before == after) fl[++nf] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
     for (j = 1; j <= nf; j++) print fl[j]
-    if (c["skip"] + c["kept"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
+    if (c["skip"] + c["kept"] + c["unsent"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
 }

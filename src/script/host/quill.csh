@@ -5,6 +5,7 @@
 # bytes in the locale it started with and mangles those that are not valid
 # there (Latin-1 text under UTF-8), so tcsh runs the script again, started
 # in the C locale. The mail program gets the user's locale back.
+unset echo verbose
 if ($?tcsh && ! $?QUILL_C && -f "$0") then
 setenv QUILL_C 1
 if ($?LC_ALL) then
@@ -41,22 +42,19 @@ if ("$0" =~ */*) set qdir = "$0:h"
 set qrunf = "$qdir/quill.run"
 set qlock = "$qdir/quill.lock"
 set qhrun = /dev/null
-if ($?HOME) set qhrun = "$HOME/.quill.run"
+if ($?HOME) then
+set qhrun = "$HOME/.quill.run"
+endif
 if (-l "$qrunf" || (-e "$qrunf" && ! -f "$qrunf")) then
 echo "quill: quill.run beside the script is not a plain file; nothing was done"
 exit 2
 endif
-set qtmp = "`\mktemp -d`"
-if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
-echo "quill: mktemp could not make a folder for the helper files; nothing was done"
-exit 2
-endif
-\chmod 700 "$qtmp"
 # One run at a time: the lock is a symbolic link, made in one step, that
 # names the process and the host of the run that holds it. A lock whose
 # process is gone on this host is taken over.
 set qhost = "`\uname -n`"
 set qlocked = 0
+set qkilled = 0
 foreach qtry (1 2)
 \ln -s "$$ $qhost" "$qlock" >& /dev/null
 if ($status == 0) then
@@ -70,6 +68,7 @@ if ("$qown[2]" != "$qhost") break
 if ($status == 0) break
 echo "quill: a run of this script that was stopped (process $qown[1]) left its lock; it is taken over"
 \rm -f "$qlock"
+set qkilled = 1
 end
 if (! $qlocked) then
 if ($#qown == 2) then
@@ -77,15 +76,37 @@ echo "quill: this script is running now (process $qown[1] on $qown[2]); nothing 
 else
 echo "quill: this script is running now ($qlock); nothing was done. If no run is going, remove $qlock"
 endif
-\rm -rf "$qtmp"
 exit 1
 endif
+# The helper files live in a folder of their own, named after the script,
+# so that the folder a killed run left (with its copy of the mailbox) is
+# removed by the run that takes its lock over.
+set qtd = /tmp
+if ($?TMPDIR) then
+set qtd = "$TMPDIR"
+endif
+if ($qkilled) then
+set nonomatch
+foreach qold ("$qtd"/quill.$qid.*)
+if (-d "$qold" && -o "$qold") \rm -rf "$qold"
+end
+unset nonomatch
+endif
+set qtmp = "`\mktemp -d $qtd:q/quill.$qid.XXXXXXXX`"
+if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
+echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
+\rm -f "$qlock"
+exit 2
+endif
+\chmod 700 "$qtmp"
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0
 set qstep = new
 set qheld = ""
 set qbefore = ""
+set qbox = ""
+set qwho = ""
 # The helper program. Its tasks: tell the host's mail program by its answer
 # to -V (detect); read the run record (record); find every message the work
 # names in the host mailbox as the host's program numbers it (check); feed
@@ -120,6 +141,13 @@ echo 'quill: to run it once more, on purpose: csh quill.out again'
 \rm -f "$qlock"
 exit 1
 endif
+# A run again after one whose mailbox session ended well does no mailbox
+# work.
+set qboxdone = 0
+if ($qagain && $#qrecs > 0) then
+\grep -q "^$qid box " $qrecs:q >& /dev/null
+if ($status == 0) set qboxdone = 1
+endif
 # The mail program: s-nail and GNU mail say their version, bsd-mailx and
 # the BSD mails answer with a usage line that lists -I.
 \mail -V < /dev/null >& "$qtmp/ver"
@@ -127,6 +155,29 @@ set qp = `\awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
 if ("$qp" == unknown) then
 echo "quill: this mail program is not one the script knows; nothing was done. It said:"
 \sed -n 1,2p "$qtmp/ver"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 1
+endif
+# The user's system mailbox.
+if ($?MAIL) then
+set qbox = "$MAIL"
+else if ($?USER) then
+set qbox = "/var/mail/$USER"
+else
+set qbox = "/var/mail/`\id -un`"
+endif
+setenv MAIL "$qbox"
+set qwho = "`\id -un`"
+# Room for the helper files: the check's copy of the mailbox, and what the
+# programs keep there (s-nail about three times the mailbox): four times
+# the mailbox and a megabyte, checked before anything runs.
+set qroom = (ok)
+set qsize = 0
+if (-r "$qbox") set qsize = `\wc -c < "$qbox"`
+set qroom = (`\df -Pk "$qtmp" |& \awk -v s=$qsize 'NR == 2 && $4 ~ /^[0-9]+$/ { n = int(s * 4 / 1024) + 1024; print ($4 < n ? "short " $4 " " n : "ok") }'`)
+if ($#qroom == 3) then
+echo "quill: the folder for the helper files, $qtd, has $qroom[2] KB free and the script needs about $qroom[3] KB (four times the mailbox); nothing was done. Set TMPDIR to a folder with room."
 \rm -rf "$qtmp"
 \rm -f "$qlock"
 exit 1
@@ -150,15 +201,6 @@ if (-f mail_log || -l mail_log) then
 echo removing old mail_log file
 \rm -f mail_log
 endif
-# The user's system mailbox.
-if ($?MAIL) then
-set qbox = "$MAIL"
-else if ($?USER) then
-set qbox = "/var/mail/$USER"
-else
-set qbox = "/var/mail/`\id -un`"
-endif
-setenv MAIL "$qbox"
 if ($?MBOX) then
 set qmbox = "$MBOX"
 else
@@ -207,6 +249,7 @@ echo "$qid $qstep $qwhen" >>! "$qtmp/run"
 \mv -f "$qtmp/run" "$qrunf"
 if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 endif
+echo "quill: the work of $qwho on the mailbox $qbox"
 \cat "$qtmp/said"
 set qok = (`\tail -n 1 "$qtmp/said"`)
 \rm -rf "$qtmp"
@@ -241,14 +284,42 @@ breaksw
 endsw
 if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
 if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
-if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if (-f "$qtmp/skipped" && ! $qboxdone) \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
-\awk -v task=filter -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
-set qst = $status
-\cat "$qtmp/err2" >>! "$qtmp/err"
+set qsess = 0
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 endif
+# The mailbox work is recorded as done once its session ended with status 0.
+if ($qsess && $qst == 0) then
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid box $qwhen" >>! "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid box $qwhen" >>! "$qhrun"
+endif
+# Each mail and reply in a session of its own, in the program's send mode
+# (the helper program wrote its text and command), recorded as sent where
+# the program ended with status 0 and said nothing; a run again sends only
+# what no run sent before.
+set qsends = ()
+if (-f "$qtmp/sendk") set qsends = (`\cat "$qtmp/sendk"`)
+foreach qk ($qsends)
+\grep -q "^$qid sent.$qk " "$qrunf" "$qhrun" >& /dev/null
+if ($status == 0) then
+echo "again $qk" >> "$qtmp/acct"
+continue
+endif
+( $qenv:q sh "$qtmp/send.$qk.sh" >> "$qlog" ) >& "$qtmp/serr.$qk"
+set qs = $status
+if ($qs == 0 && -z "$qtmp/serr.$qk") then
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid sent.$qk $qwhen" >>! "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
+echo "sent $qk" >> "$qtmp/acct"
+else
+echo "unsent $qk $qs" >> "$qtmp/acct"
+endif
+end
 set qstep = done
 goto qend
 # The check: the host's program lists every message's size (GNU mail in
@@ -261,6 +332,7 @@ goto qend
 # s-nail, the helper program runs the check itself while the program that
 # does the work opens the mailbox, and then feeds it.
 qmain:
+set qsess = 1
 set qc = (ok 0 0 identity)
 set qtask = filter
 set qin = "$qtmp/map"
@@ -277,27 +349,19 @@ endif
 endif
 set qdrop = 0
 if ($qtask == filter && ($qc[1] != ok || $qc[2] == 0)) set qdrop = 1
-# With nothing to act on, the program reads an empty mailbox of its own
-# (qme), so that it starts (bsd-mailx and GNU mail leave at once on an
-# empty spool) and cannot touch the host mailbox.
+# The mailbox session; with nothing to act on there is none (the mails are
+# sent in sessions of their own).
 switch ($qp)
 case bsd:
 set qm = (mail -I)
-set qme = (mail -I -f "$qtmp/empty")
 breaksw
 case snail:
-set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
-set qme = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
+set qm = (mail '-#' -S ttycharset=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
 breaksw
 case gnu:
 set qm = (mail)
-set qme = (mail -E 'set emptystart' -f "$qtmp/empty")
 breaksw
 endsw
-if ($qdrop) then
-set qm = ($qme:q)
-\cp /dev/null "$qtmp/map"
-endif
 set qstep = mail
 if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
@@ -310,8 +374,13 @@ echo executing mail......
 \cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@
-\awk -v task=$qtask -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+if ($qdrop) then
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
+set qsess = 0
+else
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
+endif
 goto qafter
 @DATA@
 echo Done

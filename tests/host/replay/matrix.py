@@ -289,9 +289,9 @@ class Run:
     from HOME by the script's path ("home"), or as a copy of the script in
     another folder ("copy")."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None, tmpdir=None):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
-        self.args, self.before, self.where = args, before, where
+        self.args, self.before, self.where, self.tmpdir = args, before, where, tmpdir
 
 
 class Case:
@@ -371,7 +371,8 @@ def run_case(case, program, shell, awk):
             os.makedirs(folder, exist_ok=True)
             shutil.copy(os.path.join(out_dir, "quill.out"), folder)
             subprocess.run(["chown", "-R", USER, folder])
-        state["cmd"] = hostenv_cmd(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s %s %s' % (shell, path, run.args),
+        tmpdir = "TMPDIR='%s'; export TMPDIR; " % run.tmpdir if run.tmpdir else ""
+        state["cmd"] = hostenv_cmd(program, "sh", "-c", '%sPATH="$1:$PATH"; cd "$0" && %s %s %s' % (tmpdir, shell, path, run.args),
                                    folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
         before_spool = read(SPOOL)
@@ -398,7 +399,7 @@ def run_case(case, program, shell, awk):
                 fail("%sthe script did not say %r" % (tag, text))
         # Messages are found by their place exactly where the host mailbox
         # begins with the copy's bytes and the work names a message.
-        if i == 0 and run.before is not interrupt and "this script is running now" not in out:
+        if i == 0 and run.before is not interrupt and "executing mail" in out:
             named = case.actions or any(m.reply for m in case.mails)
             place = bool(named) and case.host != "" and \
                 as_bytes(case.host).startswith(as_bytes(case.copy))
@@ -641,11 +642,34 @@ def alongside(wait):
 
 
 def dead_lock(program, state):
-    # The lock of a run that was killed: its process is gone.
+    # The lock of a run that was killed (its process is gone) and the
+    # helper folder it left, with its copy of the mailbox.
+    uid = int(subprocess.run(["id", "-u", USER], capture_output=True).stdout)
     lock = os.path.join(state["out"], "quill.lock")
     os.symlink("999999 " + os.uname().nodename, lock)
-    os.lchown(lock, int(subprocess.run(["id", "-u", USER], capture_output=True).stdout), -1)
-    return None
+    os.lchown(lock, uid, -1)
+    qid = [l for l in read(os.path.join(state["out"], "quill.out")).decode("latin-1").split("\n")
+           if l.startswith("set qid = ")][0].split("'")[1]
+    left = "/tmp/quill.%s.killed00" % qid
+    os.makedirs(left)
+    with open(os.path.join(left, "box"), "w") as f:
+        f.write(COPY)
+    subprocess.run(["chown", "-R", USER, left])
+
+    def check():
+        if os.path.exists(left):
+            shutil.rmtree(left)
+            raise SystemExit("FAIL: the helper folder of the killed run is left")
+    return check
+
+
+def small_tmpdir(program, state):
+    # TMPDIR on a tmpfs of one megabyte: less than the script asks for.
+    d = os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")
+    os.makedirs(d, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", d], check=True)
+    subprocess.run(["chown", USER, d])
+    return lambda: subprocess.run(["umount", d])
 
 
 def check_once(fail, program, st):
@@ -710,6 +734,14 @@ def mailrc(*lines):
         with open(path, "ab") as f:
             f.write("".join(l + "\n" for l in lines).encode())
         return lambda: open(path, "wb").write(kept)
+    return before
+
+
+def both(*befores):
+    """Several set-ups of a run, cleaned up in the reverse order."""
+    def before(program, state):
+        cleanups = [b(program, state) for b in befores]
+        return lambda: [c() for c in reversed(cleanups) if c]
     return before
 
 
@@ -819,13 +851,19 @@ CASES = [
          mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
     Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(), Run(ok=False, sent=[], says=["already ran on"]),
-               Run(ok=False, args="again", says=["no longer in the mailbox"])],
+               Run(args="again", sent=[], says=["not sent again:", "new mail 1", "done by a run before and is not done again:",
+                                                "delete message 4"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("two runs started together", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=None, sent="any", before=alongside(False))], check=check_once, tcsh=True),
     Case("a run while another is running", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=False, sent="any", says=["this script is running now"], before=alongside(True))],
          check=check_once),
+    Case("TMPDIR with too little room, then with room", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=False, sent=[], says=["KB free and the script needs about", "nothing was done"],
+                   before=small_tmpdir, tmpdir=os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")),
+               Run()],
+         check=check_holds("one", "two", "three", "five")),
     Case("the lock of a killed run", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(says=["left its lock; it is taken over"], before=dead_lock)],
          check=check_holds("one", "two", "three", "five")),
@@ -840,6 +878,29 @@ CASES = [
                Run(ok=False, sent=[], says=["was stopped on", "while the mail program ran"])]),
     # bsd-mailx takes a day-old lock as stale and breaks it; s-nail and GNU
     # mail give up, and the script must say so.
+    # The second mail is refused: it alone is not done, and a run again
+    # sends it and nothing else; the mailbox work is not done twice.
+    Case("again after a partial run", COPY, COPY, mails=[new_mail("first"), new_mail("refused")],
+         actions=[("read", 1), ("delete", 4)],
+         runs=[Run(ok=False, sent=[0], says=["not done: new mail 2"],
+                   before=home_file("sendmail-refuse", "Subject: refused")),
+               Run(args="again", sent=[1], says=["not sent again:", "new mail 1",
+                                                 "done by a run before and is not done again:", "delete message 4"])],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
+    # s-nail takes an MTA killed by a signal for one that succeeded (status
+    # 0, nothing said, no dead.letter): the script cannot tell.
+    Case("an MTA killed by a signal", M1, M1, mails=[new_mail()], programs=["bsd-mailx", "mailutils"],
+         runs=[Run(ok=False, sent=[], says=["not done: new mail 1"], before=home_file("sendmail-kill", ""))]),
+    # Harmless noise: warnings of obsolete variables, verbose, a missing
+    # file sourced, and echo in the shell's start-up file; aliases of the
+    # commands the script runs.
+    Case("harmless noise and aliases", COPY, COPY, mails=[new_mail(body=("a", "", "", "b"))],
+         actions=[("read", 1), ("delete", 4)],
+         runs=[Run(before=both(
+             mailrc("set encoding=8bit", "set replyto=x@example.org", "set verbose", "source /nonexistent/rc"),
+             home_file(".cshrc", "set echo\nalias cat 'cat -s'\nalias awk false\nalias mail echo\n"
+                       "alias grep false\nalias sh false\nalias env false\n")))],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("a stale dotlock", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program == "bsd-mailx", sent="any", before=stale_dotlock)],
          check=lambda fail, program, st: check_holds(
@@ -876,7 +937,7 @@ def unknown_program(shell):
     with open(SPOOL, "w") as f:
         f.write(M1)
     ran = os.path.join(HOME, "stub-ran")
-    for f in (ran, CAPTURE, os.path.join(WORK, "out", "quill.run")):
+    for f in (ran, CAPTURE, os.path.join(WORK, "out", "quill.run"), os.path.join(HOME, ".quill.run")):
         if os.path.exists(f):
             os.remove(f)
     r = hostenv_run("bsd-mailx", "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out' % shell,
