@@ -125,6 +125,18 @@ function notutf8(s,   i, n, c, k) {
 # shown after a delete (autoprint, which would mark it read) and no pager.
 # bsd-mailx reports a variable it unsets that is not set, so each is set
 # first.
+# The size in bytes of a folder a save line names (a leading "~/" or "~"
+# is the home folder, "~name/" that user's), or -1 where it cannot be read.
+function fsize(p,   cmd, n, u, h) {
+  if (p == "~" || substr(p, 1, 2) == "~/") p = ENVIRON["HOME"] substr(p, 2)
+  else if (p ~ /^~[A-Za-z0-9._-]+(\/|$)/) {
+    u = substr(p, 2); sub(/\/.*/, "", u)
+    cmd = "printf '%s' ~" u; h = ""; cmd | getline h; close(cmd)
+    p = h substr(p, length(u) + 2)
+  }
+  n = -1; cmd = "wc -c 2>/dev/null < " shq(p); cmd | getline n; close(cmd)
+  return n == "" ? -1 : n + 0
+}
 function pins() {
   if (prog == "bsd") { print "set autoprint crt"; print "unset autoprint crt" }
   else print "unset autoprint crt"
@@ -170,7 +182,7 @@ function send(   k, f, i, cs, hi, cmd, n, w, a) {
   print k, sdesc > (tmp "/sends")
   irt = ""
 }
-function note(s) { print s > (tmp "/acct") }
+function note(s) { print s >> (tmp "/acct") }
 # The check (task check or run) is done before awk reads its input, while
 # the program lists the sizes of the messages (where the host mailbox
 # begins with the copy and more follows it, awk makes its tables of the
@@ -203,6 +215,23 @@ BEGIN {
     close(tmp "/sends")
   }
   if (filt) pins()
+  # Where the work saves a message, the session copies it (copy) and leaves
+  # the mailbox as it was (x); the reads and deletes, and the delete of each
+  # message saved into a folder that is seen to have grown, go to a second
+  # session (rest; task grown). A save never loses its message.
+  if (filt && !boxdone) {
+    while ((getline l < ARGV[2]) > 0) if (l ~ /^s [0-9]+ /) split2 = 1
+    close(ARGV[2])
+  }
+  if (task == "grown") {
+    pins()
+    while ((getline l < (tmp "/folders")) > 0) {
+      k = l; sub(/ .*/, "", k); l = substr(l, length(k) + 2)
+      n = l; sub(/ .*/, "", n); fpath[k] = substr(l, length(n) + 2)
+      grew[k] = fsize(fpath[k]) > n + 0
+    }
+    close(tmp "/folders")
+  }
 }
 # The data's reply lines (rd), kept by a check for the filter that runs
 # after it (write) and read there.
@@ -213,11 +242,17 @@ function replies(write,   k, f, l, w) {
   close(f)
 }
 task == "detect" {
-  if ($0 ~ /GNU Mailutils/) p = "gnu"
+  # GNU mail before 3.13 may read tilde escapes from an input that is not
+  # a terminal, which the script was not measured on: it is "gnuold".
+  if ($0 ~ /GNU Mailutils/) {
+    p = "gnu"; v = $0; sub(/.*GNU Mailutils\)? */, "", v); split(v, gv, ".")
+    if (gv[1] !~ /^[0-9]+$/ || gv[1] + 0 < 3 || (gv[1] + 0 == 3 && gv[2] + 0 < 13)) p = "gnuold"
+  }
   else if ($0 ~ /^[sS]-nail /) p = "snail"
   else if (p == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) p = "bsd"
   next
 }
+task == "would" { if ($1 == id && $2 ~ /^sent\./) sentat[substr($2, 6)] = $3; next }
 task == "record" { if ($1 == id && $2 !~ /^(sent\.|box$)/) { last = $2; when[$2] = $3 }; next }
 function sizeline(l) {
   if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
@@ -529,7 +564,7 @@ filt && st == 0 {
     next
   }
   # A run again after one that did the mailbox work does none of it.
-  if ($0 == "q") { print (boxdone ? "x" : "q"); next }
+  if ($0 == "q") { if (split2) { print "x"; print "q" > (tmp "/rest") } else print (boxdone ? "x" : "q"); next }
   w = $0; sub(/ .*/, "", w)
   if (w !~ /^([0-9]+|d|s)$/) { print; next }
   if (w ~ /^[0-9]+$/) { what = "read"; n = w + 0; rest = "" }
@@ -539,12 +574,30 @@ filt && st == 0 {
   }
   if (boxdone) { note("before " what " " n); next }
   if (!(h = hostnum(n))) { note("skip " what " " n); next }
-  if (what == "read") print (prog == "snail" ? "type " : "") h
+  if (split2) {
+    if (what == "save") {
+      if (!(rest in fidx)) {
+        fidx[rest] = ++nfold; fsz = fsize(rest); if (fsz < 0) fsz = 0
+        print nfold, fsz, rest >> (tmp "/folders"); close(tmp "/folders")
+      }
+      print "copy " h " " rest
+      print "S", h, fidx[rest], n > (tmp "/rest")
+      next
+    }
+    print (what == "read" ? (prog == "snail" ? "type " : "") h : "d " h) > (tmp "/rest")
+  } else if (what == "read") print (prog == "snail" ? "type " : "") h
   else if (what == "delete") print "d " h
   else print "s " h " " rest
   note(what == "save" ? "save " rest : what)
   next
 }
+# The second session: a message copied into a folder that grew is deleted,
+# one copied into a folder that did not is kept, and named.
+task == "grown" && $1 == "S" {
+  if (grew[$3]) { print "d " $2; note("save " fpath[$3]) } else note("unsaved " $4 " " fpath[$3])
+  next
+}
+task == "grown" { print; next }
 filt && $0 == "~." { if (st == 1) send(); st = 0; next }
 filt && st == 3 {
   s = $0; if (substr(s, 1, 2) == "~~") s = substr(s, 2)
@@ -575,6 +628,7 @@ task == "account" && FILENAME == ARGV[1] {
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
   else if ($1 == "kept") { c["kept"]++; kp[++nkp] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
   else if ($1 == "skip") { c["skip"]++; sk[++nsk] = "  not done: " $2 " message " $3 }
+  else if ($1 == "unsaved") { c["skip"]++; k = $2; sub(/^[^ ]* [^ ]* /, ""); sk[++nsk] = "  not done: save message " k " into " $0 " (the folder did not grow: the message is kept in the mailbox)" }
   else c[$1]++
   next
 }
@@ -628,6 +682,12 @@ function checkresult(   j, k, why, s) {
   if (task == "run" && (state != "ok" || ns == 0)) drop = 1
 }
 END {
+  if (task == "would") {
+    while ((getline l < (tmp "/sends")) > 0) {
+      k = l; sub(/ .*/, "", k)
+      print "  " substr(l, length(k) + 2) (k in sentat ? " (sent on " sentat[k] ": not sent again)" : "")
+    }
+  }
   if (task == "detect") print (p == "" ? "unknown" : p)
   if (task == "record") print (last == "" ? "new -" : last " " when[last])
   if (task == "account") {

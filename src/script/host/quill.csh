@@ -22,12 +22,14 @@ endif
 setenv LC_ALL C
 set qid = '@ID@'
 set qagain = 0
+set qcheck = 0
 if ($#argv > 0) then
-if ("$1" != again || $#argv > 1) then
-echo "quill: the one argument this script takes is again; nothing was done"
+if (("$1" != again && "$1" != check) || $#argv > 1) then
+echo "quill: the one argument this script takes is again or check; nothing was done"
 exit 2
 endif
-set qagain = 1
+if ("$1" == again) set qagain = 1
+if ("$1" == check) set qcheck = 1
 endif
 if (! -f "$0" || ! -r "$0") then
 echo "quill: run this script from its file, as csh quill.out; nothing was done"
@@ -123,7 +125,10 @@ foreach qf ("$qrunf" "$qhrun")
 if (-f "$qf") set qrecs = ($qrecs:q "$qf")
 end
 if ($#qrecs > 0) set qrun = (`\awk -v task=record -v id="$qid" -f "$qtmp/awk" $qrecs:q`)
-if ($qrun[1] != new && ! $qagain) then
+if ($qrun[1] != new && $qcheck) then
+echo "quill: this script ran before here ($qrun[1] on $qrun[2]); what follows is what a run again would do"
+set qagain = 1
+else if ($qrun[1] != new && ! $qagain) then
 if ($qrun[1] == done) then
 echo "quill: this script already ran on $qrun[2] (quill.run beside it, ~/.quill.run); nothing was done now"
 else if ($qrun[1] == started) then
@@ -152,6 +157,13 @@ endif
 # the BSD mails answer with a usage line that lists -I.
 \mail -V < /dev/null >& "$qtmp/ver"
 set qp = `\awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+if ("$qp" == gnuold) then
+echo "quill: this GNU mail is older than 3.13, which may read tilde escapes in the text of a mail, and the script was not tried on it; nothing was done. It said:"
+\sed -n 1,2p "$qtmp/ver"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 1
+endif
 if ("$qp" == unknown) then
 echo "quill: this mail program is not one the script knows; nothing was done. It said:"
 \sed -n 1,2p "$qtmp/ver"
@@ -166,6 +178,12 @@ else if ($?USER) then
 set qbox = "/var/mail/$USER"
 else
 set qbox = "/var/mail/`\id -un`"
+endif
+# GNU mail replaces a mailbox that is a symbolic link with a plain file
+# when it rewrites it: it is given the file the link names.
+if ($qp == gnu && -l "$qbox") then
+set qreal = (`\readlink -f $qbox:q`)
+if ($#qreal > 0) set qbox = "$qreal"
 endif
 setenv MAIL "$qbox"
 set qwho = "`\id -un`"
@@ -183,6 +201,7 @@ echo "quill: the folder for the helper files, $qtd, has $qroom[2] KB free and th
 exit 1
 endif
 set qstep = started
+if (! $qcheck) then
 if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid $qstep $qwhen" >>! "$qtmp/run"
@@ -195,11 +214,14 @@ echo "quill: quill.run cannot be written beside the script, so a second run coul
 \rm -f "$qlock"
 exit 2
 endif
+endif
 set qrec = 1
+if (! $qcheck) then
 echo 'the mail_log file will contain the log of this mail session'
 if (-f mail_log || -l mail_log) then
 echo removing old mail_log file
 \rm -f mail_log
+endif
 endif
 if ($?MBOX) then
 set qmbox = "$MBOX"
@@ -286,10 +308,36 @@ if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's
 if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
 if (-f "$qtmp/skipped" && ! $qboxdone) \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+# csh quill.out check: what a run now would do, and nothing else.
+if ($qcheck) then
+set qin = "$qtmp/map"
+if ($qdrop) set qin = "$qtmp/empty"
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qin" "$qtmp/heredoc" > "$qtmp/would"
+echo "quill: check only, on ${qbox}: a run now would send:"
+\cp /dev/null "$qtmp/none"
+if (-f "$qtmp/sends") \awk -v task=would -v id="$qid" -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/none" $qrecs:q
+if (-f "$qtmp/kept") \sed 's/^quill-reply-\([0-9]*\)\.txt$/  not the reply to message \1 of the copy: its text would be kept in &/' "$qtmp/kept"
+echo "quill: and give the mail program these commands (host numbers):"
+\sed 's/^/  /' "$qtmp/would"
+if (-f "$qtmp/rest") \sed 's/^S \([0-9]*\) .*/d \1 (once its folder is seen to have grown)/; s/^/  /' "$qtmp/rest"
+echo "quill: check only: nothing was sent, recorded or changed"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 0
+endif
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
 set qsess = 0
 \awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
+endif
+# Where the session copied the messages to save, the second session does the
+# rest: the reads, the deletes, and the delete of each message copied into a
+# folder that grew.
+if ($qsess && -f "$qtmp/rest") then
+\awk -v task=grown -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q $qm:q >> "$qlog" ) >& "$qtmp/errb"
+set qstb = $status
+\cat "$qtmp/errb" >>! "$qtmp/err"
+if ($qst == 0) set qst = $qstb
 endif
 # The mailbox work is recorded as done once its session ended with status 0.
 if ($qsess && $qst == 0) then
@@ -309,8 +357,11 @@ if ($status == 0) then
 echo "again $qk" >> "$qtmp/acct"
 continue
 endif
-( $qenv:q sh "$qtmp/send.$qk.sh" >> "$qlog" ) >& "$qtmp/serr.$qk"
+( $qenv:q sh "$qtmp/send.$qk.sh" >> "$qlog" ) >& "$qtmp/sout.$qk"
 set qs = $status
+# The programs' remark on a mail with an empty body or subject is no
+# complaint.
+\grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
 if ($qs == 0 && -z "$qtmp/serr.$qk") then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid sent.$qk $qwhen" >>! "$qrunf"
@@ -338,7 +389,7 @@ set qtask = filter
 set qin = "$qtmp/map"
 \cp /dev/null "$qtmp/map"
 if (-r "$qbox" && ! -z "$qbox") then
-if ($qp != gnu && @NAMED@ > 0) then
+if ($qp != gnu && @NAMED@ > 0 && ! $qcheck) then
 set qtask = run
 set qin = "$qtmp/empty"
 else
@@ -362,6 +413,10 @@ case gnu:
 set qm = (mail)
 breaksw
 endsw
+\cat > "$qtmp/heredoc" <<@MAIL@
+@HEREDOC@
+@MAIL@
+if ($qcheck) goto qafter
 set qstep = mail
 if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
@@ -371,9 +426,6 @@ if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 set qbefore = ""
 if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
-\cat > "$qtmp/heredoc" <<@MAIL@
-@HEREDOC@
-@MAIL@
 if ($qdrop) then
 \awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 set qsess = 0

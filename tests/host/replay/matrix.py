@@ -289,9 +289,10 @@ class Run:
     from HOME by the script's path ("home"), or as a copy of the script in
     another folder ("copy")."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None, tmpdir=None):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None, tmpdir=None,
+                 mail=None):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
-        self.args, self.before, self.where, self.tmpdir = args, before, where, tmpdir
+        self.args, self.before, self.where, self.tmpdir, self.mail = args, before, where, tmpdir, mail
 
 
 class Case:
@@ -372,6 +373,8 @@ def run_case(case, program, shell, awk):
             shutil.copy(os.path.join(out_dir, "quill.out"), folder)
             subprocess.run(["chown", "-R", USER, folder])
         tmpdir = "TMPDIR='%s'; export TMPDIR; " % run.tmpdir if run.tmpdir else ""
+        if run.mail:
+            tmpdir += "MAIL='%s'; export MAIL; " % run.mail
         state["cmd"] = hostenv_cmd(program, "sh", "-c", '%sPATH="$1:$PATH"; cd "$0" && %s %s %s' % (tmpdir, shell, path, run.args),
                                    folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
@@ -486,6 +489,14 @@ def charsets(*labels):
         got = sent_charsets()
         if program != "bsd-mailx" and got != list(labels):
             fail("the mails are labelled %s, expected %s" % (got, list(labels)))
+    return check
+
+
+def check_saved(*expected):
+    """Every message is where it was, three in the folder alone."""
+    def check(fail, program, st):
+        if sorted(everywhere(st)) != sorted(expected) or st["folder"] != ["three"]:
+            fail("the mailboxes hold %s and the folder %s, expected %s and three" % (everywhere(st), st["folder"], sorted(expected)))
     return check
 
 
@@ -663,6 +674,37 @@ def dead_lock(program, state):
     return check
 
 
+def full_folders(program, state):
+    # The folders on a file system with no room left.
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", FOLDERS], check=True)
+    subprocess.run(["dd", "if=/dev/zero", "of=" + os.path.join(FOLDERS, "filler"), "bs=4k", "count=64"],
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["chown", "-R", USER, FOLDERS])
+    return lambda: subprocess.run(["umount", FOLDERS])
+
+
+def no_folders(program, state):
+    shutil.rmtree(FOLDERS)
+    return lambda: os.makedirs(FOLDERS, exist_ok=True)
+
+
+LINK = os.path.join(HOME, "inbox-link")
+
+
+def mail_link(program, state):
+    # $MAIL a symbolic link to the spool.
+    if os.path.lexists(LINK):
+        os.remove(LINK)
+    os.symlink(SPOOL, LINK)
+    os.lchown(LINK, int(subprocess.run(["id", "-u", USER], capture_output=True).stdout), -1)
+
+    def check():
+        if not os.path.islink(LINK):
+            raise SystemExit("FAIL: the link $MAIL names was replaced")
+        os.remove(LINK)
+    return check
+
+
 def small_tmpdir(program, state):
     # TMPDIR on a tmpfs of one megabyte: less than the script asks for.
     d = os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")
@@ -778,10 +820,10 @@ CASES = [
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
          mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
     # UTF-8 text labelled UTF-8, Latin-1 text ISO-8859-1, ASCII as the
-    # program likes; an empty subject is no subject.
-    Case("charset labels and an empty subject", M1, M1,
+    # program likes; a mail with an empty subject and body is a mail still.
+    Case("charset labels, an empty subject and body", M1, M1,
          mails=[new_mail("\u00fcn\u00efc\u00f6d\u00e9 \u2713", ["Herv\u00e9 \u65e5\u672c"]),
-                new_mail("latin", [None]), new_mail("", ["plain"]),
+                new_mail("latin", [None]), new_mail("", [""]),
                 reply_sender(1, "ann@example.org", ["Herv\u00e9"])],
          check=charsets("utf-8", "iso-8859-1", None, "utf-8"), tcsh=True),
     settings_case(),
@@ -859,6 +901,27 @@ CASES = [
     Case("a run while another is running", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=False, sent="any", says=["this script is running now"], before=alongside(True))],
          check=check_once),
+    # A save that fails keeps its message in the mailbox and is named; the
+    # rest of the work is done.
+    Case("a save into a full file system", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)],
+         runs=[Run(ok=False, says=["not done: save message 3 into", "the folder did not grow"], before=full_folders)],
+         check=lambda fail, program, st: check_holds("one", "two", "three", "five")(fail, program, st)),
+    Case("a save into a folder that does not exist", COPY, COPY, mails=[new_mail()],
+         actions=[("save", 3), ("delete", 4)],
+         runs=[Run(ok=False, says=["not done: save message 3 into", "the folder did not grow"], before=no_folders)],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
+    Case("$MAIL a symbolic link", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(before=mail_link, mail=LINK)], check=check_holds("one", "two", "three", "five")),
+    # check says what a run would do and does nothing: the run after it
+    # still runs, once.
+    Case("check, then the run", COPY, join(COPY, M6), mails=[new_mail(), reply_sender(2, "bob@example.org")],
+         actions=[("save", 3), ("delete", 4)],
+         runs=[Run(ok=None, args="check", sent=[], says=["a run now would send:", "new mail 1 (to alice@example.org",
+                                                         "the reply to message 2 of the copy (to bob@example.org)",
+                                                         "copy 3 ", "d 4", "nothing was sent, recorded or changed"]),
+               Run()],
+         check=check_saved("one", "two", "five", "six"), tcsh=True),
     Case("TMPDIR with too little room, then with room", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=False, sent=[], says=["KB free and the script needs about", "nothing was done"],
                    before=small_tmpdir, tmpdir=os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")),
@@ -926,13 +989,14 @@ CASES = [
 ]
 
 
-def unknown_program(shell):
-    """A mail program the script does not know: nothing is done."""
+def unknown_program(shell, said="Some Mail 1.0", says="nothing was done"):
+    """A mail program the script does not know, or a GNU mail older than
+    any it was tried on: nothing is done."""
     errors = []
     stub = os.path.join(HOME, "stub")
     os.makedirs(stub, exist_ok=True)
     with open(os.path.join(stub, "mail"), "w") as f:
-        f.write("#!/bin/sh\necho 'Some Mail 1.0'\necho sent >> \"$HOME/stub-ran\"\n")
+        f.write("#!/bin/sh\necho '%s'\necho sent >> \"$HOME/stub-ran\"\n" % said)
     os.chmod(os.path.join(stub, "mail"), 0o755)
     with open(SPOOL, "w") as f:
         f.write(M1)
@@ -943,7 +1007,7 @@ def unknown_program(shell):
     r = hostenv_run("bsd-mailx", "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out' % shell,
                     os.path.join(WORK, "out"), stub)
     out = r.stdout.decode("utf-8", "replace")
-    if r.returncode == 0 or "nothing was done" not in out or "Some Mail 1.0" not in out:
+    if r.returncode == 0 or says not in out or said not in out:
         errors.append("exit %d, output:\n%s" % (r.returncode, out))
     if read(ran) != b"sent\n":
         errors.append("the program was started %r times beyond -V" % read(ran))
@@ -1008,6 +1072,8 @@ def main():
     if not only:
         for shell in SHELLS:
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
+            report(unknown_program(shell, "mail (GNU Mailutils) 3.10", "older than 3.13"), "GNU 3.10", shell,
+                   "a GNU mail older than 3.13: nothing done")
             report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing")
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0
