@@ -210,7 +210,7 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
     EXPECT_EQ(Section(*out, "\\cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
-    EXPECT_NE(out->find("\n'@@@@1'\nif ($qdrop) then\n"), std::string::npos);
+    EXPECT_NE(out->find("\n'@@@@1'\nif ($qcheck) goto qafter\n"), std::string::npos);
     EXPECT_NE(out->find("\n\\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmp=\"$qtmp\" "
                         "-v dataline="),
               std::string::npos);
