@@ -181,7 +181,8 @@ int main(int argc, char **argv) {
     // GNU mail), and with no check at all (nor a mailbox to open).
     std::ofstream(dir + "/beside.out", std::ios::binary) << leaving;
     std::ofstream(dir + "/first.out", std::ios::binary) << Replaced(
-        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0) then", "if (0) then");
+        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0 && ! $qcheck) then",
+        "if (0) then");
     std::ofstream(dir + "/none.out", std::ios::binary)
         << Replaced(leaving, "if (-r \"$qbox\" && ! -z \"$qbox\") then", "if (0) then");
     std::ofstream(dir + "/answer");
