@@ -191,6 +191,9 @@ function note(s) { print s >> (tmp "/acct") }
 # where the check acts on no message in a run, the program is told to leave
 # ("x") at once.
 BEGIN {
+  # The helper folder's path as it stands (awk -v would take its
+  # backslashes as escapes).
+  if ("QUILL_TMP" in ENVIRON) tmp = ENVIRON["QUILL_TMP"]
   st = 0; filt = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
     gnu = prog == "gnu"; copybox(); lists(gnu ? 0 : -1)
@@ -291,7 +294,7 @@ function checkstart(   l, f, s, n, cmd, a, box, q) {
   s = f[2]; ids = "tail -n +" (dataline + f[6] + 2) " " q
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
   if (n + 0 < s + 0) { close(self); numbers(tmp "/box"); wanted(); return }
-  cmd = "s=`head -c " s " " box " | cksum`; echo \"$s\" > " shq(tmp "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi"
+  cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmp "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi"
   printf "" | cmd
   wanted()
   close(cmd)
@@ -466,9 +469,8 @@ function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, n
 # the last message (step 0), then pieces of the list made side by side, as
 # many as the process may use processors (nproc; getconf where there is
 # none), up to 8 (step 1); step 2 waits for them.
-function lists(step,   box, l, n, p, k, a, cmd) {
+function lists(step,   l, n, p, k, a, cmd) {
   if (step == 2) { for (k = 1; k <= nlist; k++) close(lcmd[k]); return }
-  box = shq(tmp "/box")
   if (step == 1) {
     close(lcmd[1]); n = 0
     while ((getline l < (tmp "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
@@ -480,7 +482,9 @@ function lists(step,   box, l, n, p, k, a, cmd) {
   nlist = p
   for (k = 1; k <= p; k++) {
     a = step == 0 ? "$" : step < 0 || n < 1 ? "*" : (int((k - 1) * n / p) + 1) "-" int(k * n / p)
-    lcmd[k] = "printf 'size " a "\\nx\\n' | mail -N -f " box " > " shq(tmp "/list." (step ? k : 0)) " 2>&1"
+    # From the helper folder, by a name that no program expands (bsd-mailx
+    # and s-nail expand the path of -f).
+    lcmd[k] = "cd " shq(tmp) " && printf 'size " a "\\nx\\n' | mail -N -f ./box > ./list." (step ? k : 0) " 2>&1"
     printf "" | lcmd[k]
   }
 }

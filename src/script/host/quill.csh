@@ -94,13 +94,15 @@ if (-d "$qold" && -o "$qold") \rm -rf "$qold"
 end
 unset nonomatch
 endif
-set qtmp = "`\mktemp -d $qtd:q/quill.$qid.XXXXXXXX`"
+setenv TMPDIR "$qtd"
+set qtmp = "`\mktemp -d -t quill.$qid.XXXXXXXX`"
 if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
 echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
 \rm -f "$qlock"
 exit 2
 endif
 \chmod 700 "$qtmp"
+setenv QUILL_TMP "$qtmp"
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0

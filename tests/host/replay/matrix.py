@@ -17,6 +17,7 @@ import email
 import email.header
 import email.policy
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -372,9 +373,9 @@ def run_case(case, program, shell, awk):
             os.makedirs(folder, exist_ok=True)
             shutil.copy(os.path.join(out_dir, "quill.out"), folder)
             subprocess.run(["chown", "-R", USER, folder])
-        tmpdir = "TMPDIR='%s'; export TMPDIR; " % run.tmpdir if run.tmpdir else ""
+        tmpdir = "TMPDIR=%s; export TMPDIR; " % shlex.quote(run.tmpdir) if run.tmpdir else ""
         if run.mail:
-            tmpdir += "MAIL='%s'; export MAIL; " % run.mail
+            tmpdir += "MAIL=%s; export MAIL; " % shlex.quote(run.mail)
         state["cmd"] = hostenv_cmd(program, "sh", "-c", '%sPATH="$1:$PATH"; cd "$0" && %s %s %s' % (tmpdir, shell, path, run.args),
                                    folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
@@ -705,6 +706,15 @@ def mail_link(program, state):
     return check
 
 
+ODD_TMP = os.path.join(os.environ["HOSTENV_ROOT"], "t'\" $ \\ {a,b} `x`")
+
+
+def odd_tmpdir(program, state):
+    os.makedirs(ODD_TMP, exist_ok=True)
+    subprocess.run(["chown", USER, ODD_TMP])
+    return lambda: shutil.rmtree(ODD_TMP)
+
+
 def small_tmpdir(program, state):
     # TMPDIR on a tmpfs of one megabyte: less than the script asks for.
     d = os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")
@@ -922,6 +932,9 @@ CASES = [
                                                          "copy 3 ", "d 4", "nothing was sent, recorded or changed"]),
                Run()],
          check=check_saved("one", "two", "five", "six"), tcsh=True),
+    Case("a TMPDIR path with quotes, $, a backslash, braces and backquotes", COPY, COPY,
+         mails=[new_mail(), reply_sender(2, "bob@example.org")], actions=[("save", 3), ("delete", 4)],
+         runs=[Run(before=odd_tmpdir, tmpdir=ODD_TMP)], check=check_saved("one", "two", "five"), tcsh=True),
     Case("TMPDIR with too little room, then with room", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=False, sent=[], says=["KB free and the script needs about", "nothing was done"],
                    before=small_tmpdir, tmpdir=os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")),
