@@ -145,6 +145,48 @@ void AddRuns(std::vector<std::string> &out, const std::string &what,
     out.push_back("#     " + line);
 }
 
+// The value of a header field of a header text (the lines after the "From "
+// line), its continuation lines joined, each occurrence's value after the
+// first following ", ". Empty where the field is absent.
+std::string FieldValue(std::string_view headerText, std::string_view name) {
+    std::string value;
+    bool in = false;
+    for (std::string_view line : Lines(headerText)) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) break;
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (in) value += line;
+            continue;
+        }
+        in = line.size() > name.size() && line[name.size()] == ':' &&
+             std::equal(name.begin(), name.end(), line.begin(), [](char n, char c) {
+                 return std::tolower(static_cast<unsigned char>(n)) ==
+                        std::tolower(static_cast<unsigned char>(c));
+             });
+        if (in) {
+            if (!value.empty()) value += ", ";
+            value += line.substr(name.size() + 1);
+        }
+    }
+    return value;
+}
+
+// An address that every program takes as one plain mail address, also as a
+// word of a command line: letters, digits and "._+=-" around one "@", not
+// beginning with a character a program reads as a pipe, a file or an option.
+bool PlainAddress(std::string_view spec) {
+    const std::size_t at = spec.find('@');
+    if (at == 0 || at == std::string_view::npos || at + 1 == spec.size() ||
+        spec.find('@', at + 1) != std::string_view::npos || spec[0] == '.' || spec[0] == '+' ||
+        spec[0] == '-' || spec[0] == '=') {
+        return false;
+    }
+    return std::all_of(spec.begin(), spec.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '.' || c == '_' ||
+               c == '+' || c == '=' || c == '-';
+    });
+}
+
 void ReplaceAll(std::string &s, std::string_view what, std::string_view with) {
     for (std::size_t at = s.find(what); at != std::string::npos;
          at = s.find(what, at + with.size())) {
@@ -306,6 +348,71 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
             for (std::size_t other : group->second) alike += digestOf(other) == digest;
         }
         out.alike.push_back(alike);
+    }
+    return out;
+}
+
+std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
+                                   const std::function<std::string(int)> &headersOf) {
+    std::vector<int> replied;
+    bool inBlock = false;
+    for (std::string_view line : hereDoc) {
+        if (inBlock) {
+            inBlock = line != "~.";
+            continue;
+        }
+        inBlock = line.starts_with("mail ") || line == "mail";
+        if (line.starts_with("r ") || line.starts_with("R ")) {
+            inBlock = true;
+            if (const int n = NumberAt(line.substr(2)); n > 0) replied.push_back(n);
+        }
+    }
+    std::sort(replied.begin(), replied.end());
+    replied.erase(std::unique(replied.begin(), replied.end()), replied.end());
+    std::vector<std::string> out;
+    for (int n : replied) {
+        const std::string head = headersOf(n);
+        std::vector<MailAddress> from, all;
+        std::string bad;
+        if (!ParseAddresses(FieldValue(head, "From"), from, bad) || from.size() != 1 ||
+            !ParseAddresses(FieldValue(head, "To"), all, bad) ||
+            !ParseAddresses(FieldValue(head, "Cc"), all, bad)) {
+            continue;
+        }
+        std::string line = "u " + std::to_string(n);
+        std::vector<std::string> seen;
+        bool plain = true;
+        all.insert(all.begin(), from[0]);
+        for (const MailAddress &a : all) {
+            plain = plain && PlainAddress(a.spec);
+            std::string lower = a.spec;
+            for (char &c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
+            seen.push_back(lower);
+            line += " " + a.spec;
+        }
+        std::string subject;
+        for (char c : FieldValue(head, "Subject"))
+            subject += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+        const std::size_t first = subject.find_first_not_of(' ');
+        subject.erase(0, first == std::string::npos ? subject.size() : first);
+        while (!subject.empty() && subject.back() == ' ') subject.pop_back();
+        const bool re =
+            subject.size() >= 3 && std::tolower(static_cast<unsigned char>(subject[0])) == 'r' &&
+            std::tolower(static_cast<unsigned char>(subject[1])) == 'e' && subject[2] == ':';
+        if (!re) subject = "Re: " + subject;
+        if (!plain || subject.size() > kLiteralMax || line.size() > kLiteralMax) continue;
+        out.push_back("t " + std::to_string(n) + " " + from[0].spec);
+        out.push_back(line);
+        out.push_back("j " + std::to_string(n) + " " + subject);
+        std::string id;
+        for (char c : FieldValue(head, "Message-ID"))
+            if (c != ' ' && c != '\t') id += c;
+        if (id.size() > 2 && id.size() <= kLiteralMax && id.front() == '<' && id.back() == '>' &&
+            id.find_first_of("<>", 1) == id.size() - 1) {
+            out.push_back("k " + std::to_string(n) + " " + id);
+        }
     }
     return out;
 }
@@ -570,6 +677,7 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             if (copy) AppendPlaceData(out, *copy, numbers, identities.alike, meta);
             add("W");
             for (const std::string &d : identities.lines) add(d);
+            for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);
         } else if (line == "@HEREDOC@") {
             for (std::string_view h : hereDoc) add(h);
         } else {

@@ -96,6 +96,22 @@ struct Identities {
 Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
                         const std::function<std::string(int)> &headersOf);
 
+// What a reply to each message the here-document replies to ("r N", "R N")
+// is sent to: the host sends a reply as a new mail, in the program's send
+// mode, since each program would choose other addresses by its settings
+// (bsd-mailx sends a reply to all to a Reply-To address alone; s-nail and
+// GNU mail follow Reply-To; flipr and Replyall swap the two kinds): "t N"
+// and the addr-spec of its From address, the one address a reply to the
+// sender reaches; "u N" and that address followed by those of its To and
+// Cc fields, each once, those a reply to all reaches; "j N" and the reply's subject, "Re: " and
+// the message's Subject (as it stands where it begins with "Re:"); and "k
+// N" and its Message-ID, where it has one of the form "<...>". None for
+// a message whose From field is not one address, or one of whose addresses
+// is not plain letters, digits and "._+=-" around an "@": a reply to it is
+// not sent. `headersOf(N)` gives message N's header text.
+std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
+                                   const std::function<std::string(int)> &headersOf);
+
 // The copy of the mailbox as the scan read it, byte for byte: its size, the
 // CRC that POSIX cksum prints for it, and its "From " lines. Where the host
 // mailbox begins with exactly these bytes, the check knows each message of
@@ -186,10 +202,10 @@ std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDo
 // the script's here-document lines and `id` (letters, digits and "-"), its
 // name in the run record, then "echo Done" and "exit", and after them the
 // data, which only the helper program reads: PlaceData where the work names
-// a message, `copyOf` gives the copy and they can be made, a line "W", and
-// the identity data; and "echo Done" again last, as every finished script
-// ends; the WorkSummary follows its first line. Empty when `finished` is
-// not such a script or `id` is
+// a message, `copyOf` gives the copy and they can be made, a line "W", the
+// identity data and the ReplyData; and "echo Done" again last, as every
+// finished script ends; the WorkSummary follows its first line. Empty when
+// `finished` is not such a script or `id` is
 // not such a name.
 std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,

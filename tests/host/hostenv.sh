@@ -40,9 +40,10 @@ hostenv_have() {
   _hb=$(hostenv_bin "$1") && [ -x "$_hb" ]
 }
 
-# Writes a one-line file aside and renames it into place.
+# Writes a one-line file aside (outside HOME, which another run of this file
+# may be changing the owner of) and renames it into place.
 hostenv_put() {
-  echo "$2" > "$1.$$" && mv -f "$1.$$" "$1"
+  echo "$2" > "$HOSTENV_ROOT/put.$$" && mv -f "$HOSTENV_ROOT/put.$$" "$1"
 }
 
 # True when the sandbox user can reach folder $1, or the nearest folder
@@ -99,8 +100,26 @@ hostenv_setup() {
 # Records each call (arguments and message) instead of sending anything.
 # A test makes it fail: with $HOME/sendmail-exit holding a status it
 # records nothing and exits with that status; with $HOME/sendmail-interrupt
-# present it records the call, then interrupts its own process group.
+# present it records the call, then interrupts its own process group; with
+# $HOME/sendmail-sleep holding a number of seconds it waits that long first;
+# with $HOME/sendmail-refuse holding a text, it records nothing and exits 75
+# for a message that holds that text; with $HOME/sendmail-kill present it
+# records nothing and is killed by SIGKILL.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
+if [ -f "$HOME/sendmail-sleep" ]; then
+  sleep "$(cat "$HOME/sendmail-sleep")"
+fi
+if [ -f "$HOME/sendmail-kill" ]; then
+  kill -KILL $$
+fi
+if [ -f "$HOME/sendmail-refuse" ] && [ -z "$SENDMAIL_PASSED" ]; then
+  _msg=$(cat)
+  if printf '%s\n' "$_msg" | grep -qF "$(cat "$HOME/sendmail-refuse")"; then
+    exit 75
+  fi
+  printf '%s\n' "$_msg" | SENDMAIL_PASSED=1 "$0" "$@"
+  exit $?
+fi
 if [ -f "$HOME/sendmail-exit" ]; then
   cat > /dev/null
   exit "$(cat "$HOME/sendmail-exit")"

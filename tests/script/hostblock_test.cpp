@@ -192,9 +192,10 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     const ScriptParts parts = Parts(*out);
     EXPECT_EQ(parts.mailLines, hereDoc);
     EXPECT_EQ(parts.mailWord, "'@@@@1'");
-    EXPECT_NE(
-        out->find("\n'@@@@1'\nawk -v task=$qtask -v prog=$qp -v tmpdir=\"$qtmp\" -v dataline="),
-        std::string::npos);
+    EXPECT_NE(out->find("\n'@@@@1'\nif ($qcheck) goto qafter\n"), std::string::npos);
+    EXPECT_NE(out->find("\n\\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v "
+                        "tmpdir=\"$qtmp\" -v dataline="),
+              std::string::npos);
     // The identities, and only there, after the shell's last line.
     const std::size_t last =
         out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");
@@ -395,3 +396,34 @@ TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {
 }
 
 }  // namespace
+
+// A reply's addresses come from the message's From, To and Cc fields (never
+// its Reply-To), folded lines joined, display names dropped, each address
+// once; a message with an address a program would read otherwise, or a
+// From field of two addresses, gets no lines; "Re: " is not doubled.
+TEST(ReplyData, AddressesSubjectAndReferences) {
+    const std::vector<std::string> heads = {
+        "",
+        "From: Dan <dan@example.org>\nTo: me@example.org,\n Carl <carl@example.org>\n"
+        "Cc: DAN@example.org\nReply-To: list@example.org\nSubject: four\n\tfolded\n"
+        "Message-ID: <4@example.org>\n\nbody\nTo: x@example.org\n",
+        "from: eve@example.org\nSubject: Re: again\n",
+        "From: eve@example.org\nTo: \"b$(x)\"@example.org\nSubject: s\n",
+        "From: a@example.org, b@example.org\nSubject: s\n",
+        "From: |cmd@example.org\nSubject: s\n",
+    };
+    const std::vector<std::string> hereDoc = {"r 1", "mail x", "R 9", "~.",  "~.",
+                                              "R 1", "~.",     "r 2", "~.",  "r 3",
+                                              "~.",  "r 4",    "~.",  "R 5", "~."};
+    const std::vector<std::string> got =
+        ReplyData(Views(hereDoc), [&](int n) { return heads[static_cast<std::size_t>(n)]; });
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "t 1 dan@example.org",
+                       "u 1 dan@example.org me@example.org carl@example.org",
+                       "j 1 Re: four folded",
+                       "k 1 <4@example.org>",
+                       "t 2 eve@example.org",
+                       "u 2 eve@example.org",
+                       "j 2 Re: again",
+                   }));
+}

@@ -4,9 +4,12 @@
 # Its globals, by what sets them. A name that is not here is a function's
 # local missing from its parameter list (the helper's test checks this):
 #   given with -v: task prog tmpdir dataline scriptid mailstatus heldwhy
-#     sizebefore sizeafter
+#     sizebefore sizeafter boxdone
 #   the keys: ordof ordmade
-#   detect and record: detected lastrun runat
+#   detect and record: detected lastrun runat version versionparts sentwhen
+#   sends and saves: nsends nmails inreplyto sendwhat replydata senddesc
+#     folderno folderpath foldersize foldergrew nfolders splitsaves itemno
+#     textline
 #   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
 #     byidmade byplace copyemptyline copylines crlf dropall emptybefore
 #     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
@@ -20,6 +23,7 @@
 #     copyno hostno verb action savepath keptfile keptnames text
 #   account: counts savecount saveorder nsaves keptlines nkept skiplines
 #     nskiplines faillines nfail warnlines nwarn nerrors errtext entry
+#     againlines nagain beforelines nbefore unsentlines nunsent errfile
 #
 # A text's key is "L" and the text, or its digest where the text is longer
 # than 1,000 bytes; it is written out where it is made, once a message.
@@ -129,16 +133,85 @@ function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
   }
   return out
 }
-function oddslash(s) { return s ~ /(^|[^\\])(\\\\)*\\$/ }
-function flush(   i) {
-  print "set editheaders"; print "mail"; print "To: " mailto
-  if (mailcc != "") print "Cc: " mailcc
-  if (subject != "") print "Subject: " subject
-  print ""
-  for (i = 1; i <= nbody; i++) print mailbody[i]
-  print "."; print "unset editheaders"
+# 1 where a text is not UTF-8 (it holds a byte above 127 that does not
+# begin or continue a UTF-8 sequence as it should), else 0.
+function notutf8(s,   i, n, c, k) {
+  if (s !~ /[\200-\377]/) return 0
+  if (!ordmade) ordinit()
+  n = length(s)
+  for (i = 1; i <= n; i++) {
+    if ((c = ordof[substr(s, i, 1)]) < 128) continue
+    if (c < 194 || c > 244) return 1
+    for (k = c >= 240 ? 3 : c >= 224 ? 2 : 1; k > 0; k--) {
+      c = ordof[substr(s, ++i, 1)]
+      if (c < 128 || c > 191) return 1
+    }
+  }
+  return 0
 }
-function note(s) { print s > (tmpdir "/acct") }
+# The settings of the mailbox session that change what its commands do,
+# whatever the system's and the user's start-up files set: no message
+# shown after a delete (autoprint, which would mark it read) and no pager.
+# bsd-mailx reports a variable it unsets that is not set, so each is set
+# first.
+# The size in bytes of a folder a save line names (a leading "~/" or "~"
+# is the home folder, "~name/" that user's), or -1 where it cannot be read.
+function fsize(p,   cmd, n, u, h) {
+  if (p == "~" || substr(p, 1, 2) == "~/") p = ENVIRON["HOME"] substr(p, 2)
+  else if (p ~ /^~[A-Za-z0-9._-]+(\/|$)/) {
+    u = substr(p, 2); sub(/\/.*/, "", u)
+    cmd = "printf '%s' ~" u; h = ""; cmd | getline h; close(cmd)
+    p = h substr(p, length(u) + 2)
+  }
+  n = -1; cmd = "wc -c 2>/dev/null < " shq(p); cmd | getline n; close(cmd)
+  return n == "" ? -1 : n + 0
+}
+function pins() {
+  if (prog == "bsd") { print "set autoprint crt"; print "unset autoprint crt" }
+  else print "unset autoprint crt"
+}
+# A mail or reply is sent in a session of its own, in the program's send
+# mode, where its text is only text: no line of it is ever read as a
+# command or an escape, whatever the program's settings, and a send that
+# fails stops nothing else. Each becomes a file of its text (send.K) and a
+# shell command that sends it (send.K.sh), which the C shell runs in turn;
+# sends lists their numbers and what each is (for the account). bsd-mailx
+# takes the addresses, subject and Cc as arguments and the body as its
+# input; s-nail and GNU mail read the header lines and the body from their
+# input (-t). The charset is UTF-8 where all the text is UTF-8, else
+# ISO-8859-1 (8-bit text from old mail), so that no byte is converted:
+# s-nail is told so, GNU mail is given the MIME header lines; bsd-mailx
+# labels a mail by the locale. GNU mail's $MAIL names an empty mailbox.
+function send(   k, f, i, cs, hi, cmd, n, w, a) {
+  k = ++nsends; f = tmpdir "/send." k
+  cs = notutf8(subject) || notutf8(mailto) || notutf8(mailcc) ? "iso-8859-1" : "utf-8"
+  for (i = 1; i <= nbody && cs == "utf-8"; i++) if (notutf8(mailbody[i])) cs = "iso-8859-1"
+  hi = (subject mailto mailcc) ~ /[\200-\377]/
+  for (i = 1; i <= nbody && !hi; i++) hi = mailbody[i] ~ /[\200-\377]/
+  if (prog == "bsd") {
+    cmd = "exec mail -s " shq(subject)
+    if (mailcc != "") { n = split(bare(mailcc), w, " "); a = w[1]; for (i = 2; i <= n; i++) a = a ", " w[i]; cmd = cmd " -c " shq(a) }
+    if (inreplyto != "") cmd = cmd " -a " shq("In-Reply-To: " inreplyto) " -a " shq("References: " inreplyto)
+    n = split(bare(mailto), w, " ")
+    for (i = 1; i <= n; i++) cmd = cmd " " shq(w[i])
+  } else {
+    printf "To: %s\n", mailto > f
+    if (mailcc != "") printf "Cc: %s\n", mailcc > f
+    if (subject != "") printf "Subject: %s\n", subject > f
+    if (inreplyto != "") printf "In-Reply-To: %s\nReferences: %s\n", inreplyto, inreplyto > f
+    if (prog == "gnu" && hi) printf "MIME-Version: 1.0\nContent-Type: text/plain; charset=%s\nContent-Transfer-Encoding: 8bit\n", cs > f
+    printf "\n" > f
+    if (prog == "snail") cmd = "exec mail -S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -t"
+    else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -t"
+  }
+  for (i = 1; i <= nbody; i++) printf "%s\n", mailbody[i] > f
+  printf "" > f; close(f)
+  print cmd " < " shq(f) > (f ".sh"); close(f ".sh")
+  print k > (tmpdir "/sendk")
+  print k, sendwhat > (tmpdir "/sends")
+  inreplyto = ""
+}
+function note(s) { print s >> (tmpdir "/acct") }
 # The check (task check or run) is done before awk reads its input, while
 # the program lists the sizes of the messages (where the host mailbox
 # begins with the copy and more follows it, awk makes its tables of the
@@ -147,6 +220,9 @@ function note(s) { print s > (tmpdir "/acct") }
 # where the check acts on no message in a run, the program is told to leave
 # ("x") at once.
 BEGIN {
+  # The helper folder's path as it stands (awk -v would take its
+  # backslashes as escapes).
+  if ("QUILL_TMP" in ENVIRON) tmpdir = ENVIRON["QUILL_TMP"]
   mailstate = 0; filtering = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
     isgnu = prog == "gnu"; copybox(); lists(isgnu ? 0 : -1)
@@ -161,17 +237,55 @@ BEGIN {
       checkend()
     }
     checkresult()
-    if (task == "check") exit
+    if (task == "check") { replies(1); exit }
     if (dropall) { print "x"; exit }
   }
+  if (task == "filter") replies(0)
+  # What each send is, for the account.
+  if (task == "account") {
+    while ((getline textline < (tmpdir "/sends")) > 0) { itemno = textline; sub(/ .*/, "", itemno); senddesc[itemno] = substr(textline, length(itemno) + 2) }
+    close(tmpdir "/sends")
+  }
+  if (filtering) pins()
+  # Where the work saves a message, the session copies it (copy) and leaves
+  # the mailbox as it was (x); the reads and deletes, and the delete of each
+  # message saved into a folder that is seen to have grown, go to a second
+  # session (rest; task grown). A save never loses its message.
+  if (filtering && !boxdone) {
+    while ((getline textline < ARGV[2]) > 0) if (textline ~ /^s [0-9]+ /) splitsaves = 1
+    close(ARGV[2])
+  }
+  if (task == "grown") {
+    pins()
+    while ((getline textline < (tmpdir "/folders")) > 0) {
+      itemno = textline; sub(/ .*/, "", itemno); textline = substr(textline, length(itemno) + 2)
+      copyno = textline; sub(/ .*/, "", copyno); folderpath[itemno] = substr(textline, length(copyno) + 2)
+      foldergrew[itemno] = fsize(folderpath[itemno]) > copyno + 0
+    }
+    close(tmpdir "/folders")
+  }
+}
+# The data's reply lines (rd), kept by a check for the filter that runs
+# after it (write) and read there.
+function replies(write,   k, f, l, w) {
+  f = tmpdir "/replies"
+  if (write) { for (k in replydata) { split(k, w, SUBSEP); print w[1], w[2], replydata[k] > f }; close(f); return }
+  while ((getline l < f) > 0) { k = substr(l, 1, 1); l = substr(l, 3); replydata[k, l + 0] = substr(l, index(l, " ") + 1) }
+  close(f)
 }
 task == "detect" {
-  if ($0 ~ /GNU Mailutils/) detected = "gnu"
+  # GNU mail before 3.13 may read tilde escapes from an input that is not
+  # a terminal, which the script was not measured on: it is "gnuold".
+  if ($0 ~ /GNU Mailutils/) {
+    detected = "gnu"; version = $0; sub(/.*GNU Mailutils\)? */, "", version); split(version, versionparts, ".")
+    if (versionparts[1] !~ /^[0-9]+$/ || versionparts[1] + 0 < 3 || (versionparts[1] + 0 == 3 && versionparts[2] + 0 < 13)) detected = "gnuold"
+  }
   else if ($0 ~ /^[sS]-nail /) detected = "snail"
   else if (detected == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) detected = "bsd"
   next
 }
-task == "record" { if ($1 == scriptid) { lastrun = $2; runat[$2] = $3 }; next }
+task == "would" { if ($1 == scriptid && $2 ~ /^sent\./) sentwhen[substr($2, 6)] = $3; next }
+task == "record" { if ($1 == scriptid && $2 !~ /^(sent\.|box$)/) { lastrun = $2; runat[$2] = $3 }; next }
 function sizeline(l) {
   if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
   sub(/^[> ]*/, "", l)
@@ -209,7 +323,7 @@ function checkstart(   l, f, s, n, cmd, a, box, q) {
   s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
   if (n + 0 < s + 0) { close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
-  cmd = "s=`head -c " s " " box " | cksum`; echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
+  cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
   printf "" | cmd
   wanted()
   close(cmd)
@@ -251,6 +365,7 @@ function wanted(   l, c, cur, z, all) {
   nextdata = 1
   while ((idscmd | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
+    if (c == "t" || c == "u" || c == "j" || c == "k") { l = substr(l, 3); replydata[c, l + 0] = substr(l, index(l, " ") + 1); continue }
     if (c == "h" || c == "g") { l = substr(l, 3); headkey[ndata] = substr(l, index(l, " ") + 1); headplaces[++nheads] = ndata; cur = c cur; continue }
     if (ndata) push(cur)
     cur = substr(l, 3); ndata++
@@ -383,22 +498,24 @@ function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, n
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of
 # the last message (step 0), then pieces of the list made side by side, as
-# many as the host has processors, up to 8 (step 1); step 2 waits for them.
-function lists(step,   box, l, n, p, k, a) {
+# many as the process may use processors (nproc; getconf where there is
+# none), up to 8 (step 1); step 2 waits for them.
+function lists(step,   l, n, p, k, a, cmd) {
   if (step == 2) { for (k = 1; k <= nlists; k++) close(listcmd[k]); return }
-  box = shq(tmpdir "/box")
   if (step == 1) {
     close(listcmd[1]); n = 0
     while ((getline l < (tmpdir "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
     close(tmpdir "/list.0")
-    p = 1; "getconf _NPROCESSORS_ONLN 2>/dev/null" | getline p; close("getconf _NPROCESSORS_ONLN 2>/dev/null")
+    p = 1; cmd = "nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null"; cmd | getline p; close(cmd)
     p += 0; if (p > 8) p = 8; if (p > int(n / 2000) + 1) p = int(n / 2000) + 1; if (p < 1) p = 1
   }
   if (step < 1 || n < 1) p = 1
   nlists = p
   for (k = 1; k <= p; k++) {
     a = step == 0 ? "$" : step < 0 || n < 1 ? "*" : (int((k - 1) * n / p) + 1) "-" int(k * n / p)
-    listcmd[k] = "printf 'size " a "\\nx\\n' | mail -N -f " box " > " shq(tmpdir "/list." (step ? k : 0)) " 2>&1"
+    # From the helper folder, by a name that no program expands (bsd-mailx
+    # and s-nail expand the path of -f).
+    listcmd[k] = "cd " shq(tmpdir) " && printf 'size " a "\\nx\\n' | mail -N -f ./box > ./list." (step ? k : 0) " 2>&1"
     printf "" | listcmd[k]
   }
 }
@@ -462,20 +579,27 @@ task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else i
 function hostnum(n) { return n < placed && !(n in skipped) ? n : hostof[n] + 0 }
 filtering && mailstate == 0 {
   if ($0 ~ /^mail( |$)/) {
-    mailstate = 1; nbody = 0; mailto = addrs(substr($0, 5)); mailcc = ""; subject = ""; note("mail")
-    if (prog == "bsd") print "mail " bare(mailto)
-    else if (prog != "gnu") print
-    next
+    mailstate = 1; nbody = 0; mailto = addrs(substr($0, 5)); mailcc = ""; subject = ""; inreplyto = ""
+    sendwhat = "new mail " ++nmails " (to " short(mailto) ")"; next
   }
+  # A reply goes, as any mail, to the addresses of the data's "t" line (to
+  # the sender) or "u" line (to all), with their subject and references:
+  # each program would choose other addresses by its settings (bsd-mailx
+  # sends a reply to all to a Reply-To address alone).
   if ($0 ~ /^[rR] [0-9]+$/) {
     copyno = substr($0, 3) + 0
-    if ((hostno = hostnum(copyno))) { mailstate = 2; print substr($0, 1, 2) hostno; note("reply"); next }
-    mailstate = 3; keptfile = "quill-reply-" copyno ".txt"; note("kept " copyno " " keptfile)
+    if ((hostno = hostnum(copyno)) && (("u", copyno) in replydata)) {
+      mailstate = 1; nbody = 0; mailcc = ""; subject = replydata["j", copyno]; inreplyto = replydata["k", copyno]
+      mailto = replydata[substr($0, 1, 1) == "R" ? "t" : "u", copyno]; gsub(/ /, ", ", mailto)
+      sendwhat = "the reply to message " copyno " of the copy (to " short(mailto) ")"; next
+    }
+    mailstate = 3; keptfile = "quill-reply-" copyno ".txt"; note("kept " copyno " " keptfile (hostno ? " addresses" : ""))
     if (!(keptfile in keptnames)) { keptnames[keptfile] = 1; print keptfile > (tmpdir "/kept") }
     print "A reply to message " copyno " of the copy; it was not sent." > (tmpdir "/keep/" keptfile)
     next
   }
-  if ($0 == "q") { print; next }
+  # A run again after one that did the mailbox work does none of it.
+  if ($0 == "q") { if (splitsaves) { print "x"; print "q" > (tmpdir "/rest") } else print (boxdone ? "x" : "q"); next }
   verb = $0; sub(/ .*/, "", verb)
   if (verb !~ /^([0-9]+|d|s)$/) { print; next }
   if (verb ~ /^[0-9]+$/) { action = "read"; copyno = verb + 0; savepath = "" }
@@ -483,42 +607,63 @@ filtering && mailstate == 0 {
     action = verb == "d" ? "delete" : "save"; copyno = substr($0, 3); sub(/ .*/, "", copyno); copyno += 0
     savepath = substr($0, 4 + length(copyno ""))
   }
+  if (boxdone) { note("before " action " " copyno); next }
   if (!(hostno = hostnum(copyno))) { note("skip " action " " copyno); next }
-  if (action == "read") print (prog == "snail" ? "type " : "") hostno
+  if (splitsaves) {
+    if (action == "save") {
+      if (!(savepath in folderno)) {
+        folderno[savepath] = ++nfolders; foldersize = fsize(savepath); if (foldersize < 0) foldersize = 0
+        print nfolders, foldersize, savepath >> (tmpdir "/folders"); close(tmpdir "/folders")
+      }
+      print "copy " hostno " " savepath
+      print "S", hostno, folderno[savepath], copyno > (tmpdir "/rest")
+      next
+    }
+    print (action == "read" ? (prog == "snail" ? "type " : "") hostno : "d " hostno) > (tmpdir "/rest")
+  } else if (action == "read") print (prog == "snail" ? "type " : "") hostno
   else if (action == "delete") print "d " hostno
   else print "s " hostno " " savepath
   note(action == "save" ? "save " savepath : action)
   next
 }
-filtering && $0 == "~." {
-  if (mailstate == 1 && prog == "gnu") flush()
-  else if (mailstate == 2) print (prog == "gnu" ? "." : $0)
-  else if (mailstate == 1) print
-  mailstate = 0; next
+# The second session: a message copied into a folder that grew is deleted,
+# one copied into a folder that did not is kept, and named.
+task == "grown" && $1 == "S" {
+  if (foldergrew[$3]) { print "d " $2; note("save " folderpath[$3]) } else note("unsaved " $4 " " folderpath[$3])
+  next
 }
+task == "grown" { print; next }
+filtering && $0 == "~." { if (mailstate == 1) send(); mailstate = 0; next }
 filtering && mailstate == 3 {
   text = $0; if (substr(text, 1, 2) == "~~") text = substr(text, 2)
   print text > (tmpdir "/keep/" keptfile); next
 }
-filtering && prog == "bsd" && mailstate == 1 && substr($0, 1, 3) == "~c " { print "~c " bare(substr($0, 4)); next }
-filtering && prog == "snail" && substr($0, 1, 3) == "~s " && mailstate == 1 && oddslash($0) { print $0 " "; next }
-filtering && prog == "snail" && substr($0, 1, 3) != "~c " && oddslash($0) {
+filtering && mailstate == 1 && nbody == 0 && inreplyto == "" && substr($0, 1, 3) == "~s " { subject = substr($0, 4); next }
+filtering && mailstate == 1 && nbody == 0 && inreplyto == "" && substr($0, 1, 3) == "~c " { mailcc = mailcc (mailcc == "" ? "" : ", ") addrs(substr($0, 4)); next }
+filtering && mailstate == 1 {
   text = $0
   if (substr(text, 1, 2) == "~~") text = substr(text, 2)
-  print "~r - 'QUILL_LINE'"; print text; print "QUILL_LINE"; next
+  mailbody[++nbody] = text; next
 }
-filtering && prog != "gnu" { print; next }
-filtering && mailstate == 1 && nbody == 0 && substr($0, 1, 3) == "~s " { subject = substr($0, 4); next }
-filtering && mailstate == 1 && nbody == 0 && substr($0, 1, 3) == "~c " { mailcc = mailcc (mailcc == "" ? "" : ", ") addrs(substr($0, 4)); next }
-filtering {
-  text = $0
-  if (substr(text, 1, 2) == "~~") text = substr(text, 2)
-  if (mailstate == 1) mailbody[++nbody] = text; else print text
-}
+filtering { print }
 task == "account" && FILENAME == ARGV[1] {
+  if ($1 == "sent") { counts[senddesc[$2] ~ /^new/ ? "mail" : "reply"]++; next }
+  # A send that ended with a status other than 0, or said anything on its
+  # error output (GNU mail drops a mail whose address it cannot parse, and
+  # ends with status 0), is not done.
+  if ($1 == "unsent") {
+    counts["unsent"]++; itemno = $2; textline = ""; errfile = tmpdir "/serr." itemno
+    while (textline == "" && (getline textline < errfile) > 0) ;
+    close(errfile)
+    unsentlines[++nunsent] = "  not done: " senddesc[itemno] ": " ($3 != 0 ? "the mail program ended with status " $3 (textline != "" ? ", saying: " textline : "") : "the mail program said: " textline)
+    next
+  }
+  if ($1 == "again") { counts["again"]++; againlines[++nagain] = "  " senddesc[$2]; next }
+  if ($1 == "before") { counts["before"]++; beforelines[++nbefore] = $2 " message " $3; next }
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in savecount)) saveorder[++nsaves] = $0; savecount[$0]++; counts["save"]++ }
-  else if ($1 == "kept") { counts["kept"]++; keptlines[++nkept] = "  the reply to message " $2 " was not sent; its text is in " $3 }
+  else if ($1 == "kept") { counts["kept"]++; keptlines[++nkept] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
   else if ($1 == "skip") { counts["skip"]++; skiplines[++nskiplines] = "  not done: " $2 " message " $3 }
+  else if ($1 == "unsaved") { counts["skip"]++; itemno = $2; sub(/^[^ ]* [^ ]* /, ""); skiplines[++nskiplines] = "  not done: save message " itemno " into " $0 " (the folder did not grow: the message is kept in the mailbox)" }
   else counts[$1]++
   next
 }
@@ -572,14 +717,30 @@ function checkresult(   j, k, why, s) {
   if (task == "run" && (verdict != "ok" || nsizes == 0)) dropall = 1
 }
 END {
+  if (task == "would") {
+    while ((getline textline < (tmpdir "/sends")) > 0) {
+      itemno = textline; sub(/ .*/, "", itemno)
+      print "  " substr(textline, length(itemno) + 2) (itemno in sentwhen ? " (sent on " sentwhen[itemno] ": not sent again)" : "")
+    }
+  }
   if (task == "detect") print (detected == "" ? "unknown" : detected)
   if (task == "record") print (lastrun == "" ? "new -" : lastrun " " runat[lastrun])
   if (task == "account") {
-    printf "quill: given to the mail program: %d new mail(s), %d repl(y/ies); %d message(s) to read, %d to delete, %d to save", counts["mail"], counts["reply"], counts["read"], counts["delete"], counts["save"]
+    printf "quill: sent: %d new mail(s), %d repl(y/ies); given to the mail program: %d message(s) to read, %d to delete, %d to save", counts["mail"], counts["reply"], counts["read"], counts["delete"], counts["save"]
     for (entry = 1; entry <= nsaves; entry++) printf "%s %d into %s", (entry == 1 ? ":" : ","), savecount[saveorder[entry]], saveorder[entry]
     print ""
-    if (counts["skip"] + counts["kept"] > 0) {
+    if (nagain > 0) {
+      print "quill: sent by a run before, not sent again:"
+      for (entry = 1; entry <= nagain; entry++) print againlines[entry]
+    }
+    if (nbefore > 0) {
+      printf "quill: the mailbox work was done by a run before and is not done again:"
+      for (entry = 1; entry <= nbefore; entry++) printf "%s %s", (entry == 1 ? "" : ","), beforelines[entry]
+      print ""
+    }
+    if (counts["skip"] + counts["kept"] + counts["unsent"] > 0) {
       print "quill: not done:"
+      for (entry = 1; entry <= nunsent; entry++) print unsentlines[entry]
       for (entry = 1; entry <= nskiplines; entry++) print skiplines[entry]
       for (entry = 1; entry <= nkept; entry++) print keptlines[entry]
     }
@@ -591,7 +752,7 @@ END {
     if (nerrors > 0) print "quill: the mail program reported:" errtext
     if (counts["delete"] > 0 && sizebefore != "" && sizebefore == sizeafter) faillines[++nfail] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
     for (entry = 1; entry <= nfail; entry++) print faillines[entry]
-    if (counts["skip"] + counts["kept"] + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
+    if (counts["skip"] + counts["kept"] + counts["unsent"] + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
 }

@@ -5,6 +5,7 @@
 # bytes in the locale it started with and mangles those that are not valid
 # there (Latin-1 text under UTF-8), so tcsh runs the script again, started
 # in the C locale. The mail program gets the user's locale back.
+unset echo verbose
 if ($?tcsh && ! $?QUILL_C && -f "$0") then
 setenv QUILL_C 1
 if ($?LC_ALL) then
@@ -21,83 +22,157 @@ endif
 setenv LC_ALL C
 set qid = '@ID@'
 set qagain = 0
+set qcheck = 0
 if ($#argv > 0) then
-if ("$1" != again || $#argv > 1) then
-echo "quill: the one argument this script takes is again; nothing was done"
+if (("$1" != again && "$1" != check) || $#argv > 1) then
+echo "quill: the one argument this script takes is again or check; nothing was done"
 exit 2
 endif
-set qagain = 1
+if ("$1" == again) set qagain = 1
+if ("$1" == check) set qcheck = 1
 endif
 if (! -f "$0" || ! -r "$0") then
 echo "quill: run this script from its file, as csh quill.out; nothing was done"
 exit 2
 endif
 setenv QUILL_SELF "$0"
-if (-l quill.run || (-e quill.run && ! -f quill.run)) then
-echo "quill: quill.run here is not a plain file; nothing was done"
+# The run record and the lock live beside the script file, wherever it is
+# run from; the record is kept in ~/.quill.run too, so that a copy of the
+# script elsewhere knows that it ran.
+set qdir = .
+if ("$0" =~ */*) set qdir = "$0:h"
+set qrunf = "$qdir/quill.run"
+set qlock = "$qdir/quill.lock"
+set qhrun = /dev/null
+if ($?HOME) then
+set qhrun = "$HOME/.quill.run"
+endif
+if (-l "$qrunf" || (-e "$qrunf" && ! -f "$qrunf")) then
+echo "quill: quill.run beside the script is not a plain file; nothing was done"
 exit 2
 endif
-set qtmp = "`mktemp -d`"
+# One run at a time: the lock is a symbolic link, made in one step, that
+# names the process and the host of the run that holds it. A lock whose
+# process is gone on this host is taken over.
+set qhost = "`\uname -n`"
+set qlocked = 0
+set qkilled = 0
+foreach qtry (1 2)
+\ln -s "$$ $qhost" "$qlock" >& /dev/null
+if ($status == 0) then
+set qlocked = 1
+break
+endif
+set qown = (`\readlink "$qlock"`)
+if ($#qown != 2) break
+if ("$qown[2]" != "$qhost") break
+\env kill -0 "$qown[1]" >& /dev/null
+if ($status == 0) break
+echo "quill: a run of this script that was stopped (process $qown[1]) left its lock; it is taken over"
+\rm -f "$qlock"
+set qkilled = 1
+end
+if (! $qlocked) then
+if ($#qown == 2) then
+echo "quill: this script is running now (process $qown[1] on $qown[2]); nothing was done. If no run is going, remove $qlock"
+else
+echo "quill: this script is running now ($qlock); nothing was done. If no run is going, remove $qlock"
+endif
+exit 1
+endif
+# The helper files live in a folder of their own, named after the script
+# and the process of its run, so that the folder a killed run left (with
+# its copy of the mailbox) is removed by the run that takes its lock over,
+# and no folder of a run that is still going.
+set qtd = /tmp
+if ($?TMPDIR) then
+set qtd = "$TMPDIR"
+endif
+if ($qkilled) then
+set nonomatch
+foreach qold ("$qtd"/quill.$qid.$qown[1].*)
+if (-d "$qold" && -o "$qold") \rm -rf "$qold"
+end
+unset nonomatch
+endif
+setenv TMPDIR "$qtd"
+set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
 if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
-echo "quill: mktemp could not make a folder for the helper files; nothing was done"
+echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
+\rm -f "$qlock"
 exit 2
 endif
 \chmod 700 "$qtmp"
+setenv QUILL_TMP "$qtmp"
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0
 set qstep = new
 set qheld = ""
 set qbefore = ""
+set qbox = ""
+set qwho = ""
 # The helper program. Its tasks: tell the host's mail program by its answer
 # to -V (detect); read the run record (record); find every message the work
 # names in the host mailbox as the host's program numbers it (check); feed
 # the here-document to the program with the host's numbers (filter); and
 # tell what was done (account).
-cat > "$qtmp/awk" <<@AWK@
+\cat > "$qtmp/awk" <<@AWK@
 @HELPER@
 @AWK@
 # The run record: this script ran (done), began and was stopped (started,
 # mail, stopped), or never ran here (new).
 set qrun = (new -)
-if (-f quill.run) set qrun = (`awk -v task=record -v scriptid="$qid" -f "$qtmp/awk" quill.run`)
-if ($qrun[1] != new && ! $qagain) then
+set qrecs = ()
+foreach qf ("$qrunf" "$qhrun")
+if (-f "$qf") set qrecs = ($qrecs:q "$qf")
+end
+if ($#qrecs > 0) set qrun = (`\awk -v task=record -v scriptid="$qid" -f "$qtmp/awk" $qrecs:q`)
+if ($qrun[1] != new && $qcheck) then
+echo "quill: this script ran before here ($qrun[1] on $qrun[2]); what follows is what a run again would do"
+set qagain = 1
+else if ($qrun[1] != new && ! $qagain) then
 if ($qrun[1] == done) then
-echo "quill: this script already ran here on $qrun[2] (quill.run); nothing was done now"
+echo "quill: this script already ran on $qrun[2] (quill.run beside it, ~/.quill.run); nothing was done now"
 else if ($qrun[1] == started) then
 echo "quill: this script began on $qrun[2] and was stopped before the mail program started: nothing was sent or changed then"
 else
+if (-f mail_log) then
 echo "quill: this script was stopped on $qrun[2] while the mail program ran; what it did then is in mail_log:"
-if (-f mail_log) \sed -n 1,40p mail_log
+\sed -n 1,40p mail_log
+else
+echo "quill: this script was stopped on $qrun[2] while the mail program ran, and left no mail_log: what it did then is not known"
+endif
 endif
 echo "quill: to run it once more, on purpose: csh $0 again"
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 exit 1
+endif
+# A run again after one whose mailbox session ended well does no mailbox
+# work.
+set qboxdone = 0
+if ($qagain && $#qrecs > 0) then
+\grep -q "^$qid box " $qrecs:q >& /dev/null
+if ($status == 0) set qboxdone = 1
 endif
 # The mail program: s-nail and GNU mail say their version, bsd-mailx and
 # the BSD mails answer with a usage line that lists -I.
-mail -V < /dev/null >& "$qtmp/ver"
-set qp = `awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+\mail -V < /dev/null >& "$qtmp/ver"
+set qp = `\awk -v task=detect -f "$qtmp/awk" "$qtmp/ver"`
+if ("$qp" == gnuold) then
+echo "quill: this GNU mail is older than 3.13, which may read tilde escapes in the text of a mail, and the script was not tried on it; nothing was done. It said:"
+\sed -n 1,2p "$qtmp/ver"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 1
+endif
 if ("$qp" == unknown) then
 echo "quill: this mail program is not one the script knows; nothing was done. It said:"
 \sed -n 1,2p "$qtmp/ver"
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 exit 1
-endif
-set qstep = started
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
-if ($status != 0) then
-echo "quill: quill.run cannot be written here, so a second run could not be told; nothing was done"
-\rm -rf "$qtmp"
-exit 2
-endif
-set qrec = 1
-echo 'the mail_log file will contain the log of this mail session'
-if (-f mail_log || -l mail_log) then
-echo removing old mail_log file
-\rm -f mail_log
 endif
 # The user's system mailbox.
 if ($?MAIL) then
@@ -105,9 +180,52 @@ set qbox = "$MAIL"
 else if ($?USER) then
 set qbox = "/var/mail/$USER"
 else
-set qbox = "/var/mail/`id -un`"
+set qbox = "/var/mail/`\id -un`"
+endif
+# GNU mail replaces a mailbox that is a symbolic link with a plain file
+# when it rewrites it: it is given the file the link names.
+if ($qp == gnu && -l "$qbox") then
+set qreal = (`\readlink -f $qbox:q`)
+if ($#qreal > 0) set qbox = "$qreal"
 endif
 setenv MAIL "$qbox"
+set qwho = "`\id -un`"
+# Room for the helper files: the check's copy of the mailbox, and what the
+# programs keep there (s-nail about three times the mailbox): four times
+# the mailbox and a megabyte, checked before anything runs.
+set qroom = (ok)
+set qsize = 0
+if (-r "$qbox") set qsize = `\wc -c < "$qbox"`
+set qroom = (`\df -Pk "$qtmp" |& \awk -v text=$qsize 'NR == 2 && $4 ~ /^[0-9]+$/ { n = int(s * 4 / 1024) + 1024; print ($4 < n ? "short " $4 " " n : "ok") }'`)
+if ($#qroom == 3) then
+echo "quill: the folder for the helper files, $qtd, has $qroom[2] KB free and the script needs about $qroom[3] KB (four times the mailbox); nothing was done. Set TMPDIR to a folder with room."
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 1
+endif
+set qstep = started
+if (! $qcheck) then
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+set qst = $status
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
+if ($qst != 0) then
+echo "quill: quill.run cannot be written beside the script, so a second run could not be told; nothing was done"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 2
+endif
+endif
+set qrec = 1
+if (! $qcheck) then
+echo 'the mail_log file will contain the log of this mail session'
+if (-f mail_log || -l mail_log) then
+echo removing old mail_log file
+\rm -f mail_log
+endif
+endif
 if ($?MBOX) then
 set qmbox = "$MBOX"
 else
@@ -148,15 +266,19 @@ foreach qk (`\cat "$qtmp/kept"`)
 if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
-awk -v task=account -v tmpdir="$qtmp" -v mailstatus=$qst -v heldwhy="$qheld" -v sizebefore="$qbefore" -v sizeafter="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+\awk -v task=account -v tmpdir="$qtmp" -v mailstatus=$qst -v heldwhy="$qheld" -v sizebefore="$qbefore" -v sizeafter="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
 if ($qrec) then
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 endif
+echo "quill: the work of $qwho on the mailbox $qbox"
 \cat "$qtmp/said"
 set qok = (`\tail -n 1 "$qtmp/said"`)
 \rm -rf "$qtmp"
+\rm -f "$qlock"
 if ("$qok" != "quill: everything was done") exit 1
 echo Done
 exit
@@ -187,14 +309,71 @@ breaksw
 endsw
 if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
 if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
-if (-f "$qtmp/skipped") \cat "$qtmp/skipped"
+if (-f "$qtmp/skipped" && ! $qboxdone) \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
+# csh quill.out check: what a run now would do, and nothing else.
+if ($qcheck) then
+set qin = "$qtmp/map"
+if ($qdrop) set qin = "$qtmp/empty"
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qin" "$qtmp/heredoc" > "$qtmp/would"
+echo "quill: check only, on ${qbox}: a run now would send:"
+\cp /dev/null "$qtmp/none"
+if (-f "$qtmp/sends") \awk -v task=would -v scriptid="$qid" -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/none" $qrecs:q
+if (-f "$qtmp/kept") \sed 's/^quill-reply-\([0-9]*\)\.txt$/  not the reply to message \1 of the copy: its text would be kept in &/' "$qtmp/kept"
+echo "quill: and give the mail program these commands (host numbers):"
+\sed 's/^/  /' "$qtmp/would"
+if (-f "$qtmp/rest") \sed 's/^S \([0-9]*\) .*/d \1 (once its folder is seen to have grown)/; s/^/  /' "$qtmp/rest"
+echo "quill: check only: nothing was sent, recorded or changed"
+\rm -rf "$qtmp"
+\rm -f "$qlock"
+exit 0
+endif
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
-awk -v task=filter -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" | ( $qenv:q $qme:q >> "$qlog" ) >& "$qtmp/err2"
-set qst = $status
-\cat "$qtmp/err2" >>! "$qtmp/err"
+set qsess = 0
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 endif
+# Where the session copied the messages to save, the second session does the
+# rest: the reads, the deletes, and the delete of each message copied into a
+# folder that grew.
+if ($qsess && -f "$qtmp/rest") then
+\awk -v task=grown -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q $qm:q >> "$qlog" ) >& "$qtmp/errb"
+set qstb = $status
+\cat "$qtmp/errb" >>! "$qtmp/err"
+if ($qst == 0) set qst = $qstb
+endif
+# The mailbox work is recorded as done once its session ended with status 0.
+if ($qsess && $qst == 0) then
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid box $qwhen" >>! "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid box $qwhen" >>! "$qhrun"
+endif
+# Each mail and reply in a session of its own, in the program's send mode
+# (the helper program wrote its text and command), recorded as sent where
+# the program ended with status 0 and said nothing; a run again sends only
+# what no run sent before.
+set qsends = ()
+if (-f "$qtmp/sendk") set qsends = (`\cat "$qtmp/sendk"`)
+foreach qk ($qsends)
+\grep -q "^$qid sent.$qk " "$qrunf" "$qhrun" >& /dev/null
+if ($status == 0) then
+echo "again $qk" >> "$qtmp/acct"
+continue
+endif
+( $qenv:q sh "$qtmp/send.$qk.sh" >> "$qlog" ) >& "$qtmp/sout.$qk"
+set qs = $status
+# The programs' remark on a mail with an empty body or subject is no
+# complaint.
+\grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
+if ($qs == 0 && -z "$qtmp/serr.$qk") then
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid sent.$qk $qwhen" >>! "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
+echo "sent $qk" >> "$qtmp/acct"
+else
+echo "unsent $qk $qs" >> "$qtmp/acct"
+endif
+end
 set qstep = done
 goto qend
 # The check: the host's program lists every message's size (GNU mail in
@@ -207,55 +386,56 @@ goto qend
 # s-nail, the helper program runs the check itself while the program that
 # does the work opens the mailbox, and then feeds it.
 qmain:
+set qsess = 1
 set qc = (ok 0 0 identity)
 set qtask = filter
 set qin = "$qtmp/map"
 \cp /dev/null "$qtmp/map"
 if (-r "$qbox" && ! -z "$qbox") then
-if ($qp != gnu && @NAMED@ > 0) then
+if ($qp != gnu && @NAMED@ > 0 && ! $qcheck) then
 set qtask = run
 set qin = "$qtmp/empty"
 else
-set qc = (`awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
+set qc = (`\awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
 \rm -f "$qtmp/box" "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
 endif
 set qdrop = 0
 if ($qtask == filter && ($qc[1] != ok || $qc[2] == 0)) set qdrop = 1
-# With nothing to act on, the program reads an empty mailbox of its own
-# (qme), so that it starts (bsd-mailx and GNU mail leave at once on an
-# empty spool) and cannot touch the host mailbox.
+# The mailbox session; with nothing to act on there is none (the mails are
+# sent in sessions of their own).
 switch ($qp)
 case bsd:
 set qm = (mail -I)
-set qme = (mail -I -f "$qtmp/empty")
 breaksw
 case snail:
-set qm = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
-set qme = (mail '-#' -S noquote -S ttycharset=iso-8859-1 -S sendcharsets=iso-8859-1 -f "$qtmp/empty")
+set qm = (mail '-#' -S ttycharset=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
 breaksw
 case gnu:
 set qm = (mail)
-set qme = (mail -E 'set emptystart' -f "$qtmp/empty")
 breaksw
 endsw
-if ($qdrop) then
-set qm = ($qme:q)
-\cp /dev/null "$qtmp/map"
-endif
+\cat > "$qtmp/heredoc" <<@MAIL@
+@HEREDOC@
+@MAIL@
+if ($qcheck) goto qafter
 set qstep = mail
-if (-f quill.run) \cp quill.run "$qtmp/run"
-echo "$qid $qstep `date +%Y-%m-%dT%H:%M:%S`" >>! "$qtmp/run"
-\mv -f "$qtmp/run" quill.run
+if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
+set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
+echo "$qid $qstep $qwhen" >>! "$qtmp/run"
+\mv -f "$qtmp/run" "$qrunf"
+if ("$qhrun" != /dev/null) echo "$qid $qstep $qwhen" >>! "$qhrun"
 set qbefore = ""
 if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
-cat > "$qtmp/heredoc" <<@MAIL@
-@HEREDOC@
-@MAIL@
-awk -v task=$qtask -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+if ($qdrop) then
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
+set qsess = 0
+else
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
+endif
 goto qafter
 @DATA@
 echo Done

@@ -64,7 +64,7 @@ for p in bsd-mailx s-nail mailutils; do
   for host in inbox moved; do
   hostenv_reset
   cp "$work/$host" "$HOSTENV_MAIL"
-  rm -f "$work/out/mail_log" "$work/out/quill.run" "$work/Mail/kept"
+  rm -f "$work/out/mail_log" "$work/out/quill.run" "$HOSTENV_HOME/.quill.run" "$work/Mail/kept"
   start=$(date +%s.%N)
   out=$(hostenv_run "$p" sh -c "cd '$work/out' && csh quill.out" 2>&1)
   rc=$?

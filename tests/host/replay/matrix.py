@@ -20,6 +20,7 @@ import email
 import email.header
 import email.policy
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -180,12 +181,28 @@ def list_lines():
     return out
 
 
-def hostenv_run(program, *cmd):
+# The start-up files each program's package installs: a host with that
+# program alone has none of the others'.
+RC_FILES = {"bsd-mailx": "/etc/mail.rc", "s-nail": "/etc/s-nail.rc"}
+
+
+def hostenv_cmd(program, *cmd, alone=False):
+    """CMD run as the sandbox user with PROGRAM as its mail. `alone`: in a
+    mount namespace where the other programs' start-up files are empty, as
+    on a host that has only this program."""
+    run = ["sh", "-c", '. "$0" && hostenv_run "$@"', HOSTENV_SH, program] + list(cmd)
+    if alone:
+        hide = [f for p, f in RC_FILES.items() if p != program and os.path.exists(f)]
+        run = ["unshare", "-m", "sh", "-c", 'for f in %s; do mount --bind /dev/null "$f" || exit 1; done; exec "$@"'
+               % " ".join(hide), "alone"] + run
+    return run
+
+
+def hostenv_run(program, *cmd, alone=False):
     # A session of its own: the interrupt case signals the script's process
     # group, which must not hold this program.
-    return subprocess.run(
-        ["sh", "-c", '. "$0" && hostenv_run "$@"', HOSTENV_SH, program] + list(cmd),
-        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240, start_new_session=True)
+    return subprocess.run(hostenv_cmd(program, *cmd, alone=alone), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=240, start_new_session=True)
 
 
 def read(path):
@@ -194,6 +211,18 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return b""
+
+
+def sent_charsets():
+    """The charset each mail the sendmail stand-in was given is labelled
+    with (None: no label)."""
+    out = []
+    for call in read(CAPTURE).split(b"=== sendmail call\n")[1:]:
+        msg_bytes = call.split(b"--- message\n", 1)[1].rsplit(b"--- end\n", 1)[0]
+        msg = email.message_from_bytes(msg_bytes, policy=email.policy.compat32)
+        label = msg.get_param("charset") if msg.get("Content-Type") else None
+        out.append(label.lower() if label else None)
+    return out
 
 
 def sent_mails():
@@ -277,22 +306,27 @@ class Run:
     file name in the output folder. `ok` (or `ok(program)`):
     the script must exit 0 and end with "Done"; else it must exit non-zero
     and must not end with "Done".
-    `says`: texts its output holds. `kept`: the copy's numbers of replies
-    kept as text. `before(program)`: sets up the host, returns a clean-up."""
+    None: not checked. `says`: texts its output holds. `kept`: the copy's
+    numbers of replies kept as text. `before(program, state)`: sets up the
+    host, returns a clean-up. `where`: run from the script's folder (None),
+    from HOME by the script's path ("home"), or as a copy of the script in
+    another folder ("copy")."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out"):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out", where=None,
+                 tmpdir=None, mail=None):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
         self.args, self.before, self.name = args, before, name
+        self.where, self.tmpdir, self.mail = where, tmpdir, mail
 
 
 class Case:
     def __init__(self, name, copy, host, mails=(), actions=(), runs=None, check=None,
-                 tcsh=False, one_awk=False, root=False):
-        self.name, self.copy, self.host = name, copy, host
+                 tcsh=False, one_awk=False, root=False, programs=PROGRAMS, shells=None, alone=False):
+        self.name, self.copy, self.host, self.alone = name, copy, host, alone
         self.mails, self.actions = list(mails), list(actions)
         # The runs, or for each program its runs ("*": every other program).
         self.runs = runs if isinstance(runs, dict) else {"*": runs or [Run()]}
-        self.check, self.tcsh, self.one_awk = check, tcsh, one_awk
+        self.check, self.tcsh, self.one_awk, self.programs = check, tcsh, one_awk, programs
         # Set up by root only (files of another user's).
         self.root = root
 
@@ -321,8 +355,9 @@ def expect_sent(fail, mails, sent):
 
 def clean_home():
     for f in os.listdir(HOME):
-        if f.startswith(("pwned", "sendmail-")) or f in ("mbox", "dead.letter", ".cshrc", "victim"):
+        if f.startswith(("pwned", "sendmail-")) or f in ("mbox", "dead.letter", ".cshrc", "victim", ".quill.run"):
             os.remove(os.path.join(HOME, f))
+    shutil.rmtree(os.path.join(HOME, "copy"), ignore_errors=True)
 
 
 def run_case(case, program, shell, awk):
@@ -352,32 +387,48 @@ def run_case(case, program, shell, awk):
     if os.path.exists(CAPTURE):
         os.remove(CAPTURE)
     subprocess.run(["chown", "-R", USER, WORK, FOLDERS])
-    state = {"listed": listed, "out": out_dir}
+    state = {"listed": listed, "out": out_dir, "outputs": []}
     runs = case.runs.get(program, case.runs["*"])
     for i, run in enumerate(runs):
+        folder, path = out_dir, run.name
+        if run.where == "home":
+            folder, path = HOME, os.path.join(out_dir, run.name)
+        elif run.where == "copy":
+            folder = os.path.join(HOME, "copy")
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(os.path.join(out_dir, "quill.out"), folder)
+            subprocess.run(["chown", "-R", USER, folder])
+        tmpdir = "TMPDIR=%s; export TMPDIR; " % shlex.quote(run.tmpdir) if run.tmpdir else ""
+        if run.mail:
+            tmpdir += "MAIL=%s; export MAIL; " % shlex.quote(run.mail)
+        state["cmd"] = hostenv_cmd(program, "sh", "-c", '%sPATH="$1:$PATH"; cd "$0" && %s %s %s' % (tmpdir, shell, path, run.args),
+                                   folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
         before_spool = read(SPOOL)
         before_capture = len(sent_mails())
         try:
-            r = hostenv_run(program, "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s %s %s' % (shell, run.name, run.args),
-                            out_dir, awk_dir(awk))
+            r = subprocess.run(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240,
+                               start_new_session=True)
         finally:
             if cleanup:
                 cleanup()
         out = r.stdout.decode("utf-8", "replace")
+        state["outputs"].append((r.returncode, out))
         tag = "run %d: " % (i + 1) if len(runs) > 1 else ""
         lines = out.strip().split("\n")
         ok = run.ok(program) if callable(run.ok) else run.ok
-        if ok and (r.returncode != 0 or lines[-1] != "Done" or "everything was done" not in out):
+        if ok is None:
+            pass
+        elif ok and (r.returncode != 0 or lines[-1] != "Done" or "everything was done" not in out):
             fail("%sthe script exited %d, its last line %r" % (tag, r.returncode, lines[-1]))
-        if not ok and (r.returncode == 0 or "Done" in lines[-1:]):
+        elif not ok and (r.returncode == 0 or "Done" in lines[-1:]):
             fail("%sthe script exited %d, its last line %r: it claims success" % (tag, r.returncode, lines[-1]))
         for text in run.says:
             if text not in out:
                 fail("%sthe script did not say %r" % (tag, text))
         # Messages are found by their place exactly where the host mailbox
         # begins with the copy's bytes and the work names a message.
-        if i == 0 and run.before is not interrupt:
+        if i == 0 and run.before is not interrupt and "executing mail" in out:
             named = case.actions or any(m.reply for m in case.mails)
             place = bool(named) and case.host != "" and \
                 as_bytes(case.host).startswith(as_bytes(case.copy))
@@ -407,6 +458,7 @@ def run_case(case, program, shell, awk):
         "read in spool": read_marks(spool),
         "spool bytes": spool,
         "listed": listed,
+        "outputs": state["outputs"],
     }
     if case.check:
         case.check(fail, program, st)
@@ -445,6 +497,32 @@ def check_holds(*expected):
     def check(fail, program, st):
         if sorted(everywhere(st)) != sorted(expected) or st["folder"]:
             fail("the mailboxes hold %s and the folder %s, expected %s" % (everywhere(st), st["folder"], sorted(expected)))
+    return check
+
+
+def check_settings(fail, program, st):
+    # 1 read, 2 and 4 read and replied to, 3 saved, 5 deleted.
+    if "five" in everywhere(st) or st["folder"] != ["three"] or "one" not in st[read_goes(program)]:
+        fail("the mailboxes hold %s and the folder %s" % ({k: st[k] for k in ("spool", "mbox")}, st["folder"]))
+    if not {"two", "four"} <= set(everywhere(st)):
+        fail("a replied-to message is lost: %s" % everywhere(st))
+
+
+def charsets(*labels):
+    """The charset labels of the mails sent, in order, where the program
+    writes MIME (bsd-mailx labels every mail with the locale's charset)."""
+    def check(fail, program, st):
+        got = sent_charsets()
+        if program != "bsd-mailx" and got != list(labels):
+            fail("the mails are labelled %s, expected %s" % (got, list(labels)))
+    return check
+
+
+def check_saved(*expected):
+    """Every message is where it was, three in the folder alone."""
+    def check(fail, program, st):
+        if sorted(everywhere(st)) != sorted(expected) or st["folder"] != ["three"]:
+            fail("the mailboxes hold %s and the folder %s, expected %s and three" % (everywhere(st), st["folder"], sorted(expected)))
     return check
 
 
@@ -594,6 +672,111 @@ def interrupt(program, state):
     return home_file("sendmail-interrupt", "")(program, state)
 
 
+def alongside(wait):
+    """Another run of the same script, started before this one: at once
+    (wait False) or once it holds the lock; its sendmail takes two seconds.
+    Its exit status and output join the case's outputs."""
+    def before(program, state):
+        slow = home_file("sendmail-sleep", "2")(program, state)
+        p = subprocess.Popen(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        lock = os.path.join(state["out"], "quill.lock")
+        for _ in range(100 if wait else 0):
+            if os.path.islink(lock):
+                break
+            time.sleep(0.05)
+
+        def cleanup():
+            out = p.communicate(timeout=120)[0]
+            state["outputs"].append((p.returncode, out.decode("utf-8", "replace")))
+            slow()
+        return cleanup
+    return before
+
+
+def dead_lock(program, state):
+    # The lock of a run that was killed (its process is gone) and the
+    # helper folder it left, with its copy of the mailbox.
+    uid = int(subprocess.run(["id", "-u", USER], capture_output=True).stdout)
+    lock = os.path.join(state["out"], "quill.lock")
+    os.symlink("999999 " + os.uname().nodename, lock)
+    os.lchown(lock, uid, -1)
+    qid = [l for l in read(os.path.join(state["out"], "quill.out")).decode("latin-1").split("\n")
+           if l.startswith("set qid = ")][0].split("'")[1]
+    left = "/tmp/quill.%s.999999.killed00" % qid
+    os.makedirs(left)
+    with open(os.path.join(left, "box"), "w") as f:
+        f.write(COPY)
+    subprocess.run(["chown", "-R", USER, left])
+
+    def check():
+        if os.path.exists(left):
+            shutil.rmtree(left)
+            raise SystemExit("FAIL: the helper folder of the killed run is left")
+    return check
+
+
+def full_folders(program, state):
+    # The folders on a file system with no room left.
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", FOLDERS], check=True)
+    subprocess.run(["dd", "if=/dev/zero", "of=" + os.path.join(FOLDERS, "filler"), "bs=4k", "count=64"],
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["chown", "-R", USER, FOLDERS])
+    return lambda: subprocess.run(["umount", FOLDERS])
+
+
+def no_folders(program, state):
+    shutil.rmtree(FOLDERS)
+    return lambda: os.makedirs(FOLDERS, exist_ok=True)
+
+
+LINK = os.path.join(HOME, "inbox-link")
+
+
+def mail_link(program, state):
+    # $MAIL a symbolic link to the spool.
+    if os.path.lexists(LINK):
+        os.remove(LINK)
+    os.symlink(SPOOL, LINK)
+    os.lchown(LINK, int(subprocess.run(["id", "-u", USER], capture_output=True).stdout), -1)
+
+    def check():
+        if not os.path.islink(LINK):
+            raise SystemExit("FAIL: the link $MAIL names was replaced")
+        os.remove(LINK)
+    return check
+
+
+ODD_TMP = os.path.join(os.environ["HOSTENV_ROOT"], "t'\" $ \\ {a,b} `x`")
+
+
+def odd_tmpdir(program, state):
+    os.makedirs(ODD_TMP, exist_ok=True)
+    subprocess.run(["chown", USER, ODD_TMP])
+    return lambda: shutil.rmtree(ODD_TMP)
+
+
+def small_tmpdir(program, state):
+    # TMPDIR on a tmpfs of one megabyte: less than the script asks for.
+    d = os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")
+    os.makedirs(d, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", d], check=True)
+    subprocess.run(["chown", USER, d])
+    return lambda: subprocess.run(["umount", d])
+
+
+def check_once(fail, program, st):
+    """Of the runs, one did the work and said Done, every other said that a
+    run was going and did nothing; the mail went once, message four was
+    deleted once."""
+    done = [o for rc, o in st["outputs"] if rc == 0 and o.rstrip().endswith("Done")]
+    refused = [o for rc, o in st["outputs"] if rc != 0 and "this script is running now" in o]
+    if len(done) != 1 or len(refused) != len(st["outputs"]) - 1:
+        fail("not one run did the work and the others refused: %s" % [o[-300:] for _, o in st["outputs"]])
+    if len(sent_mails()) != 1:
+        fail("%d mails sent, expected one" % len(sent_mails()))
+    check_holds("one", "two", "three", "five")(fail, program, st)
+
+
 def check_twisted(fail, program, st):
     want = TWISTED_TARGET[0]
     ids = message_ids(st["spool bytes"] + read(os.path.join(HOME, "mbox")))
@@ -629,6 +812,49 @@ def twisted_target(listed):
     return message_ids(head)[0]
 
 
+# A message whose Reply-To names a list: a reply to its sender reaches dan
+# alone, a reply to all dan and every recipient, never the list alone.
+LIST4 = M4.replace("To: me@example.org\n", "To: me@example.org\nCc: carl@example.org\nReply-To: list@example.org\n")
+SETTINGS_COPY = join(M1, M2, M3, LIST4, M5)
+
+
+def mailrc(*lines):
+    """Lines added to the user's start-up file of the program."""
+    def before(program, state):
+        path = os.path.join(HOME, ".mailrc." + program)
+        kept = read(path)
+        with open(path, "ab") as f:
+            f.write("".join(l + "\n" for l in lines).encode())
+        return lambda: open(path, "wb").write(kept)
+    return before
+
+
+def both(*befores):
+    """Several set-ups of a run, cleaned up in the reverse order."""
+    def before(program, state):
+        cleanups = [b(program, state) for b in befores]
+        return lambda: [c() for c in reversed(cleanups) if c]
+    return before
+
+
+def settings_case(*lines):
+    """The work on a program installed alone, whatever the user's start-up
+    file says: the escape and dot lines of the first mail are its text, the
+    second mail goes as written, the replies reach whom they should."""
+    return Case("installed alone, ~/.mailrc: %s" % "; ".join(lines) if lines else "installed alone",
+                SETTINGS_COPY, SETTINGS_COPY,
+                mails=[new_mail("first", ["#c spy@example.org", "!c spy@example.org", "!!touch $HOME/pwned-bang2",
+                                          "!| tr a-z A-Z", "#.", "d 1", "~~c spy@example.org", ".", "last line"]),
+                       Reply("ReplyAll", 2, {"bob@example.org", "carl@example.org", "me@example.org"},
+                             {"bob@example.org", "carl@example.org"}, ["to all"]),
+                       reply_sender(4, "dan@example.org", ["to dan"]),
+                       Reply("ReplyAll", 4, {"dan@example.org", "carl@example.org", "me@example.org"},
+                             {"dan@example.org", "carl@example.org"}, ["to dan and all"]),
+                       new_mail("second", ["after the others"])],
+                actions=[("read", 1), ("save", 3), ("delete", 5)], runs=[Run(before=mailrc(*lines))],
+                check=check_settings, tcsh=not lines, alone=True)
+
+
 CASES = [
     Case("work: new mail, replies, read, delete, save, quit", COPY, COPY,
          mails=[new_mail(),
@@ -643,6 +869,20 @@ CASES = [
          actions=[("read", 1)], check=check_holds("one"), tcsh=True),
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
          mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
+    # UTF-8 text labelled UTF-8, Latin-1 text ISO-8859-1, ASCII as the
+    # program likes; a mail with an empty subject and body is a mail still.
+    Case("charset labels, an empty subject and body", M1, M1,
+         mails=[new_mail("\u00fcn\u00efc\u00f6d\u00e9 \u2713", ["Herv\u00e9 \u65e5\u672c"]),
+                new_mail("latin", [None]), new_mail("", [""]),
+                reply_sender(1, "ann@example.org", ["Herv\u00e9"])],
+         check=charsets("utf-8", "iso-8859-1", None, "utf-8"), tcsh=True),
+    settings_case(),
+    settings_case("unset dot"),
+    settings_case("set escape=#"),
+    settings_case("set escape=!"),
+    settings_case("set flipr"),
+    settings_case("set Replyall"),
+    settings_case("set reply-to-honour=yes", "set followup-to-honour=yes"),
     Case("empty spool: the new mail goes, the reply is kept", M1, "",
          mails=[new_mail(), reply_sender(1, "ann@example.org", ["!touch $HOME/pwned-reply"])],
          runs=[Run(ok=False, sent=[0], kept=[1], says=["is empty or cannot be read"])], check=check_bytes("")),
@@ -702,10 +942,53 @@ CASES = [
     Case("a Message-ID folded to 9,600 characters", join(M1, LONGMSG, M2), join(M1, LONGMSG, M2),
          mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
     Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(), Run(ok=False, sent=[], says=["already ran here", "csh quill.out.1 again"],
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran on", "csh quill.out.1 again"],
                           name="quill.out.1", before=kept_copy),
-               Run(ok=False, args="again", says=["no longer in the mailbox"])],
+               Run(args="again", sent=[], says=["not sent again:", "new mail 1", "done by a run before and is not done again:",
+                                                "delete message 4"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
+    Case("two runs started together", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=None, sent="any", before=alongside(False))], check=check_once, tcsh=True),
+    Case("a run while another is running", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=False, sent="any", says=["this script is running now"], before=alongside(True))],
+         check=check_once),
+    # A save that fails keeps its message in the mailbox and is named; the
+    # rest of the work is done.
+    Case("a save into a full file system", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)],
+         runs=[Run(ok=False, says=["not done: save message 3 into", "the folder did not grow"], before=full_folders)],
+         check=lambda fail, program, st: check_holds("one", "two", "three", "five")(fail, program, st)),
+    Case("a save into a folder that does not exist", COPY, COPY, mails=[new_mail()],
+         actions=[("save", 3), ("delete", 4)],
+         runs=[Run(ok=False, says=["not done: save message 3 into", "the folder did not grow"], before=no_folders)],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
+    Case("$MAIL a symbolic link", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(before=mail_link, mail=LINK)], check=check_holds("one", "two", "three", "five")),
+    # check says what a run would do and does nothing: the run after it
+    # still runs, once.
+    Case("check, then the run", COPY, join(COPY, M6), mails=[new_mail(), reply_sender(2, "bob@example.org")],
+         actions=[("save", 3), ("delete", 4)],
+         runs=[Run(ok=None, args="check", sent=[], says=["a run now would send:", "new mail 1 (to alice@example.org",
+                                                         "the reply to message 2 of the copy (to bob@example.org)",
+                                                         "copy 3 ", "d 4", "nothing was sent, recorded or changed"]),
+               Run()],
+         check=check_saved("one", "two", "five", "six"), tcsh=True),
+    Case("a TMPDIR path with quotes, $, a backslash, braces and backquotes", COPY, COPY,
+         mails=[new_mail(), reply_sender(2, "bob@example.org")], actions=[("save", 3), ("delete", 4)],
+         runs=[Run(before=odd_tmpdir, tmpdir=ODD_TMP)], check=check_saved("one", "two", "five"), tcsh=True),
+    Case("TMPDIR with too little room, then with room", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(ok=False, sent=[], says=["KB free and the script needs about", "nothing was done"],
+                   before=small_tmpdir, tmpdir=os.path.join(os.environ["HOSTENV_ROOT"], "smalltmp")),
+               Run()],
+         check=check_holds("one", "two", "three", "five")),
+    Case("the lock of a killed run", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock)],
+         check=check_holds("one", "two", "three", "five")),
+    Case("a second run from another folder and from a copy", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran"], where="home"),
+               Run(ok=False, sent=[], says=["already ran"], where="copy")],
+         check=check_holds("one", "two", "three", "five")),
     Case("an interrupted run, then a second run", COPY, COPY, mails=[new_mail(), new_mail("second")],
          actions=[("delete", 4)],
          runs=[Run(ok=False, sent="any", says=["interrupted"], before=interrupt),
@@ -713,6 +996,29 @@ CASES = [
          one_awk=True),
     # bsd-mailx takes a day-old lock as stale and breaks it; s-nail and GNU
     # mail give up, and the script must say so.
+    # The second mail is refused: it alone is not done, and a run again
+    # sends it and nothing else; the mailbox work is not done twice.
+    Case("again after a partial run", COPY, COPY, mails=[new_mail("first"), new_mail("refused")],
+         actions=[("read", 1), ("delete", 4)],
+         runs=[Run(ok=False, sent=[0], says=["not done: new mail 2"],
+                   before=home_file("sendmail-refuse", "Subject: refused")),
+               Run(args="again", sent=[1], says=["not sent again:", "new mail 1",
+                                                 "done by a run before and is not done again:", "delete message 4"])],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
+    # s-nail takes an MTA killed by a signal for one that succeeded (status
+    # 0, nothing said, no dead.letter): the script cannot tell.
+    Case("an MTA killed by a signal", M1, M1, mails=[new_mail()], programs=["bsd-mailx", "mailutils"],
+         runs=[Run(ok=False, sent=[], says=["not done: new mail 1"], before=home_file("sendmail-kill", ""))]),
+    # Harmless noise: warnings of obsolete variables, verbose, a missing
+    # file sourced, and echo in the shell's start-up file; aliases of the
+    # commands the script runs.
+    Case("harmless noise and aliases", COPY, COPY, mails=[new_mail(body=("a", "", "", "b"))],
+         actions=[("read", 1), ("delete", 4)],
+         runs=[Run(before=both(
+             mailrc("set encoding=8bit", "set replyto=x@example.org", "set verbose", "source /nonexistent/rc"),
+             home_file(".cshrc", "set echo\nalias cat 'cat -s'\nalias awk false\nalias mail echo\n"
+                       "alias grep false\nalias sh false\nalias env false\n")))],
+         check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("a stale dotlock", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program == "bsd-mailx", sent="any", before=stale_dotlock)],
          check=lambda fail, program, st: check_holds(
@@ -759,24 +1065,25 @@ def unquote(text):
     return out
 
 
-def unknown_program(shell):
-    """A mail program the script does not know: nothing is done."""
+def unknown_program(shell, said="Some Mail 1.0", says="nothing was done"):
+    """A mail program the script does not know, or a GNU mail older than
+    any it was tried on: nothing is done."""
     errors = []
     stub = os.path.join(HOME, "stub")
     os.makedirs(stub, exist_ok=True)
     with open(os.path.join(stub, "mail"), "w") as f:
-        f.write("#!/bin/sh\necho 'Some Mail 1.0'\necho sent >> \"$HOME/stub-ran\"\n")
+        f.write("#!/bin/sh\necho '%s'\necho sent >> \"$HOME/stub-ran\"\n" % said)
     os.chmod(os.path.join(stub, "mail"), 0o755)
     with open(SPOOL, "w") as f:
         f.write(M1)
     ran = os.path.join(HOME, "stub-ran")
-    for f in (ran, CAPTURE, os.path.join(WORK, "out", "quill.run")):
+    for f in (ran, CAPTURE, os.path.join(WORK, "out", "quill.run"), os.path.join(HOME, ".quill.run")):
         if os.path.exists(f):
             os.remove(f)
     r = hostenv_run("bsd-mailx", "sh", "-c", 'PATH="$1:$PATH"; cd "$0" && %s quill.out' % shell,
                     os.path.join(WORK, "out"), stub)
     out = r.stdout.decode("utf-8", "replace")
-    if r.returncode == 0 or "nothing was done" not in out or "Some Mail 1.0" not in out:
+    if r.returncode == 0 or says not in out or said not in out:
         errors.append("exit %d, output:\n%s" % (r.returncode, out))
     if read(ran) != b"sent\n":
         errors.append("the program was started %r times beyond -V" % read(ran))
@@ -848,7 +1155,8 @@ def main():
         for awk in AWKS if shell == "csh" else AWKS[:1]:
             for program in PROGRAMS:
                 for case in cases:
-                    if shell == "tcsh" and not case.tcsh or case.one_awk and awk != AWKS[0]:
+                    if (shell == "tcsh" and not case.tcsh or case.one_awk and awk != AWKS[0]
+                            or program not in case.programs):
                         continue
                     if only and only not in "%s %s %s %s" % (program, shell, awk, case.name):
                         continue
@@ -859,6 +1167,8 @@ def main():
     if not only and "bsd-mailx" in PROGRAMS:
         for shell in SHELLS:
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
+            report(unknown_program(shell, "mail (GNU Mailutils) 3.10", "older than 3.13"), "GNU 3.10", shell,
+                   "a GNU mail older than 3.13: nothing done")
             report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing")
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0

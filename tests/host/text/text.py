@@ -77,7 +77,7 @@ def run(program, copy, folder_path, steps, folders_made=()):
     script's output or a failure text."""
     shutil.rmtree(WORK, ignore_errors=True)
     for f in os.listdir(HOME):
-        if f.startswith("pwned") or f in ("mbox", "dead.letter"):
+        if f.startswith("pwned") or f in ("mbox", "dead.letter", ".quill.run"):
             os.remove(os.path.join(HOME, f))
     os.makedirs(OUT)
     for d in folders_made:
