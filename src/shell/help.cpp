@@ -57,10 +57,16 @@ std::string WithCrLf(const std::string &text) {
     return out;
 }
 
+// The text fills the window below the Close button, its lines broken to
+// the columns it has beside its scroll bar (72 at most, as they read
+// best), so that no line wraps under its key column.
 void PlaceText(HWND hwnd) {
     RECT c{};
     GetClientRect(hwnd, &c);
     MoveWindow(hHelpText, 0, 32, c.right, std::max<long>(c.bottom - 32, 16), TRUE);
+    const long columns = (c.right - GetSystemMetrics(SM_CXVSCROLL)) / kCharCols - 1;
+    const size_t width = static_cast<size_t>(std::clamp<long>(columns, 32, 72));
+    SetWindowText(hHelpText, HelpText(width).c_str());
 }
 
 LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -81,12 +87,11 @@ LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::string HelpText() {
-    constexpr size_t kWidth = 72;
+std::string HelpText(size_t width) {
     std::string text = std::string("Penstand ") + PENSTAND_VERSION + "\r\n\r\nKeys\r\n\r\n";
-    text += WithCrLf(KeysText(kWidth));
-    text += "\r\nDone\r\n\r\n" + Paragraph(kDoneText, kWidth);
-    text += "\r\nOn the host\r\n\r\n" + Paragraph(kHostText, kWidth);
+    text += WithCrLf(KeysText(width));
+    text += "\r\nDone\r\n\r\n" + Paragraph(kDoneText, width);
+    text += "\r\nOn the host\r\n\r\n" + Paragraph(kHostText, width);
     return text;
 }
 
@@ -127,7 +132,6 @@ void OpenHelp() {
                              0, 32, width, height - 32, hHelp, static_cast<HMENU>(kHelpTextId),
                              ghInstance, nullptr);
     PlaceText(hHelp);
-    SetWindowText(hHelpText, HelpText().c_str());
     ShowWindow(hHelpText, SW_SHOW);
     SetFocus(hHelpText);
 }
