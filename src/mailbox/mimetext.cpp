@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "win/text.h"
 
@@ -89,9 +90,10 @@ std::string AsUtf8(std::string_view s) {
     return win::WellFormed(text ? std::string_view(text.get()) : s);
 }
 
-// Text made well formed in place, for what the entry points hand out.
-void MakeUtf8(std::string &s) {
-    if (!IsUtf8(s)) s = AsUtf8(s);
+// Text made well formed, for what the entry points hand out.
+std::string Utf8Text(std::string s) {
+    if (IsUtf8(s)) return s;
+    return AsUtf8(s);
 }
 
 // Blanks for tabs and line ends, runs of blanks as one, none at the ends.
@@ -1106,7 +1108,7 @@ std::string RenderText(std::string_view message, Want want) {
         AppendLines(out, AsUtf8(message));
         DropTrailingEmptyLines(out);
     }
-    MakeUtf8(out);
+    out = Utf8Text(std::move(out));
     return out;
 }
 
@@ -1159,7 +1161,7 @@ bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, s
     if (to >= 0 && wholeTo > to) window = {to, wholeTo};
     out.clear();
     if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out, window)) {
-        MakeUtf8(out);
+        out = Utf8Text(std::move(out));
         return true;
     }
     out.clear();
@@ -1179,21 +1181,9 @@ bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, s
         AppendLines(out, AsUtf8(raw));
         DropTrailingEmptyLines(out);
     }
-    MakeUtf8(out);
+    out = Utf8Text(std::move(out));
     return true;
 }
-
-}  // namespace
-
-// ---- the entry points
-
-std::string HeaderText(std::string_view value) {
-    std::string text = DecodeText(value);
-    MakeUtf8(text);
-    return text;
-}
-
-namespace {
 
 std::string Sender(std::string_view fromValue) {
     std::string name;
@@ -1218,10 +1208,14 @@ std::string Sender(std::string_view fromValue) {
 
 }  // namespace
 
+// ---- the entry points
+
+std::string HeaderText(std::string_view value) {
+    return Utf8Text(DecodeText(value));
+}
+
 std::string SenderName(std::string_view fromValue) {
-    std::string name = Sender(fromValue);
-    MakeUtf8(name);
-    return name;
+    return Utf8Text(Sender(fromValue));
 }
 
 namespace {
