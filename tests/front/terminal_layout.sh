@@ -69,7 +69,7 @@ for case in "80 24 6 10" "100 32 10 10" "120 40 18 14" "60 15 1 3"; do
     at_least "body lines in the reader" "$(body_rows)" "$3"
     # A screen with rows to spare keeps the status line in view below it.
     if [ "$rows" -ge 40 ]; then
-        screen | grep -qF "60 messages" || fail "the reader hides the status line"
+        wait_for "60 messages"
     fi
     keys M-c
     wait_for "Sending Mail"
@@ -100,7 +100,7 @@ at_least "body lines in the reader" "$(body_rows)" 6
 T resize-window -x 120 -y 40
 sleep 0.8
 size="120x40 after 80x24"
-screen | grep -qF "60 messages" || fail "the reader hides the status line"
+wait_for "60 messages"
 at_least "body lines in the reader" "$(body_rows)" 19
 at_least "list lines above the reader" "$(list_rows)" 5
 
