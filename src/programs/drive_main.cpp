@@ -5,6 +5,7 @@
 
 #include "drive/driver.h"
 #include "script/scriptparts.h"
+#include "shell/ids.h"
 #include "shell/run.h"
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
@@ -14,7 +15,16 @@
 #include "terminal/cellgrid.h"
 #endif
 
+namespace {
+
+const drive::ControlName kControlNames[] = {
+#include "controlnames.inc"
+};
+
+}  // namespace
+
 int main(int argc, char **argv) {
+    drive::SetControlNames(kControlNames);
     drive::SetMailLinesReader([](const std::string &script, std::string &lines) {
         const std::optional<std::string> text = MailText(script);
         if (text) lines = *text;

@@ -8,6 +8,7 @@
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/boxes.h"
+#include "shell/ids.h"
 #include "shell/shell.h"
 #include "shell/statusline.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr const char *kClassName = "Send_Mail";
 constexpr const char *kUnsentMailQuestion = "A mail you have not sent will be lost: quit anyway?";
-
-enum : int {
-    kSendId = 1001,
-    kBodyId = 1002,
-    kToId = 1003,
-    kCcId = 1004,
-    kQuitId = 1005,
-    kSubjectId = 1006,
-};
 
 HWND Control(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id) {
     HWND child = CreateWindow(cls, text, style, x, y, w, h, hSend, static_cast<HMENU>(id),
@@ -148,16 +140,16 @@ void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
                        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT;
     const DWORD button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
-    hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, kToId);
+    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, IDC_COMPOSE_BODY);
+    hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, IDC_COMPOSE_TO);
     Control("STATIC", "To:", label, 85, ST_top + 5, 30, 30, 0);
-    hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, kCcId);
+    hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, IDC_COMPOSE_CC);
     Control("STATIC", "CC:", label, 85, SC_top + 5, 30, 30, 0);
-    hSndButtn = Control("BUTTON", "Send", button, 5, 10, 70, 25, kSendId);
-    hSndQuit = Control("BUTTON", "Quit", button, 5, 50, 70, 25, kQuitId);
+    hSndButtn = Control("BUTTON", "Send", button, 5, 10, 70, 25, IDC_COMPOSE_SEND);
+    hSndQuit = Control("BUTTON", "Quit", button, 5, 50, 70, 25, IDC_COMPOSE_QUIT);
     hSndSub =
         Control("EDIT", "", WS_CHILD | WS_VISIBLE | WS_THICKFRAME | WS_TABSTOP | ES_AUTOHSCROLL,
-                SS_left, SS_top, SS_right, SS_bottom, kSubjectId);
+                SS_left, SS_top, SS_right, SS_bottom, IDC_COMPOSE_SUBJECT);
     Control("STATIC", "Subject:", label, 85, SS_top + 5, 70, 30, 0);
 }
 
@@ -167,9 +159,9 @@ LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kSendId)
+            if (LOWORD(wParam) == IDC_COMPOSE_SEND)
                 Send(hWnd);
-            else if (LOWORD(wParam) == kQuitId)
+            else if (LOWORD(wParam) == IDC_COMPOSE_QUIT)
                 Quit(hWnd);
             return 0;
         default:

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "config/config.h"
+#include "shell/ids.h"
 #include "shell/keys.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr const char *kHelpClass = "Penstand_Help";
-constexpr int kHelpTextId = 3000;
-constexpr int kHelpCloseId = 3001;
 HWND hHelp = 0, hHelpText = 0;
 
 constexpr const char *kDoneText =
@@ -66,7 +65,7 @@ void PlaceText(HWND hwnd) {
 LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
-            if (wParam == kHelpCloseId) DestroyWindow(hwnd);
+            if (wParam == IDC_HELP_CLOSE) DestroyWindow(hwnd);
             return 0;
         case WM_SIZE:
             if (hHelpText) PlaceText(hwnd);
@@ -119,12 +118,12 @@ void OpenHelp() {
     if (!hHelp) return;
     ShowWindow(hHelp, SW_SHOW);
     HWND close = CreateWindow("BUTTON", "Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80,
-                              25, hHelp, static_cast<HMENU>(kHelpCloseId), ghInstance, nullptr);
+                              25, hHelp, static_cast<HMENU>(IDC_HELP_CLOSE), ghInstance, nullptr);
     ShowWindow(close, SW_SHOW);
     hHelpText = CreateWindow("EDIT", "",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
                                  ES_AUTOVSCROLL | ES_READONLY,
-                             0, 32, width, height - 32, hHelp, static_cast<HMENU>(kHelpTextId),
+                             0, 32, width, height - 32, hHelp, static_cast<HMENU>(IDC_HELP_TEXT),
                              ghInstance, nullptr);
     PlaceText(hHelp);
     SetWindowText(hHelpText, HelpText().c_str());

@@ -65,7 +65,7 @@ LRESULT OnCreate(HWND hWnd) {
                             WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_THICKFRAME |
                                 LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY,
                             LB_left, LB_top, LB_right, LB_bottom, hWnd,
-                            static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
+                            static_cast<HMENU>(IDC_LIST), ghInstance, nullptr);
     ShowWindow(hListBox, SW_SHOW);
     CreateStatusLine(hWnd);
 

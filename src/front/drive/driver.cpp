@@ -36,6 +36,10 @@ ShotWriter g_shot;
 MailLinesReader g_mailLines;
 CellsRenderer g_cells;
 CellsRenderer g_marks;
+std::vector<ControlName> g_names;
+
+// The layer's own ids, which any window's controls may have.
+constexpr ControlName kLayerNames[] = {{"Ok", IDOK}, {"Cancel", IDCANCEL}};
 
 // ------------------------------------------------------------ the step file
 
@@ -176,6 +180,33 @@ bool IsNumber(const std::string &s) {
     for (; i < s.size(); ++i)
         if (s[i] < '0' || s[i] > '9') return false;
     return true;
+}
+
+// The first of the program's names, then the layer's, that fits.
+template <class Fits>
+const ControlName *FindName(Fits fits) {
+    for (const ControlName &n : g_names)
+        if (fits(n)) return &n;
+    for (const ControlName &n : kLayerNames)
+        if (fits(n)) return &n;
+    return nullptr;
+}
+
+// Whether a step's word gives a control's id: a number, or a name.
+bool IsControl(const std::string &word) {
+    return IsNumber(word) || FindName([&](const ControlName &n) { return word == n.name; });
+}
+
+// The id of a word that IsControl took.
+int ControlId(const std::string &word) {
+    if (IsNumber(word)) return std::stoi(word);
+    return FindName([&](const ControlName &n) { return word == n.name; })->id;
+}
+
+// How a failed step names a control: by its name where it has one.
+std::string ControlLabel(int id) {
+    const ControlName *n = FindName([&](const ControlName &c) { return c.id == id; });
+    return n ? n->name : std::to_string(id);
 }
 
 bool IsSize(const std::vector<Word> &w) {
@@ -357,14 +388,14 @@ private:
 
 // The steps of the language, one entry a verb ("expect" with the word after
 // it), and the only place that says what each one runs. args gives the
-// words after the name: w any word, t a TEXT, n a number, * any number of
-// TEXTs; check, where there is one, must also hold (with args null it
-// alone decides). kind says when the step runs: a Setup step at once,
-// also before start and after the end; a Look at once, on the running
-// program; an Action gives the running program input, so it waits for the
-// program to wait (one that also sets up runs before start too). run is the
-// step's handler; the run itself starts the program, so start's handler only
-// refuses a second start.
+// words after the name: w any word, t a TEXT, n a number, i a control (its
+// id, or its name), * any number of TEXTs; check, where there is one, must
+// also hold (with args null it alone decides). kind says when the step
+// runs: a Setup step at once, also before start and after the end; a Look
+// at once, on the running program; an Action gives the running program
+// input, so it waits for the program to wait (one that also sets up runs
+// before start too). run is the step's handler; the run itself starts the
+// program, so start's handler only refuses a second start.
 enum class Kind { Setup, Look, Action, SetupOrAction };
 
 struct Verb {
@@ -399,11 +430,11 @@ const Verb kVerbs[] = {
     {"menu", Kind::Action, "w", nullptr, "menu takes a NAME", &Run::Menu},
     {"select", Kind::Action, "n", nullptr, "select takes a line number", &Run::Select},
     {"key", Kind::Action, "w", nullptr, "key takes a NAME", &Run::Key},
-    {"type", Kind::Action, "nt", nullptr, "type takes an ID and a TEXT", &Run::Type},
-    {"click", Kind::Action, "n", nullptr, "click takes an ID", &Run::Click},
+    {"type", Kind::Action, "it", nullptr, "type takes an ID and a TEXT", &Run::Type},
+    {"click", Kind::Action, "i", nullptr, "click takes an ID", &Run::Click},
     {"clickat", Kind::Action, "nn", nullptr, "clickat takes an X and a Y", &Run::ClickAt},
-    {"pick", Kind::Action, "nt", nullptr, "pick takes an ID and a TEXT", &Run::Pick},
-    {"doublepick", Kind::Action, "nt", nullptr, "doublepick takes an ID and a TEXT", &Run::Pick},
+    {"pick", Kind::Action, "it", nullptr, "pick takes an ID and a TEXT", &Run::Pick},
+    {"doublepick", Kind::Action, "it", nullptr, "doublepick takes an ID and a TEXT", &Run::Pick},
     {"answer", Kind::Action, "w",
      [](const std::vector<Word> &w) { return w[1].text == "OK" || w[1].text == "Cancel"; },
      "answer takes OK or Cancel", &Run::Answer},
@@ -422,19 +453,19 @@ const Verb kVerbs[] = {
     {"expect list", Kind::Look, "*", nullptr, "expect list takes TEXTs", &Run::ExpectList},
     {"expect selected", Kind::Look, "n", nullptr, "expect selected takes a number",
      &Run::ExpectSelected},
-    {"expect focus", Kind::Look, "n", nullptr, "expect focus takes an ID", &Run::ExpectFocus},
+    {"expect focus", Kind::Look, "i", nullptr, "expect focus takes an ID", &Run::ExpectFocus},
     {"expect active", Kind::Look, "t", nullptr, "expect active takes a CAPTION",
      &Run::ExpectActive},
-    {"expect topline", Kind::Look, "nn", nullptr, "expect topline takes an ID and a number",
+    {"expect topline", Kind::Look, "in", nullptr, "expect topline takes an ID and a number",
      &Run::ExpectTopline},
-    {"expect lines", Kind::Look, "nn", nullptr, "expect lines takes an ID and a number",
+    {"expect lines", Kind::Look, "in", nullptr, "expect lines takes an ID and a number",
      &Run::ExpectLines},
     {"expect shows", Kind::Look, "t", nullptr, "expect shows takes a TEXT", &Run::ExpectShows},
     {"expect hides", Kind::Look, "t", nullptr, "expect hides takes a TEXT", &Run::ExpectShows},
     {"expect onscreen", Kind::Look, "t", nullptr, "expect onscreen takes a CAPTION",
      &Run::ExpectOnscreen},
     {"expect marked", Kind::Look, "t", nullptr, "expect marked takes a TEXT", &Run::ExpectMarked},
-    {"expect text", Kind::Look, "nt", nullptr, "expect text takes an ID and a TEXT",
+    {"expect text", Kind::Look, "it", nullptr, "expect text takes an ID and a TEXT",
      &Run::ExpectText},
     {"expect file", Kind::Setup, "wt", nullptr, "expect file takes a PATH and a TEXT",
      &Run::ExpectFile},
@@ -452,8 +483,9 @@ const Verb *VerbOf(const std::vector<Word> &w) {
     return nullptr;
 }
 
-// Whether the words after a verb's name fit its args.
-bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
+// Whether the words after a verb's name fit its args; a bare word where a
+// control is due that names none is given in unnamed.
+bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from, std::string &unnamed) {
     size_t i = from;
     for (const char *a = args; *a; ++a) {
         if (*a == '*') {
@@ -463,6 +495,10 @@ bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
         }
         if (i >= w.size()) return false;
         if ((*a == 't' && !w[i].quoted) || (*a == 'n' && !IsNumber(w[i].text))) return false;
+        if (*a == 'i' && (w[i].quoted || !IsControl(w[i].text))) {
+            if (!w[i].quoted) unnamed = w[i].text;
+            return false;
+        }
         ++i;
     }
     return i == w.size();
@@ -477,7 +513,10 @@ std::string CheckStep(const Step &s) {
         return w[0].text == "expect" ? "unknown expectation " + w[1].text
                                      : "unknown step " + w[0].text;
     const size_t from = w[0].text == "expect" ? 2 : 1;
-    bool fits = v->args ? ArgsFit(v->args, w, from) && (!v->check || v->check(w)) : v->check(w);
+    std::string unnamed;
+    bool fits =
+        v->args ? ArgsFit(v->args, w, from, unnamed) && (!v->check || v->check(w)) : v->check(w);
+    if (!unnamed.empty()) return "no control is named " + unnamed;
     return fits ? "" : v->usage;
 }
 
@@ -751,7 +790,7 @@ bool Run::Key(const Step &s) {
 }
 
 bool Run::Type(const Step &s) {
-    HWND c = FindControl(std::stoi(s.Arg(1)));
+    HWND c = FindControl(ControlId(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     if (ClassOf(c) == "COMBOBOX") {
         for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
@@ -776,7 +815,7 @@ bool Run::Type(const Step &s) {
 }
 
 bool Run::Click(const Step &s) {
-    HWND c = FindControl(std::stoi(s.Arg(1)));
+    HWND c = FindControl(ControlId(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     RECT r = ClientOnScreen(c);
     front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -791,7 +830,7 @@ bool Run::ClickAt(const Step &s) {
 
 bool Run::Pick(const Step &s) {
     const std::string &v = s.Arg(0);
-    HWND c = FindControl(std::stoi(s.Arg(1)));
+    HWND c = FindControl(ControlId(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     HWND lb = 0;
     for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
@@ -912,11 +951,11 @@ bool Run::ExpectFocus(const Step &s) {
     if (f) {
         HWND top = f;
         while (GetParent(top) && (StyleOf(top) & WS_CHILD)) top = GetParent(top);
-        found = (f == top ? "the window " : "control " + std::to_string(GetDlgCtrlID(f)) + " of ") +
+        found = (f == top ? "the window " : "control " + ControlLabel(GetDlgCtrlID(f)) + " of ") +
                 win::Quoted(TextOf(top));
     }
     bool child = f && (StyleOf(f) & WS_CHILD);
-    return child && GetDlgCtrlID(f) == std::stoi(s.Arg(2)) ? true : Fail(s, found);
+    return child && GetDlgCtrlID(f) == ControlId(s.Arg(2)) ? true : Fail(s, found);
 }
 
 bool Run::ExpectActive(const Step &s) {
@@ -926,7 +965,7 @@ bool Run::ExpectActive(const Step &s) {
 }
 
 bool Run::ExpectTopline(const Step &s) {
-    HWND c = FindControl(std::stoi(s.Arg(2)));
+    HWND c = FindControl(ControlId(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
                                           : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
@@ -936,7 +975,7 @@ bool Run::ExpectTopline(const Step &s) {
 bool Run::ExpectLines(const Step &s) {
     // Painted as a terminal shows the screen, whose frames take whole
     // rows: the fewest lines either front end shows.
-    HWND c = FindControl(std::stoi(s.Arg(2)));
+    HWND c = FindControl(ControlId(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     if (g_cells) g_cells();
     LRESULT shown = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETLINESSHOWN, 0, 0)
@@ -990,7 +1029,7 @@ bool Run::ExpectOnscreen(const Step &s) {
 }
 
 bool Run::ExpectText(const Step &s) {
-    HWND c = FindControl(std::stoi(s.Arg(2)));
+    HWND c = FindControl(ControlId(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     std::string t = TextOf(c);
     return t == s.Arg(3) ? true : Fail(s, win::Quoted(t));
@@ -1027,6 +1066,10 @@ void SetCellsRenderer(CellsRenderer renderer) {
 
 void SetMarksRenderer(CellsRenderer renderer) {
     g_marks = std::move(renderer);
+}
+
+void SetControlNames(std::span<const ControlName> names) {
+    g_names.assign(names.begin(), names.end());
 }
 
 int Main(int argc, char **argv, const Entry &entry) {

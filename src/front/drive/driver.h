@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace win {
@@ -39,5 +40,14 @@ void SetMarksRenderer(CellsRenderer renderer);
 // program, which has the script's own reader (expect heredoc).
 using MailLinesReader = std::function<bool(const std::string &script, std::string &lines)>;
 void SetMailLinesReader(MailLinesReader reader);
+
+// A name that the steps may give in place of a control's id (type ComposeTo
+// "x"); set by the program, whose ids header the build makes them from. The
+// driver itself knows the layer's IDOK and IDCANCEL as Ok and Cancel.
+struct ControlName {
+    const char *name;
+    int id;
+};
+void SetControlNames(std::span<const ControlName> names);
 
 }  // namespace drive

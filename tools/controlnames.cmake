@@ -1,0 +1,50 @@
+# Writes the names penstand-drive's steps take in place of control ids: for
+# each "#define IDC_X N" line of the ids header, a line {"Name", IDC_X},
+# where Name is the words of X in PascalCase (IDC_COMPOSE_TO: ComposeTo).
+# The program that includes the table includes the header too, so the
+# compiler checks every name's id against it. With DOC in place of OUT it
+# checks instead that the document names every control (as `Name`).
+#
+#   cmake -DIDS=src/shell/ids.h -DOUT=controlnames.inc -P controlnames.cmake
+#   cmake -DIDS=src/shell/ids.h -DDOC=docs/penstand-drive.md -P controlnames.cmake
+cmake_minimum_required(VERSION 3.20)
+file(STRINGS ${IDS} defines REGEX "^#define IDC_[A-Z0-9_]+[ \t]+[0-9]+")
+get_filename_component(header ${IDS} NAME)
+set(table "// Made by tools/controlnames.cmake from ${header}; do not edit.\n")
+set(names "")
+foreach(define IN LISTS defines)
+  string(REGEX MATCH "^#define (IDC_([A-Z0-9_]+))" _ "${define}")
+  set(macro ${CMAKE_MATCH_1})
+  string(REPLACE "_" ";" words "${CMAKE_MATCH_2}")
+  set(name "")
+  foreach(word IN LISTS words)
+    string(SUBSTRING "${word}" 0 1 first)
+    string(SUBSTRING "${word}" 1 -1 rest)
+    string(TOLOWER "${rest}" rest)
+    string(APPEND name ${first} ${rest})
+  endforeach()
+  if(NOT name MATCHES "^[A-Z]")
+    message(FATAL_ERROR "${IDS}: ${macro} gives the name ${name}, which does not start with a letter")
+  endif()
+  if(name IN_LIST names)
+    message(FATAL_ERROR "${IDS}: ${macro} gives the name ${name} a second time")
+  endif()
+  list(APPEND names ${name})
+  string(APPEND table "{\"${name}\", ${macro}},\n")
+endforeach()
+if(DEFINED DOC)
+  file(READ ${DOC} text)
+  set(missing "")
+  foreach(name IN LISTS names)
+    string(FIND "${text}" "`${name}`" at)
+    if(at EQUAL -1)
+      list(APPEND missing ${name})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing " " missing)
+    message(FATAL_ERROR "${DOC} does not name the controls ${missing}")
+  endif()
+else()
+  file(WRITE ${OUT} "${table}")
+endif()
