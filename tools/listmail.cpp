@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
     RegisterClass(&wc);
     hWnd = CreateWindow("ListMail", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 1, nullptr);
     hListBox = CreateWindow("LISTBOX", "", WS_CHILD | LBS_HASSTRINGS, 0, 0, 500, 300, hWnd,
-                            static_cast<HMENU>(IDC_LIST), 1, nullptr);
+                            static_cast<HMENU>(kListBoxId), 1, nullptr);
     hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
     int n = FillList(hListBox, hMemInfo, minfo, &items);

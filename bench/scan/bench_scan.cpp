@@ -189,7 +189,7 @@ void InProcess(const std::string &dir) {
     RegisterClass(&wc);
     hWnd = CreateWindow("BenchScan", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 1, nullptr);
     hListBox = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_HASSTRINGS, 0, 0, 500, 300,
-                            hWnd, static_cast<HMENU>(IDC_LIST), 1, nullptr);
+                            hWnd, static_cast<HMENU>(kListBoxId), 1, nullptr);
     hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
     minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
     double scan = 1e9, lines = 1e9, read = 1e9;

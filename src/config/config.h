@@ -86,6 +86,13 @@ extern int16_t SS_left, SS_top, SS_right, SS_bottom;
 // client area, which the default message list leaves free; 0 while there
 // is none (the main window sets it before it reads the layout).
 extern int16_t StatusHgt;
+// The main window's menu, whose bar the default layout leaves room for
+// (the main window sets it before it reads the layout; 0 while there is
+// none), and how many pixels more than the one row AdjustWindowRect counts
+// that bar takes in a client area of the given width, where it wraps onto
+// further rows.
+extern HMENU MainMenu;
+int MainBarExtra(int clientWidth);
 // The system font's cell, which the default layout counts lines in.
 constexpr int kCharCols = 8, kCharRows = 16;
 // A window's or control's place in the layout: position and size.

@@ -105,7 +105,7 @@ namespace {
 
 constexpr int kKeptListLines = 5;  // list lines the reader leaves in view at least
 constexpr int kWideScreen = 1200;  // from this width on the reader opens beside the list
-constexpr int kComposeTopInCell = 13;
+constexpr int kStatusInViewHeight = 600;  // from this height on the reader leaves the status line
 
 // The frame, caption and menu bar around a client area of the given style.
 RECT Around(DWORD style, BOOL menu) {
@@ -121,6 +121,15 @@ int Fit(int v, int lo, int hi) {
 }  // namespace
 
 int16_t StatusHgt = 0;
+HMENU MainMenu = 0;
+
+int MainBarExtra(int clientWidth) {
+    if (!MainMenu) return 0;
+    RECT with{0, 0, 0, 0}, without{0, 0, 0, 0};
+    AdjustWindowRect(&with, WS_OVERLAPPEDWINDOW, TRUE);
+    AdjustWindowRect(&without, WS_OVERLAPPEDWINDOW, FALSE);
+    return std::max(MenuBarHeight(MainMenu, clientWidth) - (without.top - with.top), 0);
+}
 
 int DefaultListHeight(int clientHeight) {
     return std::max(clientHeight - StatusHgt, 2 * kCharRows);
@@ -132,52 +141,54 @@ DefaultRects DefaultLayout(int W, int H) {
     const RECT popAround = Around(WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE);
     const RECT listAround = Around(WS_CHILD | WS_CAPTION | WS_THICKFRAME, FALSE);
     const int mainClientW = std::max(W - (mainAround.right - mainAround.left), 0);
-    const int mainClientH = std::max(H - (mainAround.bottom - mainAround.top), 0);
-    const int mainClientTop = -mainAround.top;
+    const int barExtra = MainBarExtra(mainClientW);
+    const int mainClientH = std::max(H - (mainAround.bottom - mainAround.top) - barExtra, 0);
+    const int mainClientTop = -mainAround.top + barExtra;
     const int popW = popAround.right - popAround.left, popH = popAround.bottom - popAround.top;
 
     d.mn = {0, 0, W, H};
-    // The list's top frame goes under the menu bar, so that on a screen of
-    // character cells its caption takes one row.
+    // The list's top frame goes under the menu bar and its bottom frame
+    // under the status line, so that on a screen of character cells its
+    // caption takes one row and its lines reach the status line's row.
     const int under = 3;
-    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + under};
+    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + 2 * under};
 
     // The reader: beside the list on a wide screen, else over the lower part
     // of the main window below the first lines of the list, which then keeps
     // the selection in view.
     const int listTextTop = mainClientTop + d.lb.y - listAround.top;
     const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
+    // Where the screen has rows to spare, the reader ends above the status
+    // line, which then stays in view; on a small one it takes those rows.
+    const int rdBottom = H >= kStatusInViewHeight ? mainClientTop + mainClientH - StatusHgt + 3 : H;
     if (W >= kWideScreen) {
-        d.rd = {W / 2, mainClientTop, W - W / 2, H - mainClientTop};
+        d.rd = {W / 2, mainClientTop, W - W / 2, rdBottom - mainClientTop};
     } else {
         const int keep = std::max(kKeptListLines, listLines / 4);
-        const int top = Fit(listTextTop + keep * kCharRows, 0, std::max(H - 9 * kCharRows, 0));
-        d.rd = {0, top, W, H - top};
+        const int top =
+            Fit(listTextTop + keep * kCharRows, 0, std::max(rdBottom - 9 * kCharRows, 0));
+        d.rd = {0, top, W, rdBottom - top};
     }
     // Its text runs to the window's frame on the sides and at the bottom,
     // below the buttons' row.
     const int rdClientW = std::max(d.rd.w - popW, 0), rdClientH = std::max(d.rd.h - popH, 0);
     d.re = {-3, 27, rdClientW + 6, std::max(rdClientH - 27 + 3, kCharRows)};
 
-    // The compose window: two thirds of a large screen, nearly all of a
-    // small one. Its top stands 13 pixels below a cell's row (or 16 times
-    // that), where a terminal shows each label on the row of its field's
-    // text.
+    // The compose window: two thirds of a large screen, all of a small one.
+    // Its top keeps to a row of character cells, and its one-line fields
+    // are two rows apart and a little less than two rows high, each
+    // beside its label, so that on a screen of character cells each field,
+    // its text and its label take one row.
     const int sdW = std::min(W, std::max(W * 2 / 3, 640));
-    int sdH = std::min(H, std::max(H * 2 / 3, 400));
-    int sdTop = (H - sdH) / 2;
-    sdTop -= ((sdTop - kComposeTopInCell) % kCharRows + kCharRows) % kCharRows;
-    if (sdTop < 0) {
-        sdTop = std::min(kComposeTopInCell, H / 4);
-        sdH = H - sdTop;
-    }
-    d.sd = {(W - sdW) / 2, sdTop, sdW, sdH};
+    const int sdH = std::min(H, std::max(H * 2 / 3, 400));
+    d.sd = {(W - sdW) / 2, (H - sdH) / 2 / kCharRows * kCharRows, sdW, sdH};
     const int sdClientW = std::max(sdW - popW, 0), sdClientH = std::max(sdH - popH, 0);
-    d.st = {115, 10, std::max(sdClientW - 115 - 5, 3 * kCharCols), 30};
-    d.ss = {155, 45, std::max(sdClientW - 155 - 5, 3 * kCharCols), 30};
-    d.sc = {115, 80, std::max(sdClientW - 115 - 5, 3 * kCharCols), 30};
-    d.se = {5, 115, std::max(sdClientW - 5 + 3, 3 * kCharCols),
-            std::max(sdClientH - 115 + 3, 3 * kCharRows)};
+    const int fieldH = 3 * kCharRows / 2, fieldTop = 7, bodyTop = fieldTop + 6 * kCharRows;
+    d.st = {115, fieldTop, std::max(sdClientW - 115 - 5, 3 * kCharCols), fieldH};
+    d.ss = {155, fieldTop + 2 * kCharRows, std::max(sdClientW - 155 - 5, 3 * kCharCols), fieldH};
+    d.sc = {115, fieldTop + 4 * kCharRows, std::max(sdClientW - 115 - 5, 3 * kCharCols), fieldH};
+    d.se = {5, bodyTop, std::max(sdClientW - 5 + 3, 3 * kCharCols),
+            std::max(sdClientH - bodyTop + 3, 3 * kCharRows)};
     return d;
 }
 
@@ -246,8 +257,17 @@ void GetWinConfigs() {
     // A control's place is taken relative to its window's client area: the
     // window's saved corner less its frame (3 pixels for every window) and
     // caption, as the windows are created.
-    if (file.found[kMainSection])
-        ReadSection(file.rects[kMainSection], mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
+    // A main window so narrow that its menu bar wraps has its client area
+    // lower by the bar's further rows.
+    if (file.found[kMainSection]) {
+        const auto &rects = file.rects[kMainSection];
+        const Saved w = rects.empty() ? Saved{} : ParseRect(rects[0].c_str());
+        const RECT around = Around(WS_OVERLAPPEDWINDOW, TRUE);
+        const int extra =
+            w.ok ? MainBarExtra(static_cast<int>(w.right - w.left) - (around.right - around.left))
+                 : 0;
+        ReadSection(rects, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5 + extra);
+    }
     if (file.found[kSendSection])
         ReadSection(file.rects[kSendSection], sendWin, sendCtl, 4, 3, WinOffset);
     if (file.found[kReadSection])

@@ -85,6 +85,7 @@ void KeepLayoutOnScreen() {
     const Vars mn{&MN_left, &MN_top, &MN_right, &MN_bottom};
     mn.Put(OnScreen(mn.Get(), W, H, kLeastHeight));
     ClientSize(mn.Get(), WS_OVERLAPPEDWINDOW, TRUE, cw, ch);
+    ch = std::max(ch - MainBarExtra(cw), 0);
     const Vars lb{&LB_left, &LB_top, &LB_right, &LB_bottom};
     lb.Put(InClient(lb.Get(), cw, ch));
 

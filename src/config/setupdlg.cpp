@@ -71,9 +71,9 @@ bool OutputFolderStands(HWND hDlg, const char *out) {
 
 void OnOk(HWND hDlg) {
     char mail[80], out[80], folder[kLineRead];
-    GetDlgItemText(hDlg, IDC_SETUP_MAIL_FILE, mail, sizeof mail);
-    GetDlgItemText(hDlg, IDC_SETUP_OUT_PATH, out, sizeof out);
-    GetDlgItemText(hDlg, IDC_SETUP_FOLDER_PATH, folder, sizeof folder);
+    GetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail, sizeof mail);
+    GetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out, sizeof out);
+    GetDlgItemText(hDlg, IDC_SETUP_FOLDERPATH, folder, sizeof folder);
     if (std::string why = Refusal(mail, out, folder); !why.empty()) {
         AlertBox(hDlg, why.c_str());
         return;
@@ -96,9 +96,9 @@ BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG: {
             char mail[kLineRead], out[kLineRead], folder[kLineRead];
             ReadSetupFields(mail, sizeof mail, out, sizeof out, folder, sizeof folder);
-            SetDlgItemText(hDlg, IDC_SETUP_MAIL_FILE, mail);
-            SetDlgItemText(hDlg, IDC_SETUP_OUT_PATH, out);
-            SetDlgItemText(hDlg, IDC_SETUP_FOLDER_PATH, folder);
+            SetDlgItemText(hDlg, IDC_SETUP_MAILFILE, mail);
+            SetDlgItemText(hDlg, IDC_SETUP_OUTPATH, out);
+            SetDlgItemText(hDlg, IDC_SETUP_FOLDERPATH, folder);
             return TRUE;
         }
         case WM_COMMAND:

@@ -12,7 +12,6 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
-#include "shell/ids.h"
 #include "shell/shell.h"
 #include "win/eightbytes.h"
 
@@ -23,6 +22,10 @@ std::string readerText;
 namespace {
 
 constexpr const char *kReadClass = "Read_Mail";
+constexpr int kEditId = IDC_READER_TEXT;
+constexpr int kQuitId = IDC_READER_QUIT;
+constexpr int kViewId = IDC_READER_VIEW;
+constexpr int kShownId = IDC_READER_SHOWN;
 constexpr long kReadPiece = 100;  // a piece: at most 99 characters
 // Room a piece needs at the write position: its characters, the CR put
 // before its line feed and the closing zero byte.
@@ -54,7 +57,7 @@ LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (const auto &k : kScroll)
         if (wParam == k.key) return CallWindowProc(editProc, hwnd, k.scroll, k.code, 0);
     if (wParam == VK_ESCAPE) {
-        PostMessage(hRd, WM_COMMAND, IDC_READER_QUIT, 0);
+        PostMessage(hRd, WM_COMMAND, kQuitId, 0);
         return 0;
     }
     return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
@@ -481,17 +484,17 @@ void create_open_readwin(WNDCLASS *wndclass) {
     ShowWindow(hRd, SW_SHOW);
     IsRead = 1;
     hRdEdit = CreateWindow("EDIT", "", ReaderEditStyle(), RE_left, RE_top, RE_right, RE_bottom, hRd,
-                           IDC_READER_TEXT, ghInstance, nullptr);
+                           kEditId, ghInstance, nullptr);
     editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,
-                           hRd, IDC_READER_QUIT, ghInstance, nullptr);
+                           hRd, kQuitId, ghInstance, nullptr);
     ShowWindow(hRdQuit, SW_SHOW);
     hRdView = CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 95, 1, 96, 25, hRd,
-                           IDC_READER_VIEW, ghInstance, nullptr);
+                           kViewId, ghInstance, nullptr);
     ShowWindow(hRdView, SW_SHOW);
     hRdShown = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 199, 5, 112, 16, hRd,
-                            IDC_READER_SHOWN, ghInstance, nullptr);
+                            kShownId, ghInstance, nullptr);
     ShowWindow(hRdShown, SW_SHOW);
     ShowViewLabels();
 }
@@ -499,12 +502,12 @@ void create_open_readwin(WNDCLASS *wndclass) {
 LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_COMMAND:
-            if (wParam == IDC_READER_QUIT) {
+            if (wParam == kQuitId) {
                 FitListToReader(false);
                 DestroyWindow(hwnd);
                 UnregisterClass(kReadClass, ghInstance);
                 IsRead = 0;
-            } else if (wParam == IDC_READER_VIEW) {
+            } else if (wParam == kViewId) {
                 SwitchReaderView();
             }
             return 0;

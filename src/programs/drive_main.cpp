@@ -5,7 +5,6 @@
 
 #include "drive/driver.h"
 #include "script/scriptparts.h"
-#include "shell/ids.h"
 #include "shell/run.h"
 #ifdef PENSTAND_HAVE_FRAMEBUFFER
 #include "framebuffer/screenshot.h"
@@ -15,16 +14,11 @@
 #include "terminal/cellgrid.h"
 #endif
 
-namespace {
-
-const drive::ControlName kControlNames[] = {
-#include "controlnames.inc"
-};
-
-}  // namespace
+// The control ids by the names of shell/ids.h (made by the build).
+drive::ControlNames ControlIdNames();
 
 int main(int argc, char **argv) {
-    drive::SetControlNames(kControlNames);
+    drive::SetControlNames(ControlIdNames());
     drive::SetMailLinesReader([](const std::string &script, std::string &lines) {
         const std::optional<std::string> text = MailText(script);
         if (text) lines = *text;

@@ -8,7 +8,6 @@
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/boxes.h"
-#include "shell/ids.h"
 #include "shell/shell.h"
 #include "shell/statusline.h"
 
@@ -18,6 +17,15 @@ namespace {
 
 constexpr const char *kClassName = "Send_Mail";
 constexpr const char *kUnsentMailQuestion = "A mail you have not sent will be lost: quit anyway?";
+
+enum : int {
+    kSendId = IDC_COMPOSE_SEND,
+    kBodyId = IDC_COMPOSE_BODY,
+    kToId = IDC_COMPOSE_TO,
+    kCcId = IDC_COMPOSE_CC,
+    kQuitId = IDC_COMPOSE_QUIT,
+    kSubjectId = IDC_COMPOSE_SUBJECT,
+};
 
 HWND Control(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id) {
     HWND child = CreateWindow(cls, text, style, x, y, w, h, hSend, static_cast<HMENU>(id),
@@ -140,16 +148,16 @@ void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
                        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT;
     const DWORD button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, IDC_COMPOSE_BODY);
-    hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, IDC_COMPOSE_TO);
+    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
+    hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, kToId);
     Control("STATIC", "To:", label, 85, ST_top + 5, 30, 30, 0);
-    hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, IDC_COMPOSE_CC);
+    hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, kCcId);
     Control("STATIC", "CC:", label, 85, SC_top + 5, 30, 30, 0);
-    hSndButtn = Control("BUTTON", "Send", button, 5, 10, 70, 25, IDC_COMPOSE_SEND);
-    hSndQuit = Control("BUTTON", "Quit", button, 5, 50, 70, 25, IDC_COMPOSE_QUIT);
+    hSndButtn = Control("BUTTON", "Send", button, 5, 10, 70, 25, kSendId);
+    hSndQuit = Control("BUTTON", "Quit", button, 5, 50, 70, 25, kQuitId);
     hSndSub =
         Control("EDIT", "", WS_CHILD | WS_VISIBLE | WS_THICKFRAME | WS_TABSTOP | ES_AUTOHSCROLL,
-                SS_left, SS_top, SS_right, SS_bottom, IDC_COMPOSE_SUBJECT);
+                SS_left, SS_top, SS_right, SS_bottom, kSubjectId);
     Control("STATIC", "Subject:", label, 85, SS_top + 5, 70, 30, 0);
 }
 
@@ -159,9 +167,9 @@ LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDC_COMPOSE_SEND)
+            if (LOWORD(wParam) == kSendId)
                 Send(hWnd);
-            else if (LOWORD(wParam) == IDC_COMPOSE_QUIT)
+            else if (LOWORD(wParam) == kQuitId)
                 Quit(hWnd);
             return 0;
         default:

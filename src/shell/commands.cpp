@@ -594,7 +594,7 @@ void Rescan(HWND hWnd, LPCSTR cannotOpen) {
 
 void DoCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
-        case IDC_LIST:
+        case kListBoxId:
             ListSelection(hWnd, lParam);
             break;
         case IDM_READMAILFILE:

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "config/config.h"
-#include "shell/ids.h"
 #include "shell/keys.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr const char *kHelpClass = "Penstand_Help";
+constexpr int kHelpTextId = IDC_HELP_TEXT;
+constexpr int kHelpCloseId = IDC_HELP_CLOSE;
 HWND hHelp = 0, hHelpText = 0;
 
 constexpr const char *kDoneText =
@@ -56,16 +57,22 @@ std::string WithCrLf(const std::string &text) {
     return out;
 }
 
+// The text fills the window below the Close button, its lines broken to
+// the columns it has beside its scroll bar (72 at most, as they read
+// best), so that no line wraps under its key column.
 void PlaceText(HWND hwnd) {
     RECT c{};
     GetClientRect(hwnd, &c);
     MoveWindow(hHelpText, 0, 32, c.right, std::max<long>(c.bottom - 32, 16), TRUE);
+    const long columns = (c.right - GetSystemMetrics(SM_CXVSCROLL)) / kCharCols - 1;
+    const size_t width = static_cast<size_t>(std::clamp<long>(columns, 32, 72));
+    SetWindowText(hHelpText, HelpText(width).c_str());
 }
 
 LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
-            if (wParam == IDC_HELP_CLOSE) DestroyWindow(hwnd);
+            if (wParam == kHelpCloseId) DestroyWindow(hwnd);
             return 0;
         case WM_SIZE:
             if (hHelpText) PlaceText(hwnd);
@@ -80,12 +87,11 @@ LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::string HelpText() {
-    constexpr size_t kWidth = 72;
+std::string HelpText(size_t width) {
     std::string text = std::string("Penstand ") + PENSTAND_VERSION + "\r\n\r\nKeys\r\n\r\n";
-    text += WithCrLf(KeysText(kWidth));
-    text += "\r\nDone\r\n\r\n" + Paragraph(kDoneText, kWidth);
-    text += "\r\nOn the host\r\n\r\n" + Paragraph(kHostText, kWidth);
+    text += WithCrLf(KeysText(width));
+    text += "\r\nDone\r\n\r\n" + Paragraph(kDoneText, width);
+    text += "\r\nOn the host\r\n\r\n" + Paragraph(kHostText, width);
     return text;
 }
 
@@ -118,15 +124,14 @@ void OpenHelp() {
     if (!hHelp) return;
     ShowWindow(hHelp, SW_SHOW);
     HWND close = CreateWindow("BUTTON", "Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80,
-                              25, hHelp, static_cast<HMENU>(IDC_HELP_CLOSE), ghInstance, nullptr);
+                              25, hHelp, static_cast<HMENU>(kHelpCloseId), ghInstance, nullptr);
     ShowWindow(close, SW_SHOW);
     hHelpText = CreateWindow("EDIT", "",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
                                  ES_AUTOVSCROLL | ES_READONLY,
-                             0, 32, width, height - 32, hHelp, static_cast<HMENU>(IDC_HELP_TEXT),
+                             0, 32, width, height - 32, hHelp, static_cast<HMENU>(kHelpTextId),
                              ghInstance, nullptr);
     PlaceText(hHelp);
-    SetWindowText(hHelpText, HelpText().c_str());
     ShowWindow(hHelpText, SW_SHOW);
     SetFocus(hHelpText);
 }

@@ -1,13 +1,8 @@
-// The ids of the main window's menu commands, of the dialogs' controls and
-// of the controls the program's windows make themselves. The resource
-// script (res/penstand.rc) includes this header and reads its #define
-// lines, so the menu and the dialog templates use these names and the
-// program and its resources cannot disagree. Only #define lines with a
+// The ids of the main window's menu commands and of the dialogs' controls.
+// The resource script (res/penstand.rc) includes this header and reads its
+// #define lines, so the menu and the dialog templates use these names and
+// the program and its resources cannot disagree. Only #define lines with a
 // number count for the script.
-//
-// penstand-drive's steps name each IDC_ control by the words after IDC_ in
-// PascalCase (IDC_COMPOSE_TO: ComposeTo); the build makes its table of
-// names from this header (tools/controlnames.cmake).
 #pragma once
 
 // Menu commands: the wParam of the WM_COMMAND the main window receives.
@@ -45,15 +40,33 @@
 #define IDK_CLOSE 65      // close the main window, as its close box does
 #define IDK_VIEW 66       // the reader's decoded or raw view
 
+// The windows the program makes itself: the main window's message list
+// and status line, the reader, the compose window and Help. penstand-drive
+// knows these names too, so that the scenarios name the controls.
+#define IDC_MAIN_LIST 50
+#define IDC_MAIN_STATUS 51
+#define IDC_COMPOSE_SEND 1001
+#define IDC_COMPOSE_BODY 1002
+#define IDC_COMPOSE_TO 1003
+#define IDC_COMPOSE_CC 1004
+#define IDC_COMPOSE_QUIT 1005
+#define IDC_COMPOSE_SUBJECT 1006
+#define IDC_READER_TEXT 2000
+#define IDC_READER_QUIT 2001
+#define IDC_READER_VIEW 2002
+#define IDC_READER_SHOWN 2003
+#define IDC_HELP_TEXT 3000
+#define IDC_HELP_CLOSE 3001
+
 // Setup (A_SETUP): three labels and the three fields they name, OK, and
 // Cancel (IDCANCEL, as Escape).
-#define IDC_SETUP_MAIL_LABEL 101
-#define IDC_SETUP_MAIL_FILE 102
+#define IDC_SETUP_MAILLABEL 101
+#define IDC_SETUP_MAILFILE 102
 #define IDC_SETUP_OK 103
-#define IDC_SETUP_FOLDER_LABEL 104
-#define IDC_SETUP_FOLDER_PATH 105
-#define IDC_SETUP_OUT_LABEL 106
-#define IDC_SETUP_OUT_PATH 107
+#define IDC_SETUP_FOLDERLABEL 104
+#define IDC_SETUP_FOLDERPATH 105
+#define IDC_SETUP_OUTLABEL 106
+#define IDC_SETUP_OUTPATH 107
 
 // Choose Folder (A_FOLDERS).
 #define IDC_CHOOSE_COMBO 201
@@ -76,27 +89,3 @@
 #define IDC_FILES_ADD 402
 #define IDC_FILES_REMOVE 403
 #define IDC_FILES_DONE 404
-
-// The main window: the message list and the status line below it.
-#define IDC_LIST 50
-#define IDC_STATUS_LINE 51
-
-// The compose window (Sending Mail): Send and Quit, the four fields.
-#define IDC_COMPOSE_SEND 1001
-#define IDC_COMPOSE_BODY 1002
-#define IDC_COMPOSE_TO 1003
-#define IDC_COMPOSE_CC 1004
-#define IDC_COMPOSE_QUIT 1005
-#define IDC_COMPOSE_SUBJECT 1006
-
-// The reader (Reading Mail): the message's text, Quit, the button that
-// switches between the decoded and the raw view, and the label that names
-// the view shown.
-#define IDC_READER_TEXT 2000
-#define IDC_READER_QUIT 2001
-#define IDC_READER_VIEW 2002
-#define IDC_READER_SHOWN 2003
-
-// The Help window: the keys' text and Close.
-#define IDC_HELP_TEXT 3000
-#define IDC_HELP_CLOSE 3001

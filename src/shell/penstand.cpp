@@ -55,19 +55,20 @@ LRESULT OnCreate(HWND hWnd) {
 
     // The list's default height leaves room for the status line.
     StatusHgt = kStatusLineHeight;
+    MainMenu = GetMenu(hWnd);
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
     IsRead = 0;
     IsSend = 0;
 
+    CreateStatusLine(hWnd);
     hListBox = CreateWindow("LISTBOX", "Select Mail",
                             WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_THICKFRAME |
                                 LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY,
                             LB_left, LB_top, LB_right, LB_bottom, hWnd,
-                            static_cast<HMENU>(IDC_LIST), ghInstance, nullptr);
+                            static_cast<HMENU>(kListBoxId), ghInstance, nullptr);
     ShowWindow(hListBox, SW_SHOW);
-    CreateStatusLine(hWnd);
 
     hMemFoldr = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderSlot);
     folders = static_cast<char *>(GlobalLock(hMemFoldr));
@@ -119,6 +120,7 @@ void OnClose(HWND hWnd) {
 }
 
 void OnDestroy() {
+    MainMenu = 0;
     // A script that could not be finished is left as written: it does
     // nothing on the host. One that holds no mail says it holds no work.
     if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();

@@ -31,9 +31,11 @@ extern int16_t FFquit;            // FoldrProc: 1 when Choose Folder was cancell
 extern DLGPROC lpfnSetupProc, lpfnFoldrProc, lpfnFfldrProc;
 extern WNDCLASS Rwndclass, Swndclass;
 
-// Menu command ids, the dialogs' control ids and those of the program's
-// own windows (the message list: IDC_LIST): shell/ids.h, which the resource
-// script reads too.
+// The message list's control id.
+constexpr int kListBoxId = IDC_MAIN_LIST;
+
+// Menu command ids (and the dialogs' control ids): shell/ids.h, which the
+// resource script reads too.
 
 // The status message `number` had in the mail file at the last scan that
 // worked (0 unread, 1 read); 0 for a number that scan did not list.

@@ -2,7 +2,6 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
-#include "shell/ids.h"
 #include "shell/shell.h"
 
 namespace {
@@ -11,12 +10,14 @@ HWND hStatus = 0;
 std::string lastNote;
 int mailsSent = 0;
 
+constexpr int kStatusLineId = IDC_MAIN_STATUS;
+
 }  // namespace
 
 void CreateStatusLine(HWND main) {
     hStatus =
         CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, kStatusLineHeight,
-                     main, static_cast<HMENU>(IDC_STATUS_LINE), ghInstance, nullptr);
+                     main, static_cast<HMENU>(kStatusLineId), ghInstance, nullptr);
     lastNote.clear();
     mailsSent = 0;
     PlaceStatusLine(main);

@@ -7,14 +7,15 @@
 
 #include "win/windows.h"
 
-// The status line's height: one text line at its top and half a line
+// The status line's height: one text line at its top and a few pixels
 // below, so that a terminal, whose window frame takes a whole row of cells,
 // still shows the text. The list's default layout leaves it free
-// (StatusHgt).
-constexpr int kStatusLineHeight = 24;
+// (StatusHgt) but for the list's bottom frame, which goes under it.
+constexpr int kStatusLineHeight = 22;
 
-// Makes the status line in the main window (WM_CREATE, after the list) and
-// keeps it across the bottom of its client area (WM_SIZE).
+// Makes the status line in the main window (WM_CREATE, before the list, so
+// that it stands over the list's bottom frame) and keeps it across the
+// bottom of its client area (WM_SIZE).
 void CreateStatusLine(HWND main);
 void PlaceStatusLine(HWND main);
 // The status line's text as it stands.

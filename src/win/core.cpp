@@ -201,7 +201,7 @@ RECT ClientScreen(HWND h) {
     r.top += f;
     r.bottom -= f;
     if (HasCaption(w->style)) r.top += kCaption;
-    if (HasMenuBar(*w)) r.top += kMenuBar;
+    if (HasMenuBar(*w)) r.top += MenuBarRows(w->menu, std::max(r.right - r.left, 0)) * kMenuBar;
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -221,7 +221,8 @@ RECT MenuBarRect(HWND h) {
     RECT r = ScreenRect(h);
     int f = FrameWidth(w->style);
     int top = r.top + f + (HasCaption(w->style) ? kCaption : 0);
-    return RECT{r.left + f, top, r.right - f, top + kMenuBar};
+    int width = std::max(r.right - r.left - 2 * f, 0);
+    return RECT{r.left + f, top, r.right - f, top + MenuBarRows(w->menu, width) * kMenuBar};
 }
 
 // ------------------------------------------------------------ classes
@@ -414,6 +415,10 @@ void GetClientRect(HWND h, LPRECT r) {
     if (!r) return;
     RECT c = ClientScreen(h);
     *r = RECT{0, 0, c.right - c.left, c.bottom - c.top};
+}
+
+int MenuBarHeight(HMENU menu, int width) {
+    return MenuBarRows(menu, std::max(width, 0)) * kMenuBar;
 }
 
 void AdjustWindowRect(LPRECT r, DWORD style, BOOL menu) {

@@ -109,6 +109,7 @@ void KeyboardTrack(HWND h, bool size);
 // Menus (menu.cpp).
 HMENU MenuFromResource(const res::Menu &m);
 const res::Menu *MenuData(HMENU h);
+int MenuBarRows(HMENU menu, int width);  // rows of a bar of that width
 void FreeMenus();
 bool MenuActive();
 bool MenuKey(const InputEvent &ev);

@@ -22,6 +22,9 @@ struct MenuState {
     HWND owner = 0;
     int bar = -1;
     bool open = false;
+    // The pop-ups are dropped down: moving along the bar opens each one it
+    // reaches, also past an entry that is a command of its own.
+    bool dropped = false;
     int item = -1;
     bool sys = false;  // the owner's system menu, under its caption's left box
 } g_state;
@@ -86,28 +89,70 @@ int PopupTextWidth(const std::vector<res::MenuItem> &items) {
     return key > 0 ? label + 2 * kCharWidth + key : label;
 }
 
-// The room beside each entry's text in the bar: a character on either
-// side, or half of one where the bar is too narrow for that.
-int BarPadding(HWND owner) {
-    RECT bar = MenuBarRect(owner);
-    const auto *items = Bar(owner);
+// The bar's entries as a bar of the given width lays them out: left to
+// right, each its text with a character's room on either side (half of one
+// where the bar is too narrow for them all in one row that way); an entry
+// that would pass the bar's right edge begins a new row below, as a menu
+// bar wraps, so that every entry shows whole. The rectangles are relative
+// to the bar's top left corner; the layout is kept until the width or the
+// front end changes.
+struct BarLayout {
+    FrontEnd *fe = nullptr;
+    int width = -1;
+    int pad = kCharWidth;
+    int rows = 1;
+    std::vector<RECT> items;
+};
+std::vector<BarLayout> g_layouts;  // index + 1 = menu handle
+
+const BarLayout &LayOutBar(HMENU menu, int width) {
+    static const BarLayout none;
+    const res::Menu *m = MenuData(menu);
+    if (!m) return none;
+    if (g_layouts.size() < g_menus.size()) g_layouts.resize(g_menus.size());
+    BarLayout &l = g_layouts[menu - 1];
+    FrontEnd *fe = GetFrontEnd();
+    if (l.fe == fe && l.width == width && l.items.size() == m->items.size()) return l;
+    l = BarLayout{fe, width, kCharWidth, 1, {}};
+    std::vector<int> text;
     int total = 0;
-    for (int k = 0; items && k < static_cast<int>(items->size()); ++k)
-        total += TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
-    return total <= bar.right - bar.left ? kCharWidth : kCharWidth / 2;
+    for (const auto &b : m->items) {
+        text.push_back(TextWidth(b.text));
+        total += text.back() + 2 * kCharWidth;
+    }
+    if (total > width) l.pad = kCharWidth / 2;
+    int x = 0, row = 0;
+    for (int t : text) {
+        const int w = t + 2 * l.pad;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            ++row;
+        }
+        l.items.push_back(RECT{x, row * kMenuBar, x + w, (row + 1) * kMenuBar});
+        x += w;
+    }
+    l.rows = row + 1;
+    return l;
+}
+
+const BarLayout &BarOf(HWND owner) {
+    static const BarLayout none;
+    Wnd *w = W(owner);
+    if (!w) return none;
+    RECT bar = MenuBarRect(owner);
+    return LayOutBar(w->menu, bar.right - bar.left);
+}
+
+int BarPadding(HWND owner) {
+    return BarOf(owner).pad;
 }
 
 RECT BarItemRect(HWND owner, int i) {
+    const BarLayout &l = BarOf(owner);
+    if (i < 0 || i >= static_cast<int>(l.items.size())) return RECT{0, 0, 0, 0};
     RECT bar = MenuBarRect(owner);
-    const auto *items = Bar(owner);
-    const int pad = BarPadding(owner);
-    int x = bar.left;
-    for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
-        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * pad;
-        if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
-        x += w;
-    }
-    return RECT{0, 0, 0, 0};
+    RECT r = l.items[static_cast<size_t>(i)];
+    return RECT{bar.left + r.left, bar.top + r.top, bar.left + r.right, bar.top + r.bottom};
 }
 
 int FloorDiv(int a, int b) {
@@ -192,6 +237,7 @@ void SelectBar(int i, bool open) {
     Invalidate();
     g_state.bar = i;
     const res::MenuItem *b = CurrentBar();
+    g_state.dropped = open;
     g_state.open = open && b && b->popup;
     g_state.item = g_state.open ? 0 : -1;
     Invalidate();
@@ -231,6 +277,10 @@ const res::Menu *MenuData(HMENU h) {
     return &g_menus[h - 1];
 }
 
+int MenuBarRows(HMENU menu, int width) {
+    return LayOutBar(menu, width).rows;
+}
+
 namespace {
 
 res::MenuItem *ItemById(HMENU h, UINT id) {
@@ -247,6 +297,7 @@ res::MenuItem *ItemById(HMENU h, UINT id) {
 
 void FreeMenus() {
     g_menus.clear();
+    g_layouts.clear();
     g_state = MenuState{};
 }
 
@@ -315,9 +366,10 @@ bool MenuKey(const InputEvent &ev) {
     int count = (b && b->popup) ? static_cast<int>(b->items.size()) : 0;
     switch (ev.vk) {
         case VK_ESCAPE:
-            if (g_state.open && !g_state.sys) {
+            if (g_state.dropped && !g_state.sys) {
                 Invalidate();
                 g_state.open = false;
+                g_state.dropped = false;
                 g_state.item = -1;
             } else {
                 End();
@@ -328,10 +380,10 @@ bool MenuKey(const InputEvent &ev) {
             End();
             return true;
         case VK_LEFT:
-            SelectBar((g_state.bar + n - 1) % n, g_state.open);
+            SelectBar((g_state.bar + n - 1) % n, g_state.dropped);
             return true;
         case VK_RIGHT:
-            SelectBar((g_state.bar + 1) % n, g_state.open);
+            SelectBar((g_state.bar + 1) % n, g_state.dropped);
             return true;
         case VK_DOWN:
             if (!g_state.open) {
@@ -431,7 +483,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (ev.type == EventType::MouseMove) {
         if (MenuActive() && barOwner == g_state.owner && barItem >= 0 && barItem != g_state.bar)
-            SelectBar(barItem, g_state.open);
+            SelectBar(barItem, g_state.dropped);
         return MenuActive();
     }
     if (ev.type == EventType::MouseUp) return MenuActive();

@@ -440,7 +440,13 @@ void UpdateWindow(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
 void GetWindowRect(HWND hwnd, LPRECT lprc);
 void GetClientRect(HWND hwnd, LPRECT lprc);
+// Counts one row of menu bar, as the platform does, however wide the bar.
 void AdjustWindowRect(LPRECT lprc, DWORD dwStyle, BOOL bMenu);
+// The height of the menu bar hmenu in a window whose client area is width
+// pixels wide: one row, or more where its entries do not fit in one row
+// and the bar wraps. (The platform has no call for it: a program learns it
+// from GetClientRect once its window stands; this tells it beforehand.)
+int MenuBarHeight(HMENU hmenu, int width);
 void SetWindowText(HWND hwnd, LPCSTR lpsz);
 int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
 int GetWindowTextLength(HWND hwnd);

@@ -35,9 +35,9 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 443},  {0, 151, 640, 329},
-                     {-3, 27, 640, 281}, {0, 29, 640, 400},  {5, 115, 632, 264},
-                     {115, 10, 514, 30}, {115, 80, 514, 30}, {155, 45, 474, 30}};
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 446},  {0, 151, 640, 329},
+                     {-3, 27, 640, 281}, {0, 32, 640, 400},  {5, 103, 632, 276},
+                     {115, 7, 514, 24},  {115, 71, 514, 24}, {155, 39, 474, 24}};
 
 const std::string kHead = "MAILFILE: mbox OUTPATH: out\nFOLDER PATH: /u/f\nSORT: 0\n";
 
@@ -68,8 +68,9 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
-        // The list leaves the status line free below it.
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 37 - StatusHgt}));
+        // The list leaves the status line free below it, but for its
+        // bottom frame, which goes under it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 34 - StatusHgt}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -109,7 +110,7 @@ TEST_F(Layout_, TheListStopsAtTheStatusLine) {
     StatusHgt = 16;
     OrigConfig();
     StatusHgt = 0;
-    EXPECT_EQ(LB_bottom, 443 - 16);
+    EXPECT_EQ(LB_bottom, 446 - 16);
 }
 
 TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
@@ -243,9 +244,9 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     Layout cut = k640;
     cut.sd = {100, 50, 400, 350};
     cut.se = {7, 119, 380, 190};
-    cut.st = {115, 10, 282, 30};
-    cut.sc = {115, 80, 282, 30};
-    cut.ss = {155, 45, 242, 30};
+    cut.st = {115, 7, 282, 24};
+    cut.sc = {115, 71, 282, 24};
+    cut.ss = {155, 39, 242, 24};
     Layout readOnly = k640;
     readOnly.rd = {10, 200, 600, 250};
     readOnly.re = {-1, 9, 590, 200};
@@ -298,10 +299,10 @@ TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
              l.mn = {30, 40, 500, 400};
              l.lb = {7, 23, 300, 200};
              l.sd = {1, 2, 320, 224};
-             l.se = {5, 115, 312, 88};
-             l.st = {115, 10, 202, 30};
-             l.sc = {115, 80, 202, 30};
-             l.ss = {155, 45, 162, 30};
+             l.se = {5, 103, 312, 100};
+             l.st = {115, 7, 202, 24};
+             l.sc = {115, 71, 202, 24};
+             l.ss = {155, 39, 162, 24};
              return l;
          }()},
     };

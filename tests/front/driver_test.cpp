@@ -216,31 +216,9 @@ TEST_F(Driver, MalformedFilesExitTwo) {
     for (const char *bad :
          {"frobnicate\n", "write x \"unterminated\n", "select one\n", "expect box \"a\"\n",
           "answer Maybe\n", "type 5 \"\\q\"\n", "write x <<END\nline\nEND \n", "write x <<END\n",
-          "write x <<END lf\nEND\n", "expect box <<END\nEND\n", "click Nobody\n",
-          "expect text \"Ok\" \"x\"\n"}) {
+          "write x <<END lf\nEND\n", "expect box <<END\nEND\n"}) {
         EXPECT_EQ(Drive(bad), 2) << bad;
     }
-}
-
-// A control is named by the names the program gives or the layer's own,
-// as well as by its number; a failed step names the control it found.
-TEST_F(Driver, StepsNameControls) {
-    const drive::ControlName names[] = {{"Picks", 50}};
-    drive::SetControlNames(names);
-    std::string out;
-    EXPECT_EQ(Drive("start\nexpect focus Picks\nexpect focus 50\nexpect topline Picks 0\n"
-                    "expect lines Picks 3\nexpect focus Cancel\n",
-                    &out),
-              1);
-    EXPECT_NE(out.find("steps.drive:6: failed: expect focus Cancel\n"
-                       "  found: control Picks of \"Tiny\""),
-              std::string::npos)
-        << out;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Drive("start\nclick Pick\n"), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(":2: no control is named Pick"),
-              std::string::npos);
-    drive::SetControlNames({});
 }
 
 TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {

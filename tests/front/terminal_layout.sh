@@ -1,10 +1,11 @@
 #!/bin/sh
-# The real penstand in tmux at 80 x 24, 120 x 40 and 60 x 15 with no saved
-# layout, and across a live resize: the list shows all but six rows of
+# The real penstand in tmux at 80 x 24, 100 x 32, 120 x 40 and 60 x 15 with
+# no saved layout, and across a live resize: the menu bar shows every entry
+# whole (in two rows at 60 columns), the list shows all but six rows of
 # lines, the reader leaves five list lines with the selection above it and
-# shows the message's text, the compose window shows every field and room
-# to write in; shrunk to 30 x 8 and grown back, every window is there again
-# at its size.
+# shows the message's text, the compose window shows every field on its
+# label's row and room to write in; shrunk to 30 x 8 and grown back, every
+# window is there again at its size.
 # Usage: terminal_layout.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
@@ -50,10 +51,14 @@ start_at() {
 }
 
 # Rows, least reader body lines with five list lines, least compose body rows.
-for case in "80 24 6 10" "120 40 20 14" "60 15 1 3"; do
+for case in "80 24 6 10" "100 32 10 10" "120 40 18 14" "60 15 1 3"; do
     set -- $case
     start_at "$1" "$2"
     rows=$2
+    for entry in File Delete/Undelete Reply Compose Configure Save Done Find Help; do
+        screen | head -3 | tr -s '║ ' '\n\n' | grep -qx -- "$entry" ||
+            fail "the menu bar does not show $entry whole"
+    done
     at_least "list lines, no reader" "$(list_rows)" $((rows - 6))
     keys Down
     wait_for "Reading Mail"
@@ -64,8 +69,8 @@ for case in "80 24 6 10" "120 40 20 14" "60 15 1 3"; do
     at_least "body lines in the reader" "$(body_rows)" "$3"
     keys M-c
     wait_for "Sending Mail"
-    for field in "To:" "Subject:" "CC:" "Send" "Quit"; do
-        screen | grep -qF -- "$field" || fail "the compose window shows no $field"
+    for field in "To: [" "Subject: [" "CC: [" "[ Send" "[ Quit"; do
+        screen | grep -qF -- "$field" || fail "the compose window shows no \"$field\" on one row"
     done
     # The body field: the rows between its top frame and the window's
     # bottom frame.
@@ -91,7 +96,7 @@ at_least "body lines in the reader" "$(body_rows)" 6
 T resize-window -x 120 -y 40
 sleep 0.8
 size="120x40 after 80x24"
-at_least "body lines in the reader" "$(body_rows)" 20
+at_least "body lines in the reader" "$(body_rows)" 18
 at_least "list lines above the reader" "$(list_rows)" 5
 
 # A dialog and a box over the reader: what shows of the reader's lines

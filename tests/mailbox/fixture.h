@@ -54,7 +54,7 @@ protected:
         ShowWindow(hWnd, SW_SHOW);
         hListBox = CreateWindow("LISTBOX", "Select Mail",
                                 WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS, 0,
-                                0, 500, 300, hWnd, static_cast<HMENU>(IDC_LIST), 1, nullptr);
+                                0, 500, 300, hWnd, static_cast<HMENU>(kListBoxId), 1, nullptr);
         hMemInfo = GlobalAlloc(GHND, kFirstIndexEntries * sizeof(mailinfo));
         minfo = static_cast<mailinfo *>(GlobalLock(hMemInfo));
         ASSERT_NE(minfo, nullptr);

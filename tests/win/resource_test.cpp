@@ -174,13 +174,14 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          10,
          "System",
          {
+             // The labels reach down to the next field: room for a second line.
              {"Enter your mail file name:", 101, "EDIT", child | WS_GROUP | ES_READONLY, 2, 5, 85,
-              13},
+              19},
              {"", 102, "EDIT", field, 88, 4, 111, 13},
              {"OK", 103, "BUTTON", push, 204, 1, 18, 13},
-             {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 13},
+             {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 19},
              {"", 105, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 88, 45, 131, 14},
-             {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 13},
+             {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 19},
              {"", 107, "EDIT", field, 88, 23, 131, 13},
              {"Cancel", IDCANCEL, "BUTTON", push, 182, 66, 37, 14},
          }},

@@ -34,12 +34,9 @@ namespace {
 
 ShotWriter g_shot;
 MailLinesReader g_mailLines;
+ControlNames g_controlNames;
 CellsRenderer g_cells;
 CellsRenderer g_marks;
-std::vector<ControlName> g_names;
-
-// The layer's own ids, which any window's controls may have.
-constexpr ControlName kLayerNames[] = {{"Ok", IDOK}, {"Cancel", IDCANCEL}};
 
 // ------------------------------------------------------------ the step file
 
@@ -180,33 +177,6 @@ bool IsNumber(const std::string &s) {
     for (; i < s.size(); ++i)
         if (s[i] < '0' || s[i] > '9') return false;
     return true;
-}
-
-// The first of the program's names, then the layer's, that fits.
-template <class Fits>
-const ControlName *FindName(Fits fits) {
-    for (const ControlName &n : g_names)
-        if (fits(n)) return &n;
-    for (const ControlName &n : kLayerNames)
-        if (fits(n)) return &n;
-    return nullptr;
-}
-
-// Whether a step's word gives a control's id: a number, or a name.
-bool IsControl(const std::string &word) {
-    return IsNumber(word) || FindName([&](const ControlName &n) { return word == n.name; });
-}
-
-// The id of a word that IsControl took.
-int ControlId(const std::string &word) {
-    if (IsNumber(word)) return std::stoi(word);
-    return FindName([&](const ControlName &n) { return word == n.name; })->id;
-}
-
-// How a failed step names a control: by its name where it has one.
-std::string ControlLabel(int id) {
-    const ControlName *n = FindName([&](const ControlName &c) { return c.id == id; });
-    return n ? n->name : std::to_string(id);
 }
 
 bool IsSize(const std::vector<Word> &w) {
@@ -388,14 +358,13 @@ private:
 
 // The steps of the language, one entry a verb ("expect" with the word after
 // it), and the only place that says what each one runs. args gives the
-// words after the name: w any word, t a TEXT, n a number, i a control (its
-// id, or its name), * any number of TEXTs; check, where there is one, must
-// also hold (with args null it alone decides). kind says when the step
-// runs: a Setup step at once, also before start and after the end; a Look
-// at once, on the running program; an Action gives the running program
-// input, so it waits for the program to wait (one that also sets up runs
-// before start too). run is the step's handler; the run itself starts the
-// program, so start's handler only refuses a second start.
+// words after the name: w any word, t a TEXT, n a number, i a control's id
+// (a number, or a name SetControlNames gave), * any number of TEXTs; check, where there is one,
+// must also hold (with args null it alone decides). kind says when the step runs: a Setup step at
+// once, also before start and after the end; a Look at once, on the running program; an Action
+// gives the running program input, so it waits for the program to wait (one that also sets up runs
+// before start too). run is the step's handler; the run itself starts the program, so start's
+// handler only refuses a second start.
 enum class Kind { Setup, Look, Action, SetupOrAction };
 
 struct Verb {
@@ -483,9 +452,8 @@ const Verb *VerbOf(const std::vector<Word> &w) {
     return nullptr;
 }
 
-// Whether the words after a verb's name fit its args; a bare word where a
-// control is due that names none is given in unnamed.
-bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from, std::string &unnamed) {
+// Whether the words after a verb's name fit its args.
+bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
     size_t i = from;
     for (const char *a = args; *a; ++a) {
         if (*a == '*') {
@@ -495,10 +463,9 @@ bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from, std::str
         }
         if (i >= w.size()) return false;
         if ((*a == 't' && !w[i].quoted) || (*a == 'n' && !IsNumber(w[i].text))) return false;
-        if (*a == 'i' && (w[i].quoted || !IsControl(w[i].text))) {
-            if (!w[i].quoted) unnamed = w[i].text;
+        if (*a == 'i' &&
+            (w[i].quoted || (!IsNumber(w[i].text) && !g_controlNames.count(w[i].text))))
             return false;
-        }
         ++i;
     }
     return i == w.size();
@@ -513,11 +480,17 @@ std::string CheckStep(const Step &s) {
         return w[0].text == "expect" ? "unknown expectation " + w[1].text
                                      : "unknown step " + w[0].text;
     const size_t from = w[0].text == "expect" ? 2 : 1;
-    std::string unnamed;
-    bool fits =
-        v->args ? ArgsFit(v->args, w, from, unnamed) && (!v->check || v->check(w)) : v->check(w);
-    if (!unnamed.empty()) return "no control is named " + unnamed;
+    bool fits = v->args ? ArgsFit(v->args, w, from) && (!v->check || v->check(w)) : v->check(w);
     return fits ? "" : v->usage;
+}
+
+// A step with each control named by its id, as the handlers take it.
+void NameIdsByNumber(Step &s) {
+    const Verb *v = VerbOf(s.words);
+    size_t i = s.words[0].text == "expect" ? 2 : 1;
+    for (const char *a = v->args; a && *a && *a != '*'; ++a, ++i)
+        if (*a == 'i' && !IsNumber(s.words[i].text))
+            s.words[i].text = std::to_string(g_controlNames.at(s.words[i].text));
 }
 
 // The steps that give the running program input.
@@ -790,7 +763,7 @@ bool Run::Key(const Step &s) {
 }
 
 bool Run::Type(const Step &s) {
-    HWND c = FindControl(ControlId(s.Arg(1)));
+    HWND c = FindControl(std::stoi(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     if (ClassOf(c) == "COMBOBOX") {
         for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
@@ -815,7 +788,7 @@ bool Run::Type(const Step &s) {
 }
 
 bool Run::Click(const Step &s) {
-    HWND c = FindControl(ControlId(s.Arg(1)));
+    HWND c = FindControl(std::stoi(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     RECT r = ClientOnScreen(c);
     front::Click(fe_, c, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -830,7 +803,7 @@ bool Run::ClickAt(const Step &s) {
 
 bool Run::Pick(const Step &s) {
     const std::string &v = s.Arg(0);
-    HWND c = FindControl(ControlId(s.Arg(1)));
+    HWND c = FindControl(std::stoi(s.Arg(1)));
     if (!c) return Fail(s, "no enabled window has control " + s.Arg(1));
     HWND lb = 0;
     for (HWND k = GetWindow(c, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
@@ -951,11 +924,11 @@ bool Run::ExpectFocus(const Step &s) {
     if (f) {
         HWND top = f;
         while (GetParent(top) && (StyleOf(top) & WS_CHILD)) top = GetParent(top);
-        found = (f == top ? "the window " : "control " + ControlLabel(GetDlgCtrlID(f)) + " of ") +
+        found = (f == top ? "the window " : "control " + std::to_string(GetDlgCtrlID(f)) + " of ") +
                 win::Quoted(TextOf(top));
     }
     bool child = f && (StyleOf(f) & WS_CHILD);
-    return child && GetDlgCtrlID(f) == ControlId(s.Arg(2)) ? true : Fail(s, found);
+    return child && GetDlgCtrlID(f) == std::stoi(s.Arg(2)) ? true : Fail(s, found);
 }
 
 bool Run::ExpectActive(const Step &s) {
@@ -965,7 +938,7 @@ bool Run::ExpectActive(const Step &s) {
 }
 
 bool Run::ExpectTopline(const Step &s) {
-    HWND c = FindControl(ControlId(s.Arg(2)));
+    HWND c = FindControl(std::stoi(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     LRESULT top = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETTOPINDEX, 0, 0)
                                           : SendMessage(c, EM_GETFIRSTVISIBLELINE, 0, 0);
@@ -975,7 +948,7 @@ bool Run::ExpectTopline(const Step &s) {
 bool Run::ExpectLines(const Step &s) {
     // Painted as a terminal shows the screen, whose frames take whole
     // rows: the fewest lines either front end shows.
-    HWND c = FindControl(ControlId(s.Arg(2)));
+    HWND c = FindControl(std::stoi(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     if (g_cells) g_cells();
     LRESULT shown = ClassOf(c) == "LISTBOX" ? SendMessage(c, LB_GETLINESSHOWN, 0, 0)
@@ -1029,7 +1002,7 @@ bool Run::ExpectOnscreen(const Step &s) {
 }
 
 bool Run::ExpectText(const Step &s) {
-    HWND c = FindControl(ControlId(s.Arg(2)));
+    HWND c = FindControl(std::stoi(s.Arg(2)));
     if (!c) return Fail(s, "no window has control " + s.Arg(2));
     std::string t = TextOf(c);
     return t == s.Arg(3) ? true : Fail(s, win::Quoted(t));
@@ -1056,6 +1029,10 @@ void SetShotWriter(ShotWriter writer) {
     g_shot = std::move(writer);
 }
 
+void SetControlNames(ControlNames names) {
+    g_controlNames = std::move(names);
+}
+
 void SetMailLinesReader(MailLinesReader reader) {
     g_mailLines = std::move(reader);
 }
@@ -1066,10 +1043,6 @@ void SetCellsRenderer(CellsRenderer renderer) {
 
 void SetMarksRenderer(CellsRenderer renderer) {
     g_marks = std::move(renderer);
-}
-
-void SetControlNames(std::span<const ControlName> names) {
-    g_names.assign(names.begin(), names.end());
 }
 
 int Main(int argc, char **argv, const Entry &entry) {
@@ -1133,6 +1106,7 @@ int Main(int argc, char **argv, const Entry &entry) {
             bad = true;
             continue;
         }
+        NameIdsByNumber(s);
         s.source = source.size() > 200 ? source.substr(0, 200) + "..." : source;
         while (!s.source.empty() && (s.source.back() == '\r' || s.source.back() == ' '))
             s.source.pop_back();

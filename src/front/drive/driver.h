@@ -4,7 +4,7 @@
 #pragma once
 
 #include <functional>
-#include <span>
+#include <map>
 #include <string>
 
 namespace win {
@@ -35,19 +35,15 @@ void SetCellsRenderer(CellsRenderer renderer);
 // in brackets, each run of bright text in braces.
 void SetMarksRenderer(CellsRenderer renderer);
 
+// The names a step may give a control's id by (IDC_COMPOSE_TO for 1003);
+// set by the program, whose ids header names them.
+using ControlNames = std::map<std::string, int>;
+void SetControlNames(ControlNames names);
+
 // The lines of an output script that its mail program is fed, each ending in
 // a line feed, or false where the text is not such a script; set by the
 // program, which has the script's own reader (expect heredoc).
 using MailLinesReader = std::function<bool(const std::string &script, std::string &lines)>;
 void SetMailLinesReader(MailLinesReader reader);
-
-// A name that the steps may give in place of a control's id (type ComposeTo
-// "x"); set by the program, whose ids header the build makes them from. The
-// driver itself knows the layer's IDOK and IDCANCEL as Ok and Cancel.
-struct ControlName {
-    const char *name;
-    int id;
-};
-void SetControlNames(std::span<const ControlName> names);
 
 }  // namespace drive

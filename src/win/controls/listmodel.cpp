@@ -36,6 +36,7 @@ void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
 }
 
 void ListModel::Add(Chunk &chunk, size_t i, std::string_view text) {
+    text = text.substr(0, kLineMax);
     if (chunk.bytes.empty()) chunk.bytes.reserve(kChunkBytes);
     Span span{chunk.bytes.size(), static_cast<uint32_t>(text.size()), Kind::Bytes};
     chunk.bytes.append(text);

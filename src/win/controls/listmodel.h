@@ -74,12 +74,17 @@ private:
     // Where a line's text is: `size` bytes at `at` in its chunk's block;
     // or, for a line put in by its key, the key in `at` until its text is
     // made, then its place among made_, which keeps the key beside the text.
-    enum class Kind : uint8_t { Bytes, Key, Made };
+    // Twelve bytes a line: a list of a million lines holds a million.
+    enum class Kind : uint32_t { Bytes, Key, Made };
+#pragma pack(push, 4)
     struct Span {
         uint64_t at;
-        uint32_t size;
-        Kind kind;
+        uint32_t size : 30;  // a line's text is less than 1 GB (Insert cuts it there)
+        Kind kind : 2;
     };
+#pragma pack(pop)
+    static_assert(sizeof(Span) == 12);
+    static constexpr size_t kLineMax = (size_t{1} << 30) - 1;
     struct MadeLine {
         uint64_t key;
         std::string text;

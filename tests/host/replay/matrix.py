@@ -133,11 +133,11 @@ class Mail:
             s.append(b"menu " + self.reply.encode())
         else:
             s.append(b"menu Compose")
-            s.append(b"type 1003 " + esc(" ".join(self.to)))
-            s.append(b"type 1004 " + esc("\n".join(self.cc)))
-            s.append(b"type 1006 " + esc(self.subject))
-        s.append(b"type 1002 " + esc(b"\n".join(self.body)))
-        s.append(b"click 1001")
+            s.append(b"type IDC_COMPOSE_TO " + esc(" ".join(self.to)))
+            s.append(b"type IDC_COMPOSE_CC " + esc("\n".join(self.cc)))
+            s.append(b"type IDC_COMPOSE_SUBJECT " + esc(self.subject))
+        s.append(b"type IDC_COMPOSE_BODY " + esc(b"\n".join(self.body)))
+        s.append(b"click IDC_COMPOSE_SEND")
         return s
 
     def expected_body(self):

@@ -42,8 +42,8 @@ def esc(text):
 
 
 def compose(to, cc, subject, body):
-    return ["menu Compose", "type 1003 " + esc(to), "type 1004 " + esc(cc),
-            "type 1006 " + esc(subject), "type 1002 " + esc("\n".join(body)), "click 1001"]
+    return ["menu Compose", "type IDC_COMPOSE_TO " + esc(to), "type IDC_COMPOSE_CC " + esc(cc),
+            "type IDC_COMPOSE_SUBJECT " + esc(subject), "type IDC_COMPOSE_BODY " + esc("\n".join(body)), "click IDC_COMPOSE_SEND"]
 
 
 def read(path):
@@ -154,7 +154,7 @@ BODY = ["one\\", "two", "~x\\", "~.\\", "three\\\\", "  indented \\", "odd\\\\\\
 def case_backslashes(program):
     copy = message(1, "m1") + "\n" + message(2, "m2")
     steps = compose("bob@example.org", "", "subj\\", BODY)
-    steps += ["select 1", "menu ReplySender", "type 1002 " + esc("reply\\\nend\\"), "click 1001"]
+    steps += ["select 1", "menu ReplySender", "type IDC_COMPOSE_BODY " + esc("reply\\\nend\\"), "click IDC_COMPOSE_SEND"]
     steps += compose("carl@example.org", "", "second", ["second body\\"])
     out, err = run(program, copy, "Mail", steps)
     if err:
