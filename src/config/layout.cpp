@@ -103,8 +103,8 @@ void ReadSection(const std::vector<std::string> &lines, const Target &win, const
 
 namespace {
 
-constexpr int kKeptListLines = 5;  // list lines the reader leaves in view at least
-constexpr int kWideScreen = 1200;  // from this width on the reader opens beside the list
+constexpr int kKeptListLines = 5;         // list lines the reader leaves in view at least
+constexpr int kWideScreen = 1200;         // from this width on the reader opens beside the list
 constexpr int kStatusInViewHeight = 600;  // from this height on the reader leaves the status line
 
 // The frame, caption and menu bar around a client area of the given style.
@@ -160,7 +160,7 @@ DefaultRects DefaultLayout(int W, int H) {
     const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
     // Where the screen has rows to spare, the reader ends above the status
     // line, which then stays in view; on a small one it takes those rows.
-    const int rdBottom = H >= kStatusInViewHeight ? mainClientTop + mainClientH - StatusHgt + 3 : H;
+    const int rdBottom = H >= kStatusInViewHeight ? mainClientTop + mainClientH - StatusHgt : H;
     if (W >= kWideScreen) {
         d.rd = {W / 2, mainClientTop, W - W / 2, rdBottom - mainClientTop};
     } else {

@@ -86,10 +86,13 @@ std::vector<std::string> BoxLines(const std::string &text, size_t maxCols) {
             text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         while (line.size() > maxCols) {
+            // At the last blank that leaves at most maxCols before it (the
+            // blank itself goes), else hard at maxCols.
             size_t cut = line.rfind(' ', maxCols);
-            if (cut == std::string::npos || cut == 0) cut = maxCols;
+            const bool blank = cut != std::string::npos && cut != 0;
+            if (!blank) cut = maxCols;
             lines.push_back(line.substr(0, cut));
-            line.erase(0, cut == maxCols ? cut : cut + 1);
+            line.erase(0, blank ? cut + 1 : cut);
         }
         lines.push_back(line);
         if (nl == std::string::npos) break;

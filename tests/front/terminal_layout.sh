@@ -67,6 +67,10 @@ for case in "80 24 6 10" "100 32 10 10" "120 40 18 14" "60 15 1 3"; do
         at_least "list lines above the reader" "$(list_rows)" 5
     fi
     at_least "body lines in the reader" "$(body_rows)" "$3"
+    # A screen with rows to spare keeps the status line in view below it.
+    if [ "$rows" -ge 40 ]; then
+        screen | grep -qF "60 messages" || fail "the reader hides the status line"
+    fi
     keys M-c
     wait_for "Sending Mail"
     for field in "To: [" "Subject: [" "CC: [" "[ Send" "[ Quit"; do
@@ -96,7 +100,8 @@ at_least "body lines in the reader" "$(body_rows)" 6
 T resize-window -x 120 -y 40
 sleep 0.8
 size="120x40 after 80x24"
-at_least "body lines in the reader" "$(body_rows)" 18
+screen | grep -qF "60 messages" || fail "the reader hides the status line"
+at_least "body lines in the reader" "$(body_rows)" 19
 at_least "list lines above the reader" "$(list_rows)" 5
 
 # A dialog and a box over the reader: what shows of the reader's lines

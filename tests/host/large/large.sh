@@ -8,8 +8,9 @@
 set -u
 drive=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/../support/skip.sh"
 . "$here/hostenv.sh" || exit 1
-command -v csh >/dev/null || { echo "csh is not installed"; exit 77; }
+command -v csh >/dev/null || skip_test "csh is not installed"
 n=100000
 work=$HOSTENV_HOME/large
 rm -rf "$work"
@@ -58,7 +59,7 @@ ran=0
 # number lower).
 tail -n +9 "$work/inbox" > "$work/moved"
 for p in bsd-mailx s-nail mailutils; do
-  hostenv_have "$p" || { echo "$p is not installed: skipped"; continue; }
+  hostenv_have "$p" || { skip_part "$p" "it is not installed"; continue; }
   ran=$((ran + 1))
   for host in inbox moved; do
   hostenv_reset
@@ -90,5 +91,5 @@ for p in bsd-mailx s-nail mailutils; do
   [ $ok = 1 ] && echo "ok $p $host" || failed=1
   done
 done
-[ $ran -gt 0 ] || { echo "no host mail program is installed"; exit 77; }
+[ $ran -gt 0 ] || skip_test "no host mail program is installed"
 exit $failed
