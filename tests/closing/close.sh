@@ -18,9 +18,9 @@ mbox='From ann@example.org Mon Jan  3 10:00:00 1994\nDate: one\nStatus: RO\n\nfi
 question='expect box "Alert" "Quit without Done? Your marks will be lost; the mail you sent stays in the output file"'
 unused='# !/bin/csh\necho '"'"'quill: Penstand was closed without Done and put no work into this script; nothing was done'"'"'\nexit 0\n'
 send='menu Compose
-type 1003 "a@example.org"
-type 1002 "hi"
-click 1001'
+type IDC_COMPOSE_TO "a@example.org"
+type IDC_COMPOSE_BODY "hi"
+click IDC_COMPOSE_SEND'
 sent='expect heredoc out/quill.out "mail a@example.org\n~s \nhi\n~.\nq\n"'
 untouched="expect file out/quill.out \"$unused\""
 

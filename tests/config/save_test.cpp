@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
+#include "shell/ids.h"
 #include "shell/shell.h"
 
 namespace {
@@ -56,17 +57,21 @@ protected:
         hRd = CreateWindow("CfgTest", "Reading Mail", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 10,
                            200, 600, 250, hWnd, 0, 0, nullptr);
         hRdEdit = CreateWindow("EDIT", "", WS_CHILD | WS_THICKFRAME | ES_MULTILINE, -1, 9, 590, 200,
-                               hRd, 2000, 0, nullptr);
+                               hRd, IDC_READER_TEXT, 0, nullptr);
         IsRead = 1;
     }
     void OpenCompose() {
         hSend = CreateWindow("CfgTest", "Sending Mail", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 100,
                              50, 400, 350, hWnd, 0, 0, nullptr);
         const DWORD style = WS_CHILD | WS_THICKFRAME;
-        hSndEdit = CreateWindow("EDIT", "", style, 5, 115, 380, 190, hSend, 1002, 0, nullptr);
-        hSndTo = CreateWindow("EDIT", "", style, 115, 10, 190, 30, hSend, 1003, 0, nullptr);
-        hSndCC = CreateWindow("EDIT", "", style, 115, 80, 190, 30, hSend, 1004, 0, nullptr);
-        hSndSub = CreateWindow("EDIT", "", style, 155, 45, 150, 30, hSend, 1006, 0, nullptr);
+        hSndEdit =
+            CreateWindow("EDIT", "", style, 5, 115, 380, 190, hSend, IDC_COMPOSE_BODY, 0, nullptr);
+        hSndTo =
+            CreateWindow("EDIT", "", style, 115, 10, 190, 30, hSend, IDC_COMPOSE_TO, 0, nullptr);
+        hSndCC =
+            CreateWindow("EDIT", "", style, 115, 80, 190, 30, hSend, IDC_COMPOSE_CC, 0, nullptr);
+        hSndSub = CreateWindow("EDIT", "", style, 155, 45, 150, 30, hSend, IDC_COMPOSE_SUBJECT, 0,
+                               nullptr);
         IsSend = 1;
     }
     std::string MainSection() {

@@ -216,9 +216,32 @@ TEST_F(Driver, MalformedFilesExitTwo) {
     for (const char *bad :
          {"frobnicate\n", "write x \"unterminated\n", "select one\n", "expect box \"a\"\n",
           "answer Maybe\n", "type 5 \"\\q\"\n", "write x <<END\nline\nEND \n", "write x <<END\n",
-          "write x <<END lf\nEND\n", "expect box <<END\nEND\n"}) {
+          "write x <<END lf\nEND\n", "expect box <<END\nEND\n", "click Nobody\n",
+          "expect text \"IDOK\" \"x\"\n"}) {
         EXPECT_EQ(Drive(bad), 2) << bad;
     }
+}
+
+// A control is named by a name the program gives, the layer's IDOK and
+// IDCANCEL, or its number; a failed step names the control it found, and a
+// name no table has makes the file malformed.
+TEST_F(Driver, StepsNameControls) {
+    drive::SetControlNames({{"IDC_PICKS", 50}});
+    std::string out;
+    EXPECT_EQ(Drive("start\nexpect focus IDC_PICKS\nexpect focus 50\n"
+                    "expect topline IDC_PICKS 0\nexpect lines IDC_PICKS 3\n"
+                    "expect focus IDCANCEL\n",
+                    &out),
+              1);
+    EXPECT_NE(out.find("steps.drive:6: failed: expect focus IDCANCEL\n"
+                       "  found: control IDC_PICKS of \"Tiny\""),
+              std::string::npos)
+        << out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Drive("start\nclick IDC_PICK\n"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(":2: no control is named IDC_PICK"),
+              std::string::npos);
+    drive::SetControlNames({});
 }
 
 TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {

@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
+#include "shell/ids.h"
 #include "win/crt.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     EXPECT_STREQ(text, "Decoded view");
     Mpos = 2;
     display_mail(Mpos);
-    SendMessage(hRd, WM_COMMAND, 2002, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_VIEW, 0);
     EXPECT_EQ(RawView, 1);
     GetWindowText(hRdShown, text, sizeof text);
     EXPECT_STREQ(text, "Raw text");
@@ -214,7 +215,7 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     EXPECT_EQ(shown(), "\r\nDate: d2\r\n\r\nplain\r\n");
     display_mail(1);
     EXPECT_EQ(readerText.substr(0, 12), "\r\nDate: d1\r\n");
-    SendMessage(hRd, WM_COMMAND, 2002, 0);  // back to the decoded view
+    SendMessage(hRd, WM_COMMAND, IDC_READER_VIEW, 0);  // back to the decoded view
     EXPECT_EQ(shown(), "Date: d2\r\n\r\nplain\r\n");
 
     // The mail file gone: the text shown stays.
@@ -252,8 +253,8 @@ TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.right - r.left, 300);
     EXPECT_EQ(r.bottom - r.top, 200);
-    EXPECT_EQ(GetDlgCtrlID(hRdEdit), 2000);
-    EXPECT_EQ(GetDlgCtrlID(hRdQuit), 2001);
+    EXPECT_EQ(GetDlgCtrlID(hRdEdit), IDC_READER_TEXT);
+    EXPECT_EQ(GetDlgCtrlID(hRdQuit), IDC_READER_QUIT);
     GetWindowText(hRdQuit, text, sizeof text);
     EXPECT_STREQ(text, "Quit");
     EXPECT_EQ(Rwndclass.style, CS_HREDRAW | CS_VREDRAW | CS_PARENTDC);
@@ -273,9 +274,9 @@ TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
     EXPECT_STREQ(text, "Reading Mail");
 
     // The edit control's notifications do nothing; Quit closes the window.
-    SendMessage(hRd, WM_COMMAND, 2000, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_TEXT, 0);
     EXPECT_TRUE(IsWindow(hRd));
-    SendMessage(hRd, WM_COMMAND, 2001, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_QUIT, 0);
     EXPECT_EQ(IsRead, 0);
     EXPECT_FALSE(IsWindow(hRd));
     EXPECT_TRUE(RegisterClass(&Rwndclass));

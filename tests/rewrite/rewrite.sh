@@ -67,17 +67,17 @@ start
 expect box "Alert" "The earlier output file was kept as out/quill.out.1; it is finished"
 answer OK
 menu Setup
-type 105 "/u/ann/Mail"
-click 103
+type IDC_SETUP_FOLDERPATH "/u/ann/Mail"
+click IDC_SETUP_OK
 menu ReverseSort
 menu SaveConfig
 menu FolderFile
-type 401 "new"
-click 402
-click 404
+type IDC_FILES_COMBO "new"
+click IDC_FILES_ADD
+click IDC_FILES_DONE
 menu Compose
-type 1003 "a@example.org"
-click 1001
+type IDC_COMPOSE_TO "a@example.org"
+click IDC_COMPOSE_SEND
 select 0
 menu Done
 expect ended
@@ -216,8 +216,8 @@ if mount_small 64k "$top/full"; then
 expect box $nofile \"Can not open the output file. Use the setup menu to redefine the file path\"
 answer OK
 menu Setup
-type 105 \"/u/ann/Mail\"
-click 103
+type IDC_SETUP_FOLDERPATH \"/u/ann/Mail\"
+click IDC_SETUP_OK
 $sup_box
 answer OK
 expect box $nofile \"Can not open the output file\"
@@ -242,8 +242,8 @@ expect ended" &&
   if mount_small 4k "$top/fullout/out"; then
     run "an output folder that fills up at Done" "$top/fullout" "start
 menu Compose
-type 1003 \"a@example.org\"
-click 1001
+type IDC_COMPOSE_TO \"a@example.org\"
+click IDC_COMPOSE_SEND
 menu Done
 $out_box
 answer OK
@@ -264,8 +264,8 @@ fi
 fixture "$top/limit"
 run "a file-size limit at Done" "$top/limit" "start
 menu Compose
-type 1003 \"a@example.org\"
-click 1001
+type IDC_COMPOSE_TO \"a@example.org\"
+click IDC_COMPOSE_SEND
 menu Done
 $out_box
 answer OK

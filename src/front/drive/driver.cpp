@@ -38,6 +38,27 @@ ControlNames g_controlNames;
 CellsRenderer g_cells;
 CellsRenderer g_marks;
 
+// The layer's own ids, which a dialog's controls may have too (Setup's
+// Cancel is IDCANCEL, so that Escape presses it).
+const ControlNames kLayerNames = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}};
+const ControlNames *const kNameTables[] = {&g_controlNames, &kLayerNames};
+
+// The id a control's name gives: the program's names, then the layer's;
+// null for a name neither has.
+const int *NamedId(const std::string &name) {
+    for (const ControlNames *names : kNameTables)
+        if (auto at = names->find(name); at != names->end()) return &at->second;
+    return nullptr;
+}
+
+// How a failed step names a control: by its name where it has one.
+std::string ControlLabel(int id) {
+    for (const ControlNames *names : kNameTables)
+        for (const auto &[name, named] : *names)
+            if (named == id) return name;
+    return std::to_string(id);
+}
+
 // ------------------------------------------------------------ the step file
 
 struct Word {
@@ -359,11 +380,13 @@ private:
 // The steps of the language, one entry a verb ("expect" with the word after
 // it), and the only place that says what each one runs. args gives the
 // words after the name: w any word, t a TEXT, n a number, i a control's id
-// (a number, or a name SetControlNames gave), * any number of TEXTs; check, where there is one,
-// must also hold (with args null it alone decides). kind says when the step runs: a Setup step at
-// once, also before start and after the end; a Look at once, on the running program; an Action
-// gives the running program input, so it waits for the program to wait (one that also sets up runs
-// before start too). run is the step's handler; the run itself starts the program, so start's
+// (a number, or a name: one SetControlNames gave, IDOK or IDCANCEL), * any
+// number of TEXTs; check, where there is one, must also hold (with args
+// null it alone decides). kind says when the step runs: a Setup step at
+// once, also before start and after the end; a Look at once, on the
+// running program; an Action gives the running program input, so it waits
+// for the program to wait (one that also sets up runs before start too).
+// run is the step's handler; the run itself starts the program, so start's
 // handler only refuses a second start.
 enum class Kind { Setup, Look, Action, SetupOrAction };
 
@@ -452,8 +475,9 @@ const Verb *VerbOf(const std::vector<Word> &w) {
     return nullptr;
 }
 
-// Whether the words after a verb's name fit its args.
-bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
+// Whether the words after a verb's name fit its args; a bare word where a
+// control's id is due that names no control is given in unnamed.
+bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from, std::string &unnamed) {
     size_t i = from;
     for (const char *a = args; *a; ++a) {
         if (*a == '*') {
@@ -463,9 +487,10 @@ bool ArgsFit(const char *args, const std::vector<Word> &w, size_t from) {
         }
         if (i >= w.size()) return false;
         if ((*a == 't' && !w[i].quoted) || (*a == 'n' && !IsNumber(w[i].text))) return false;
-        if (*a == 'i' &&
-            (w[i].quoted || (!IsNumber(w[i].text) && !g_controlNames.count(w[i].text))))
+        if (*a == 'i' && (w[i].quoted || (!IsNumber(w[i].text) && !NamedId(w[i].text)))) {
+            if (!w[i].quoted) unnamed = w[i].text;
             return false;
+        }
         ++i;
     }
     return i == w.size();
@@ -480,7 +505,10 @@ std::string CheckStep(const Step &s) {
         return w[0].text == "expect" ? "unknown expectation " + w[1].text
                                      : "unknown step " + w[0].text;
     const size_t from = w[0].text == "expect" ? 2 : 1;
-    bool fits = v->args ? ArgsFit(v->args, w, from) && (!v->check || v->check(w)) : v->check(w);
+    std::string unnamed;
+    bool fits =
+        v->args ? ArgsFit(v->args, w, from, unnamed) && (!v->check || v->check(w)) : v->check(w);
+    if (!unnamed.empty()) return "no control is named " + unnamed;
     return fits ? "" : v->usage;
 }
 
@@ -490,7 +518,7 @@ void NameIdsByNumber(Step &s) {
     size_t i = s.words[0].text == "expect" ? 2 : 1;
     for (const char *a = v->args; a && *a && *a != '*'; ++a, ++i)
         if (*a == 'i' && !IsNumber(s.words[i].text))
-            s.words[i].text = std::to_string(g_controlNames.at(s.words[i].text));
+            s.words[i].text = std::to_string(*NamedId(s.words[i].text));
 }
 
 // The steps that give the running program input.
@@ -924,7 +952,7 @@ bool Run::ExpectFocus(const Step &s) {
     if (f) {
         HWND top = f;
         while (GetParent(top) && (StyleOf(top) & WS_CHILD)) top = GetParent(top);
-        found = (f == top ? "the window " : "control " + std::to_string(GetDlgCtrlID(f)) + " of ") +
+        found = (f == top ? "the window " : "control " + ControlLabel(GetDlgCtrlID(f)) + " of ") +
                 win::Quoted(TextOf(top));
     }
     bool child = f && (StyleOf(f) & WS_CHILD);

@@ -36,7 +36,8 @@ void SetCellsRenderer(CellsRenderer renderer);
 void SetMarksRenderer(CellsRenderer renderer);
 
 // The names a step may give a control's id by (IDC_COMPOSE_TO for 1003);
-// set by the program, whose ids header names them.
+// set by the program, whose ids header names them. The driver itself knows
+// the layer's IDOK and IDCANCEL.
 using ControlNames = std::map<std::string, int>;
 void SetControlNames(ControlNames names);
 

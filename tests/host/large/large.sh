@@ -37,8 +37,8 @@ key Home
 menu Delete
 expect shows "99999 R user345@example.org"
 menu Save
-pick 201 "kept"
-click 203
+pick IDC_CHOOSE_COMBO "kept"
+click IDC_CHOOSE_OK
 expect shows "99999 S user345@example.org"
 menu Done
 expect ended

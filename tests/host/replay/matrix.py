@@ -161,7 +161,7 @@ def drive_file(count, mails, actions):
         if what == "delete":
             s.append(b"menu Delete")
         elif what == "save":
-            s += [b"menu Save", b'pick 201 "projects"', b"click 203"]
+            s += [b"menu Save", b'pick IDC_CHOOSE_COMBO "projects"', b"click IDC_CHOOSE_OK"]
     s += [b"menu Done", b"expect ended"]
     return b"\n".join(s) + b"\n"
 

@@ -124,8 +124,8 @@ def case_folders(program):
     n = len(FOLDER_NAMES)
     steps = ["write folders.dat " + esc("".join(p + "\r\n" for p in sorted(PICKED)))]
     for i, name in enumerate(FOLDER_NAMES):
-        choose = ("pick 201 " if name in PICKED else "type 201 ") + esc(name)
-        steps += ["select %d" % (n - 1 - i), "menu Save", choose, "click 203"]
+        choose = ("pick " if name in PICKED else "type ") + "IDC_CHOOSE_COMBO " + esc(name)
+        steps += ["select %d" % (n - 1 - i), "menu Save", choose, "click IDC_CHOOSE_OK"]
     out, err = run(program, copy, FOLDER_PATH, steps, folders_made=[FOLDER_PATH])
     if err:
         return [err]

@@ -59,11 +59,11 @@ answer OK
 expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect window "Setup"
-expect text 102 ""
-type 102 "in"
-type 107 "out"
-type 105 "Mail"
-click 103
+expect text IDC_SETUP_MAILFILE ""
+type IDC_SETUP_MAILFILE "in"
+type IDC_SETUP_OUTPATH "out"
+type IDC_SETUP_FOLDERPATH "Mail"
+click IDC_SETUP_OK
 expect box "No File" "Can not open  quill.sup file"
 answer OK
 expect box "No File" "Can not open the quill.sup file"
@@ -116,7 +116,7 @@ menu Save
 expect box "NoFile" "Can not open the folders.dat file. Did you create one?"
 answer OK
 expect window "Choose Folder"
-click 202
+click IDC_CHOOSE_CANCEL
 expect box "Canceling" "You are canceling, no file folder accepted?"
 answer OK
 expect list "   1 R a@example.org Mon Jan  3 10:00:00 1994"
@@ -136,7 +136,7 @@ case_run "folders.dat cannot be written" "printf 'inbox\n' > folders.dat; chmod 
 'start
 menu FolderFile
 expect window "Folder Files"
-click 404
+click IDC_FILES_DONE
 expect box "No File" "Can not open folders.dat file"
 answer OK
 expect nowindow "Folder Files"
@@ -157,9 +157,9 @@ menu SaveConfig
 expect box "No File" "Can not open the temp file"
 answer OK
 menu Setup
-type 102 "in"
-type 107 "out"
-click 103
+type IDC_SETUP_MAILFILE "in"
+type IDC_SETUP_OUTPATH "out"
+click IDC_SETUP_OK
 expect box "No File" "Can not open  quill.sup file"
 answer OK
 menu Done
