@@ -77,7 +77,9 @@ def run(program, copy, folder_path, steps, folders_made=()):
     script's output or a failure text."""
     shutil.rmtree(WORK, ignore_errors=True)
     for f in os.listdir(HOME):
-        if f.startswith("pwned") or f in ("mbox", "dead.letter"):
+        # ~/.quill.run: each script made here may bear the name of one made
+        # the same second from the same work, which ran.
+        if f.startswith("pwned") or f in ("mbox", "dead.letter", ".quill.run"):
             os.remove(os.path.join(HOME, f))
     os.makedirs(OUT)
     for d in folders_made:
