@@ -3,7 +3,7 @@
 #   scripts/deps.sh run    what building and running the program needs
 #   scripts/deps.sh test   that, and what the tests need (X server, tmux,
 #                          the host's C shells and mail programs, clang
-#                          with libFuzzer for the fuzz targets)
+#                          with libFuzzer for the fuzz targets, clang-format)
 # Packages already there are left alone. Without root it prints the one
 # apt-get line to run instead.
 set -eu
@@ -11,7 +11,7 @@ what=${1:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 
 run_pkgs="cmake g++ make pkg-config libsdl2-dev unifont zlib1g-dev libncurses-dev libfreetype-dev fonts-liberation libgmime-3.0-dev"
-test_pkgs="libgtest-dev libgmock-dev xvfb xdotool x11-apps tmux python3 man-db fonts-dejavu-core clang libclang-rt-14-dev"
+test_pkgs="libgtest-dev libgmock-dev xvfb xdotool x11-apps tmux python3 man-db fonts-dejavu-core clang libclang-rt-14-dev clang-format"
 pkgs=$run_pkgs
 [ "$what" = test ] && pkgs="$pkgs $test_pkgs"
 

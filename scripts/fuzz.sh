@@ -40,7 +40,7 @@ for src in "$top"/tests/fuzz/fuzz_*.cpp; do
 done
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPENSTAND_FUZZ=ON -DPENSTAND_TESTS=OFF -DPENSTAND_DESKTOP=OFF >/dev/null
+    -DPENSTAND_FUZZ=ON -DPENSTAND_TESTS=OFF -DPENSTAND_DESKTOP=OFF -DPENSTAND_WERROR=ON >/dev/null
 build_targets=""
 for t in $targets; do build_targets="$build_targets --target fuzz_$t"; done
 cmake --build "$build" -j 6 $build_targets >/dev/null

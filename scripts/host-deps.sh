@@ -1,14 +1,14 @@
 #!/bin/sh
 # Installs the host mail programs that the host tests run: csh, tcsh, bsd-mailx,
-# s-nail and GNU mailutils, and mawk, gawk and the one true awk (original-awk)
-# for the script's helper program.
+# s-nail and GNU mailutils, and mawk, gawk, the one true awk (original-awk) and
+# busybox (its awk) for the script's helper program.
 # bsd-mailx depends on a mail transport agent; an empty
 # package that provides mail-transport-agent is installed first, so that apt does
 # not pull in (and start) a real one such as exim4.
 # Idempotent and quiet. Run as root; otherwise it prints what to run.
 set -eu
 
-PKGS="csh tcsh bsd-mailx s-nail mailutils mawk gawk original-awk"
+PKGS="csh tcsh bsd-mailx s-nail mailutils mawk gawk original-awk busybox"
 STANDIN=penstand-mta-standin
 
 installed() {

@@ -10,7 +10,9 @@ build="$top/build"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPENSTAND_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target penstand
+# The program and what an install of it takes besides (its icon), so that
+# "cmake --install build" works after this alone.
+cmake --build "$build" -j "$jobs" --target penstand penstand_icon
 demo="$top/scratch/demo"
 if [ ! -f "$demo/quill.sup" ]; then
     mkdir -p "$demo/out"

@@ -44,7 +44,7 @@ select 0
 expect window "Reading Mail"
 menu $command
 expect window "Sending Mail"
-click 1005
+click IDC_COMPOSE_QUIT
 answer OK
 expect nowindow "Sending Mail"
 STEPS

@@ -16,7 +16,7 @@
 // GNU mail rewrites a mailbox that it may write, even when it leaves with
 // "x".
 //
-// usage: bench_replay [WORKDIR]   (default /tmp/penstand-bench-replay)
+// usage: bench_replay [WORKDIR [MESSAGES [RUNS]]]   (default /tmp/penstand-bench-replay)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,18 +27,22 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/hostblock.h"
 #include "script/scriptform.h"
+#include "script/scriptparts.h"
 
 namespace {
 
-constexpr int kMessages = 32767;
-// Runs of each timing: this many, as the machine's speed wanders.
-constexpr int kRuns = 9;
+// The mailbox's messages (32,767 unless told) and the runs of each timing
+// (nine unless told, as the machine's speed wanders).
+int kMessages = 32767;
+int kRuns = 9;
 
 struct Made {
     std::string mailbox;
@@ -104,16 +108,6 @@ std::string Script(const Made &m, bool leave) {
     return script ? *script : std::string();
 }
 
-// The script's lines from the one starting with `from` to the one starting
-// with `to`, both included.
-std::string Section(const std::string &script, const std::string &from, const std::string &to) {
-    std::size_t a = script.find("\n" + from);
-    std::size_t b = script.find("\n" + to, a);
-    if (a == std::string::npos || b == std::string::npos) return {};
-    std::size_t e = script.find('\n', b + 1);
-    return script.substr(a + 1, e - a);
-}
-
 // The time `command` takes; a command that may end with a status other
 // than 0 says `mayFail`.
 double Run(const std::string &command, bool mayFail = false) {
@@ -130,14 +124,6 @@ std::string ReadAll(const std::string &path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The text of `s` after the first `from`, up to the next `to`.
-std::string Between(const std::string &s, const std::string &from, const std::string &to) {
-    std::size_t a = s.find(from);
-    if (a == std::string::npos) return {};
-    a += from.size();
-    return s.substr(a, s.find(to, a) - a);
 }
 
 // `s` with its first `what` replaced by `with`; the benchmark stops where
@@ -161,6 +147,8 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-replay";
+    if (argc > 2) kMessages = std::max(2, std::atoi(argv[2]));
+    if (argc > 3) kRuns = std::max(1, std::atoi(argv[3]));
     std::filesystem::create_directories(dir);
     const Made made = MakeMailbox();
     // The host mailboxes: the copy and a new mail after it; the copy without
@@ -181,8 +169,7 @@ int main(int argc, char **argv) {
     // GNU mail), and with no check at all (nor a mailbox to open).
     std::ofstream(dir + "/beside.out", std::ios::binary) << leaving;
     std::ofstream(dir + "/first.out", std::ios::binary) << Replaced(
-        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0 && ! $qcheck) then",
-        "if (0) then");
+        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0) then", "if (0) then");
     std::ofstream(dir + "/none.out", std::ios::binary)
         << Replaced(leaving, "if (-r \"$qbox\" && ! -z \"$qbox\") then", "if (0) then");
     std::ofstream(dir + "/answer");
@@ -192,11 +179,20 @@ int main(int argc, char **argv) {
     // The check as the script runs it where it runs before the program (GNU
     // mail): its helper program, which copies the mailbox and has the
     // program list the sizes of that private copy while it reads it.
-    const std::string dataline = Between(script, " -v dataline=", " ");
-    const std::string check = Section(script, "\\cat > \"$qtmp/awk\"", "'QUILL_AWK'") +
-                              "setenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
-                              "tmp=\"$qtmp\" -v dataline=" +
-                              dataline + " -f \"$qtmp/awk\" < /dev/null`)\n";
+    const std::optional<ScriptParts> parts = ReadScriptParts(script);
+    if (!parts || parts->form != ScriptParts::Form::kHosted) {
+        std::fprintf(stderr, "bench_replay: the script's parts cannot be read\n");
+        return 1;
+    }
+    const std::vector<std::string_view> helper(parts->helperLines.begin(),
+                                               parts->helperLines.end());
+    const std::string word = HelperWord("BENCH_AWK", helper);
+    std::string check = "cat > \"$qtmp/awk\" <<" + word + "\n";
+    for (std::string_view line : helper) check += std::string(line) + "\n";
+    check += word +
+             "\nsetenv MAIL \"$qbox\"\nset qc = (`awk -v task=check -v prog=$qp -v "
+             "tmpdir=\"$qtmp\" -v dataline=" +
+             std::to_string(parts->dataLine) + " -f \"$qtmp/awk\" < /dev/null`)\n";
     struct Program {
         const char *name, *word, *binary, *session;
     };
@@ -312,11 +308,13 @@ int main(int argc, char **argv) {
                     const double added = Median(scripts[h][v]) - none - a;
                     std::printf(
                         "    the script on %-24s its check %-18s %.2f s (no check %.2f s, "
-                        "program %.2f s): the check adds %.2f s, ratio to open %.2f%s\n",
+                        "program %.2f s): the check adds %.2f s, ratio to open %.2f; the "
+                        "whole run %.2f x the program's alone%s\n",
                         (std::string(hosts[h].what) + ",").c_str(),
                         v == 0 && std::string(p.word) != "gnu" ? "beside the program"
                                                                : "before the program",
                         Median(scripts[h][v]), none, a, added, added / o,
+                        Median(scripts[h][v]) / (none + a),
                         v == 0 ? (found[h] ? "   as it should" : "   NOT as it should") : "");
                 }
             }

@@ -17,11 +17,19 @@ namespace {
 // A name in the folder-name table: at most 78 characters.
 constexpr int kSlotName = 78;
 
-// Reads the next name of the folder list file into buf; false at its end.
-bool ReadName(crt::FILE *fp, char (&buf)[kLineRead]) {
-    if (!crt::fgets(buf, sizeof buf, fp)) return false;
-    size_t n = std::strlen(buf);
-    if (n > 0 && buf[n - 1] == '\n') buf[n - 1] = '\0';
+// Reads the next name of the folder list file, a whole line however long,
+// without its line feed; false at its end.
+bool ReadName(crt::FILE *fp, std::string *name) {
+    char piece[kLineRead];
+    long got = crt::fgetsn(piece, sizeof piece, fp);
+    if (got <= 0) return false;
+    name->clear();
+    while (got > 0) {
+        bool ends = piece[got - 1] == '\n';
+        name->append(piece, static_cast<size_t>(ends ? got - 1 : got));
+        if (ends) break;
+        got = crt::fgetsn(piece, sizeof piece, fp);
+    }
     return true;
 }
 
@@ -52,10 +60,10 @@ void FilesInit(HWND hDlg) {
         crt::fclose(in);
         return;
     }
-    char name[kLineRead];
-    while (ReadName(in, name)) {
-        crt::fprintf(bak, "%s\n", name);
-        AddItem(hDlg, IDC_FILES_COMBO, name);
+    std::string name;
+    while (ReadName(in, &name)) {
+        crt::fprintf(bak, "%s\n", name.c_str());
+        AddItem(hDlg, IDC_FILES_COMBO, name.c_str());
     }
     bool read = crt::ferror(in) == 0;
     crt::fclose(in);
@@ -120,10 +128,10 @@ int Utf8Length(const unsigned char *p) {
 // the table has that slot.
 void StoreFolder(const char *name) {
     if (!hMemFoldr || foldrptr < 0) return;
-    if (GlobalSize(hMemFoldr) < static_cast<DWORD>(kFolderSlot) * (foldrptr + 1)) return;
+    if (GlobalSize(hMemFoldr) < static_cast<size_t>(kFolderSlot) * (foldrptr + 1)) return;
     char *table = static_cast<char *>(GlobalLock(hMemFoldr));
     if (!table) return;
-    char *slot = table + kFolderSlot * foldrptr;
+    char *slot = table + static_cast<size_t>(kFolderSlot) * foldrptr;
     std::memcpy(slot, name, std::strlen(name) + 1);
     GlobalUnlock(hMemFoldr);
 }
@@ -156,17 +164,16 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDOK:  // Enter
                 case IDC_FILES_ADD: {
                     // One character short of a line's read, so that every
                     // name added is read back whole.
                     char name[kLineRead - 1];
                     GetDlgItemText(hDlg, IDC_FILES_COMBO, name, sizeof name);
-                    // An empty name is listed as typed; one the host's mail
-                    // would not take literally is refused here, where it is
-                    // typed, and not first at Choose Folder.
-                    std::string why = *name && HasSpace(name)
-                                          ? "A folder name may not contain a blank"
-                                          : UnliteralFolderText(name, kNameLead);
+                    // A name that Choose Folder would refuse (an empty one,
+                    // or one the host's mail would not take literally) is
+                    // refused here, where it is typed.
+                    std::string why = FolderNameRefusal(name);
                     if (!why.empty()) {
                         ExclamationBox(hDlg, why.c_str(), "Alert");
                         break;
@@ -201,7 +208,7 @@ BOOL FileFldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             FFquit = 0;
@@ -212,23 +219,37 @@ BOOL FoldrProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
                     "There is no folders.dat yet: use Folder Files in the Configure menu to make "
                     "your folder list",
                     "No File");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
             if (!in) {
                 ExclamationBox(hDlg, "Can not open the folders.dat file. Did you create one?",
                                "NoFile");
+                SetFocus(GetDlgItem(hDlg, IDC_CHOOSE_COMBO));
                 return FALSE;
             }
-            char name[kLineRead];
-            while (ReadName(in, name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name);
+            std::string name;
+            while (ReadName(in, &name)) AddItem(hDlg, IDC_CHOOSE_COMBO, name.c_str());
             crt::fclose(in);
             return TRUE;
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
+                case IDC_CHOOSE_COMBO:
+                    // A double click on a name chooses it, as OK does.
+                    if (HIWORD(lParam) != CBN_DBLCLK) break;
+                    [[fallthrough]];
                 case IDC_CHOOSE_OK: {
-                    char name[kSlotName + 1];
+                    // One character more than a slot takes, to tell a name
+                    // that does not fit, which is refused rather than cut
+                    // into the name of another folder.
+                    char name[kSlotName + 2];
                     GetDlgItemText(hDlg, IDC_CHOOSE_COMBO, name, sizeof name);
+                    if (std::strlen(name) > static_cast<size_t>(kSlotName)) {
+                        ExclamationBox(hDlg, "A folder name may have at most 78 characters",
+                                       "Alert");
+                        break;
+                    }
                     // The name ends the save line of the output script: an
                     // empty one names the folder directory itself, and a
                     // blank would split it into more words for the host.

@@ -1,10 +1,14 @@
 // The window layout: the nine rectangles the program's windows and controls
 // are created and moved at, their defaults for the screen, and the reading
 // of the layout sections saved in the setup file.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "config/sizes.h"
@@ -69,14 +73,6 @@ Saved ParseRect(const char *line) {
     return s;
 }
 
-// Reads the next rectangle line of a section; a section cut short by the
-// end of the file gives lines that are not ok.
-Saved ReadRect(crt::FILE *fp) {
-    char buf[kLineRead];
-    if (!crt::fgets(buf, sizeof buf, fp)) return {};
-    return ParseRect(buf);
-}
-
 // The layout variables of one window or control.
 struct Target {
     int16_t *l, *t, *r, *b;
@@ -88,13 +84,14 @@ struct Target {
 // window's saved corner and the corrections for its frame. Whatever a line
 // does not give keeps its default; without the window's own line its
 // controls cannot be placed and keep theirs as well.
-void ReadSection(crt::FILE *fp, const Target &win, const Target *controls, int count, int dx,
-                 int dy) {
-    Saved w = ReadRect(fp);
+void ReadSection(const std::vector<std::string> &lines, const Target &win, const Target *controls,
+                 int count, int dx, int dy) {
+    Saved w = lines.empty() ? Saved{} : ParseRect(lines[0].c_str());
     if (w.ok)
         Set(*win.l, *win.t, *win.r, *win.b, w.left, w.top, w.right - w.left, w.bottom - w.top);
     for (int i = 0; i < count; ++i) {
-        Saved c = ReadRect(fp);
+        const auto at = static_cast<std::size_t>(i) + 1;
+        Saved c = at < lines.size() ? ParseRect(lines[at].c_str()) : Saved{};
         if (!w.ok || !c.ok) continue;
         const Target &k = controls[i];
         Set(*k.l, *k.t, *k.r, *k.b, c.left - (w.left + dx), c.top - (w.top + dy), c.right - c.left,
@@ -104,36 +101,148 @@ void ReadSection(crt::FILE *fp, const Target &win, const Target *controls, int c
 
 }  // namespace
 
+namespace {
+
+constexpr int kKeptListLines = 5;         // list lines the reader leaves in view at least
+constexpr int kWideScreen = 1200;         // from this width on the reader opens beside the list
+constexpr int kStatusInViewHeight = 600;  // from this height on the reader leaves the status line
+
+// The frame, caption and menu bar around a client area of the given style.
+RECT Around(DWORD style, BOOL menu) {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRect(&r, style, menu);
+    return r;
+}
+
+int Fit(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+int16_t StatusHgt = 0;
+HMENU MainMenu = 0;
+
+int MainBarExtra(int clientWidth) {
+    if (!MainMenu) return 0;
+    RECT with{0, 0, 0, 0}, without{0, 0, 0, 0};
+    AdjustWindowRect(&with, WS_OVERLAPPEDWINDOW, TRUE);
+    AdjustWindowRect(&without, WS_OVERLAPPEDWINDOW, FALSE);
+    return std::max(MenuBarHeight(MainMenu, clientWidth) - (without.top - with.top), 0);
+}
+
+int DefaultListHeight(int clientHeight) {
+    return std::max(clientHeight - StatusHgt, 2 * kCharRows);
+}
+
+DefaultRects DefaultLayout(int W, int H) {
+    DefaultRects d{};
+    const RECT mainAround = Around(WS_OVERLAPPEDWINDOW, TRUE);
+    const RECT popAround = Around(WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE);
+    const RECT listAround = Around(WS_CHILD | WS_CAPTION | WS_THICKFRAME, FALSE);
+    const int mainClientW = std::max(W - (mainAround.right - mainAround.left), 0);
+    const int barExtra = MainBarExtra(mainClientW);
+    const int mainClientH = std::max(H - (mainAround.bottom - mainAround.top) - barExtra, 0);
+    const int mainClientTop = -mainAround.top + barExtra;
+    const int popW = popAround.right - popAround.left, popH = popAround.bottom - popAround.top;
+
+    d.mn = {0, 0, W, H};
+    // The list's top frame goes under the menu bar and its bottom frame
+    // under the status line, so that on a screen of character cells its
+    // caption takes one row and its lines reach the status line's row.
+    const int under = 3;
+    d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + 2 * under};
+
+    // The reader: beside the list on a wide screen, else over the lower part
+    // of the main window below the first lines of the list, which then keeps
+    // the selection in view.
+    const int listTextTop = mainClientTop + d.lb.y - listAround.top;
+    const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
+    // Where the screen has rows to spare, the reader ends above the status
+    // line, which then stays in view; on a small one it takes those rows.
+    const int rdBottom = H >= kStatusInViewHeight ? mainClientTop + mainClientH - StatusHgt : H;
+    if (W >= kWideScreen) {
+        d.rd = {W / 2, mainClientTop, W - W / 2, rdBottom - mainClientTop};
+    } else {
+        const int keep = std::max(kKeptListLines, listLines / 4);
+        const int top =
+            Fit(listTextTop + keep * kCharRows, 0, std::max(rdBottom - 9 * kCharRows, 0));
+        d.rd = {0, top, W, rdBottom - top};
+    }
+    // Its text runs to the window's frame on the sides and at the bottom,
+    // below the buttons' row.
+    const int rdClientW = std::max(d.rd.w - popW, 0), rdClientH = std::max(d.rd.h - popH, 0);
+    d.re = {-3, 27, rdClientW + 6, std::max(rdClientH - 27 + 3, kCharRows)};
+
+    // The compose window: two thirds of a large screen, all of a small one.
+    // Its top keeps to a row of character cells, and its one-line fields
+    // are two rows apart and a little less than two rows high, each
+    // beside its label, so that on a screen of character cells each field,
+    // its text and its label take one row.
+    const int sdW = std::min(W, std::max(W * 2 / 3, 640));
+    const int sdH = std::min(H, std::max(H * 2 / 3, 400));
+    d.sd = {(W - sdW) / 2, (H - sdH) / 2 / kCharRows * kCharRows, sdW, sdH};
+    const int sdClientW = std::max(sdW - popW, 0), sdClientH = std::max(sdH - popH, 0);
+    const int fieldH = 3 * kCharRows / 2, fieldTop = 7, bodyTop = fieldTop + 6 * kCharRows;
+    d.st = {115, fieldTop, std::max(sdClientW - 115 - 5, 3 * kCharCols), fieldH};
+    d.ss = {155, fieldTop + 2 * kCharRows, std::max(sdClientW - 155 - 5, 3 * kCharCols), fieldH};
+    d.sc = {115, fieldTop + 4 * kCharRows, std::max(sdClientW - 115 - 5, 3 * kCharCols), fieldH};
+    d.se = {5, bodyTop, std::max(sdClientW - 5 + 3, 3 * kCharCols),
+            std::max(sdClientH - bodyTop + 3, 3 * kCharRows)};
+    return d;
+}
+
 void OrigConfig() {
     const int W = GetSystemMetrics(SM_CXSCREEN);
     const int H = GetSystemMetrics(SM_CYSCREEN);
-    const int W2 = W / 2;
-    const int H2 = H / 2;
     ScrWth = Clamp16(W);
     ScrHgt = Clamp16(H);
-    const long rdWidth = static_cast<long>(W - W * 0.25);
-    const long reWidth = static_cast<long>(W - W * 0.25 - 10);
-    const long sdWidth = static_cast<long>(W * (2.0 / 3.0));
-    Set(MN_left, MN_top, MN_right, MN_bottom, 0, 0, W, H);
-    // The list spans the main window's client area (less a cell's width for
-    // its frame), so that a whole list line shows on a screen of 80 cells.
-    Set(LB_left, LB_top, LB_right, LB_bottom, 0, 0, W - 16, H2 - 50);
-    Set(RD_left, RD_top, RD_right, RD_bottom, 2, H2, rdWidth, H2);
-    Set(RE_left, RE_top, RE_right, RE_bottom, -3, 27, reWidth, H2 - 70);
-    Set(SD_left, SD_top, SD_right, SD_bottom, W / 3, H / 13, sdWidth, H2);
-    Set(SE_left, SE_top, SE_right, SE_bottom, 5, 115, sdWidth - 20, H2 - 145);
-    Set(ST_left, ST_top, ST_right, ST_bottom, 115, 10, W2 - 130, 30);
-    Set(SC_left, SC_top, SC_right, SC_bottom, 115, 80, W2 - 130, 30);
-    Set(SS_left, SS_top, SS_right, SS_bottom, 155, 45, W2 - 170, 30);
+    const DefaultRects d = DefaultLayout(W, H);
+    Set(MN_left, MN_top, MN_right, MN_bottom, d.mn.x, d.mn.y, d.mn.w, d.mn.h);
+    Set(LB_left, LB_top, LB_right, LB_bottom, d.lb.x, d.lb.y, d.lb.w, d.lb.h);
+    Set(RD_left, RD_top, RD_right, RD_bottom, d.rd.x, d.rd.y, d.rd.w, d.rd.h);
+    Set(RE_left, RE_top, RE_right, RE_bottom, d.re.x, d.re.y, d.re.w, d.re.h);
+    Set(SD_left, SD_top, SD_right, SD_bottom, d.sd.x, d.sd.y, d.sd.w, d.sd.h);
+    Set(SE_left, SE_top, SE_right, SE_bottom, d.se.x, d.se.y, d.se.w, d.se.h);
+    Set(ST_left, ST_top, ST_right, ST_bottom, d.st.x, d.st.y, d.st.w, d.st.h);
+    Set(SC_left, SC_top, SC_right, SC_bottom, d.sc.x, d.sc.y, d.sc.w, d.sc.h);
+    Set(SS_left, SS_top, SS_right, SS_bottom, d.ss.x, d.ss.y, d.ss.w, d.ss.h);
+}
+
+const char *const kLayoutHeaders[kLayoutSections] = {"^Main:", "^Send:", "^Read:"};
+const int kLayoutRects[kLayoutSections] = {2, 5, 2};
+
+bool ReadLayoutFile(LayoutFile *file) {
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return false;
+    *file = LayoutFile{};
+    auto headerOf = [](const std::string &line) {
+        std::size_t end = line.find_last_not_of(" \t");
+        std::string_view text(line.data(), end == std::string::npos ? 0 : end + 1);
+        for (int k = 0; k < kLayoutSections; ++k)
+            if (text == kLayoutHeaders[k]) return k;
+        return -1;
+    };
+    std::size_t i = 0;
+    while (i < lines.size() && file->head.size() < 3 && !lines[i].starts_with("^"))
+        file->head.push_back(lines[i++]);
+    while (i < lines.size()) {
+        int k = headerOf(lines[i++]);
+        if (k < 0) continue;
+        std::vector<std::string> rects;
+        while (i < lines.size() && static_cast<int>(rects.size()) < kLayoutRects[k] &&
+               headerOf(lines[i]) < 0)
+            rects.push_back(lines[i++]);
+        file->found[k] = true;
+        file->rects[k] = std::move(rects);
+    }
+    return true;
 }
 
 void GetWinConfigs() {
     OrigConfig();
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return;
-
-    char buf[kLineRead];
-    for (int i = 0; i < 3; ++i) crt::fgets(buf, sizeof buf, fp);
+    LayoutFile file;
+    if (!ReadLayoutFile(&file)) return;
 
     static const Target mainWin{&MN_left, &MN_top, &MN_right, &MN_bottom};
     static const Target mainCtl[] = {{&LB_left, &LB_top, &LB_right, &LB_bottom}};
@@ -145,20 +254,23 @@ void GetWinConfigs() {
                                      {&SC_left, &SC_top, &SC_right, &SC_bottom},
                                      {&SS_left, &SS_top, &SS_right, &SS_bottom}};
 
-    while (crt::fgets(buf, sizeof buf, fp)) {
-        switch (buf[0] ? buf[1] : '\0') {
-            case 'M':
-                ReadSection(fp, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5);
-                break;
-            case 'R':
-                ReadSection(fp, readWin, readCtl, 1, 3, WinOffset);
-                break;
-            case 'S':
-                ReadSection(fp, sendWin, sendCtl, 4, 4, WinOffset);
-                break;
-            default:
-                break;
-        }
+    // A control's place is taken relative to its window's client area: the
+    // window's saved corner less its frame (3 pixels for every window) and
+    // caption, as the windows are created.
+    // A main window so narrow that its menu bar wraps has its client area
+    // lower by the bar's further rows.
+    if (file.found[kMainSection]) {
+        const auto &rects = file.rects[kMainSection];
+        const Saved w = rects.empty() ? Saved{} : ParseRect(rects[0].c_str());
+        const RECT around = Around(WS_OVERLAPPEDWINDOW, TRUE);
+        const int extra =
+            w.ok ? MainBarExtra(static_cast<int>(w.right - w.left) - (around.right - around.left))
+                 : 0;
+        ReadSection(rects, mainWin, mainCtl, 1, 3, 2 * WinOffset - 5 + extra);
     }
-    crt::fclose(fp);
+    if (file.found[kSendSection])
+        ReadSection(file.rects[kSendSection], sendWin, sendCtl, 4, 3, WinOffset);
+    if (file.found[kReadSection])
+        ReadSection(file.rects[kReadSection], readWin, readCtl, 1, 3, WinOffset);
+    KeepLayoutOnScreen();
 }

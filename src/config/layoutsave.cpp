@@ -1,7 +1,6 @@
 // Saving the window layout into the setup file (the SaveConfig command) and
 // resetting it to the screen defaults (the OrigConfig command).
 #include "config/config.h"
-#include "config/sizes.h"
 #include "config/wholefile.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
@@ -10,44 +9,24 @@
 
 namespace {
 
-constexpr const char *kPlaceholder = "^X\n";
+constexpr const char *kPlaceholder = "^X";
 
-// Copies one whole line of the old setup file to the new one, however long,
-// so that a long line 1 cannot push the lines after it out of the file. A
-// line the old file no longer has is written as a placeholder, and a last
-// line without its line feed gets one, so that the new file always has its
-// fixed number of lines.
-void CopyLine(crt::FILE *in, crt::FILE *out) {
-    char buf[kLineRead];
-    long n = crt::fgetsn(buf, sizeof buf, in);
-    if (n <= 0) {
-        crt::fputs(kPlaceholder, out);
-        return;
-    }
-    for (;;) {
-        crt::fwrite(buf, 1, static_cast<size_t>(n), out);
-        if (buf[n - 1] == '\n') return;
-        n = crt::fgetsn(buf, sizeof buf, in);
-        if (n <= 0) {
+// Writes a section of a window that is not open as the file held it: its
+// header and its lines, a line it lacks as a placeholder, so that the section
+// keeps its length; a section the file did not have is placeholders only.
+void CopySection(const LayoutFile &file, int k, crt::FILE *out) {
+    const int lines = kLayoutRects[k] + 1;
+    int written = 0;
+    if (file.found[k]) {
+        crt::fprintf(out, "%s\n", kLayoutHeaders[k]);
+        ++written;
+        for (const std::string &line : file.rects[k]) {
+            crt::fwrite(line.data(), 1, line.size(), out);
             crt::fputc('\n', out);
-            return;
+            ++written;
         }
     }
-}
-
-void CopyLines(crt::FILE *in, crt::FILE *out, int count) {
-    for (int i = 0; i < count; ++i) CopyLine(in, out);
-}
-
-// Reads past whole lines, however long.
-void SkipLines(crt::FILE *in, int count) {
-    char buf[kLineRead];
-    for (int i = 0; i < count; ++i) {
-        long n;
-        do {
-            n = crt::fgetsn(buf, sizeof buf, in);
-        } while (n > 0 && buf[n - 1] != '\n');
-    }
+    for (; written < lines; ++written) crt::fprintf(out, "%s\n", kPlaceholder);
 }
 
 void WriteRect(crt::FILE *out, const char *keyword, HWND h) {
@@ -74,41 +53,38 @@ void ReConfig(HWND hwnd, HWND hList) {
     }
 }
 
-void GetMainWndRec(HWND hwnd, HWND hList, crt::FILE *in, crt::FILE *out) {
-    SkipLines(in, 3);
-    crt::fputs("^Main:\n", out);
+void GetMainWndRec(HWND hwnd, HWND hList, crt::FILE *out) {
+    crt::fprintf(out, "%s\n", kLayoutHeaders[kMainSection]);
     WriteRect(out, "Main", hwnd);
     WriteRect(out, "List", hList);
 }
 
-void GetSendWndRec(crt::FILE *in, crt::FILE *out) {
+void GetSendWndRec(const LayoutFile &file, crt::FILE *out) {
     if (!IsSend) {
-        CopyLines(in, out, 6);
+        CopySection(file, kSendSection, out);
         return;
     }
-    crt::fputs("^Send:\n", out);
+    crt::fprintf(out, "%s\n", kLayoutHeaders[kSendSection]);
     WriteRect(out, "Main", hSend);
     WriteRect(out, "Edit", hSndEdit);
     WriteRect(out, "To", hSndTo);
     WriteRect(out, "CC", hSndCC);
     WriteRect(out, "Subject", hSndSub);
-    SkipLines(in, 6);
 }
 
-void GetReadWndRec(crt::FILE *in, crt::FILE *out) {
+void GetReadWndRec(const LayoutFile &file, crt::FILE *out) {
     if (!IsRead) {
-        CopyLines(in, out, 3);
+        CopySection(file, kReadSection, out);
         return;
     }
-    crt::fputs("^Read:\n", out);
+    crt::fprintf(out, "%s\n", kLayoutHeaders[kReadSection]);
     WriteRect(out, "Main", hRd);
     WriteRect(out, "Edit", hRdEdit);
-    SkipLines(in, 3);
 }
 
 void SaveConfigCommand(HWND hwnd) {
-    crt::FILE *in = crt::fopen(kSetupFile, "r");
-    if (!in) {
+    LayoutFile file;
+    if (!ReadLayoutFile(&file)) {
         NoFileBox(hwnd, "Can not open the setup file");
         return;
     }
@@ -117,16 +93,26 @@ void SaveConfigCommand(HWND hwnd) {
     if (!out) {
         NoFileBox(hwnd,
                   rewrite.Refused() ? "Can not open the setup file" : "Can not open the temp file");
-        crt::fclose(in);
         return;
     }
-    CopyLines(in, out, 3);
-    GetMainWndRec(hwnd, hListBox, in, out);
-    GetSendWndRec(in, out);
-    GetReadWndRec(in, out);
-    bool read = crt::ferror(in) == 0;
-    crt::fclose(in);
-    if (!read || !rewrite.Commit()) {
+    // The lines before the layout as they were (placeholders for those a
+    // short file lacks), then the three sections in their order, each found
+    // by its header as the layout reader finds it.
+    for (const std::string &line : file.head) {
+        crt::fwrite(line.data(), 1, line.size(), out);
+        crt::fputc('\n', out);
+    }
+    for (std::size_t k = file.head.size(); k < 3; ++k) crt::fprintf(out, "%s\n", kPlaceholder);
+    // The list and the reader's text are saved at their own sizes, not as
+    // they stand for the reader and its view.
+    FitListToReader(false);
+    FitReaderText(false);
+    GetMainWndRec(hwnd, hListBox, out);
+    GetSendWndRec(file, out);
+    GetReadWndRec(file, out);
+    FitListToReader(true);
+    FitReaderText(true);
+    if (!rewrite.Commit()) {
         NoFileBox(hwnd, kSetupNotWritten);
         return;
     }
@@ -136,5 +122,9 @@ void SaveConfigCommand(HWND hwnd) {
 void OrigConfigCommand(HWND hwnd) {
     OrigConfig();
     ReConfig(hwnd, hListBox);
+    // The list ends above an open reader again, and the reader's text takes
+    // the height its view needs.
+    FitListToReader(true);
+    FitReaderText(true);
     AlertBox(hwnd, "You must make the 3 windows visible and do a SaveConfig to retain this setup");
 }

@@ -1,7 +1,12 @@
 // The Setup dialog: shows the mail file path, the output directory and the
-// folder directory of the setup file and writes them back on OK.
+// folder directory of the setup file and writes them back on OK; it ends
+// with 1 on OK, with 0 on Cancel, which changes nothing.
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "config/config.h"
 #include "config/sizes.h"
@@ -27,12 +32,41 @@ bool HasBlank(const char *s) {
 // fit one read, and the folder path begins every save line of the script.
 std::string Refusal(const char *mail, const char *out, const char *folder) {
     if (!*mail || !*out) return "Enter a mail file name and an output path";
+    // Every save line begins with the folder path: without one the host's
+    // mail would save into folders it takes from the root or the working folder.
+    if (!*folder) return "Enter the folder path of your mail folders on the host";
     if (HasBlank(mail) || HasBlank(out) || HasBlank(folder))
         return "A path may not contain a blank";
     if (std::strlen(mail) + std::strlen(out) > kPathsTogether)
         return "The mail file name and the output path may have 58 characters together";
     if (std::strlen(folder) > kFolderPath) return "The folder path may have 105 characters";
     return UnliteralFolderText(folder, "A path may not contain ");
+}
+
+// Makes the folder path and the folders it lies in; true when it stands.
+bool MakeFolders(const std::string &path) {
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        std::string part = path.substr(0, at);
+        struct stat st;
+        if (::stat(part.c_str(), &st) != 0 && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos) break;
+    }
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An output folder that does not exist is made where the user agrees;
+// false, with the dialog staying open, where not.
+bool OutputFolderStands(HWND hDlg, const char *out) {
+    struct stat st;
+    if (::stat(out, &st) == 0 || errno != ENOENT) return true;
+    std::string question = std::string("The output folder ") + out + " does not exist: make it?";
+    if (MessageBox(hDlg, question.c_str(), "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    if (MakeFolders(out)) return true;
+    NoFileBox(hDlg, (std::string("Can not make the output folder ") + out).c_str());
+    return false;
 }
 
 void OnOk(HWND hDlg) {
@@ -44,15 +78,18 @@ void OnOk(HWND hDlg) {
         AlertBox(hDlg, why.c_str());
         return;
     }
+    if (!OutputFolderStands(hDlg, out)) return;
+    // The dialog's own words for a setup file it cannot open.
     int written = WriteSetupLines(mail, out, folder);
-    if (written == 0)
-        NoFileBox(hDlg, "Can not open  quill.sup file");
-    else if (written < 0)
-        NoFileBox(hDlg, kSetupNotWritten);
-    EndDialog(hDlg, 0);
+    if (written <= 0) SetupNotRewrittenBox(hDlg, written, "Can not open  quill.sup file");
+    EndDialog(hDlg, 1);
 }
 
 }  // namespace
+
+void SetupNotRewrittenBox(HWND owner, int result, const char *cannotOpen) {
+    NoFileBox(owner, result == 0 ? cannotOpen : kSetupNotWritten);
+}
 
 BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
@@ -65,7 +102,10 @@ BOOL SetupProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         }
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDC_SETUP_OK) OnOk(hDlg);
+            if (LOWORD(wParam) == IDC_SETUP_OK)
+                OnOk(hDlg);
+            else if (LOWORD(wParam) == IDCANCEL)  // Cancel, Escape, Close
+                EndDialog(hDlg, 0);
             return TRUE;
         default:
             return FALSE;

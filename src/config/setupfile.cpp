@@ -2,12 +2,13 @@
 // writer of its lines. Each function opens the file in text mode, does its
 // work and closes it again; every rewrite goes whole through the temp file
 // (wholefile.h), so the file holds its old content or its new one, never a
-// part. The read sizes are part of the format: a line is read in pieces of
-// 79 or 119 characters, so a longer line is seen as several lines by the
-// readers that count lines.
+// part. Every reader takes whole lines, however long, so that a long line
+// cannot shift the lines after it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "config/sizes.h"
@@ -50,20 +51,69 @@ void CopyCut(char *dst, int size, const char *src, size_t len) {
     dst[len] = '\0';
 }
 
-void DropLineFeed(char *s) {
-    size_t n = std::strlen(s);
-    if (n > 0 && s[n - 1] == '\n') s[n - 1] = '\0';
-}
-
-// Reads pieces of at most 79 characters from the start of the file until one
-// begins with `prefix`; false when none does.
-bool FindPiece(crt::FILE *fp, const char *prefix, char (&piece)[kShortRead]) {
-    crt::rewind(fp);
-    size_t n = std::strlen(prefix);
-    while (crt::fgets(piece, sizeof piece, fp)) {
-        if (std::strncmp(piece, prefix, n) == 0) return true;
+// The first whole line that begins with `prefix`, without its line feed;
+// false when none does.
+bool FindLine(const std::vector<std::string> &lines, const char *prefix, std::string *line) {
+    for (const std::string &l : lines) {
+        if (l.starts_with(prefix)) {
+            *line = l;
+            return true;
+        }
     }
     return false;
+}
+
+// The words of a line, separated by runs of blanks (spaces and tabs).
+std::vector<std::string> Words(const std::string &line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The whole file, untranslated; false when it cannot be read.
+bool ReadBytes(std::string *bytes) {
+    crt::FILE *fp = crt::fopen(kSetupFile, "rb");
+    if (!fp) return false;
+    char piece[4096];
+    std::size_t got;
+    while ((got = crt::fread(piece, 1, sizeof piece, fp)) > 0) bytes->append(piece, got);
+    bool read = crt::ferror(fp) == 0;
+    crt::fclose(fp);
+    return read;
+}
+
+// Where, in the file's raw bytes, the order line the scan reads begins (the
+// first line that begins with "SORT:") and where its digit stands; false
+// when there is no such line or no digit after its blanks.
+bool FindOrderDigit(const std::string &bytes, std::size_t *lineStart, std::size_t *digit) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t eol = bytes.find('\n', at);
+        if (eol == std::string::npos) eol = bytes.size();
+        if (bytes.compare(at, 5, "SORT:") == 0) {
+            std::size_t d = at + 5;
+            while (d < eol && (bytes[d] == ' ' || bytes[d] == '\t')) ++d;
+            if (d >= eol || bytes[d] < '0' || bytes[d] > '9') return false;
+            *lineStart = at;
+            *digit = d;
+            return true;
+        }
+        at = eol + 1;
+    }
+    return false;
+}
+
+// Replaces the setup file whole with `bytes`, untranslated.
+int WriteBytes(const std::string &bytes) {
+    WholeFileRewrite rewrite(kSetupFile, kTempFile, "wb");
+    if (!rewrite.out()) return 0;
+    crt::fwrite(bytes.data(), 1, bytes.size(), rewrite.out());
+    return rewrite.Commit() ? 1 : -1;
 }
 
 }  // namespace
@@ -76,85 +126,71 @@ BOOL CreateDefaultSetupFile() {
     return rewrite.Commit() ? TRUE : FALSE;
 }
 
-int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes) {
+bool ReadSetupLines(std::vector<std::string> *lines) {
     crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return 0;
-    char piece[kShortRead];
-    if (!FindPiece(fp, "MAILFILE:", piece)) {
-        crt::fclose(fp);
-        return -1;
+    if (!fp) return false;
+    lines->clear();
+    char piece[kCopyPiece];
+    long got;
+    bool open = false;
+    while ((got = crt::fgetsn(piece, sizeof piece, fp)) > 0) {
+        if (!open) lines->emplace_back();
+        bool ends = piece[got - 1] == '\n';
+        lines->back().append(piece, static_cast<std::size_t>(ends ? got - 1 : got));
+        open = !ends;
     }
-    // The second word, words being separated by runs of blanks (a line feed
-    // is part of a word).
-    const char *word = nullptr;
-    size_t len = 0;
-    int count = 0;
-    for (const char *p = piece; *p;) {
-        while (*p == ' ') ++p;
-        if (!*p) break;
-        const char *start = p;
-        while (*p && *p != ' ') ++p;
-        if (++count == 2) {
-            word = start;
-            len = static_cast<size_t>(p - start);
-            break;
-        }
-    }
-    if (!word) {
-        crt::fclose(fp);
-        return -1;
-    }
-    CopyCut(mailfile121, kPathBuf, word, len);
-
-    if (!FindPiece(fp, "SORT:", piece)) {
-        crt::fclose(fp);
-        return -2;
-    }
-    char label[kShortRead];
-    char after[kShortRead];
-    int value;
-    int got = std::sscanf(piece, "%79s %d %79s", label, &value, after);
-    if (got >= 2) *sort = static_cast<int16_t>(value);
-    if (envelopes) *envelopes = got == 3 && std::strcmp(after, "ENVELOPE") == 0 ? 1 : 0;
     crt::fclose(fp);
+    return true;
+}
+
+int ReadMailFileSetting(char *mailfile121, int16_t *sort, int16_t *envelopes,
+                        int16_t *markOnSelect) {
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return 0;
+    std::string line;
+    if (!FindLine(lines, "MAILFILE:", &line)) return -1;
+    std::vector<std::string> words = Words(line);
+    if (words.size() < 2) return -1;
+    CopyCut(mailfile121, kPathBuf, words[1].data(), words[1].size());
+
+    if (!FindLine(lines, "SORT:", &line)) return -2;
+    words = Words(line);
+    if (words.size() >= 2) {
+        char *end = nullptr;
+        long value = std::strtol(words[1].c_str(), &end, 10);
+        if (end != words[1].c_str()) *sort = static_cast<int16_t>(value);
+    }
+    bool envelope = false, noRead = false;
+    for (std::size_t k = 2; k < words.size(); ++k) {
+        envelope = envelope || words[k] == "ENVELOPE";
+        noRead = noRead || words[k] == "NOREAD";
+    }
+    if (envelopes) *envelopes = envelope ? 1 : 0;
+    if (markOnSelect) *markOnSelect = noRead ? 0 : 1;
     return 1;
 }
 
 int ReadOutputDir(char *dir, int size) {
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return 0;
-    char line[kLineRead];
-    bool found = false;
-    if (crt::fgets(line, sizeof line, fp)) {
-        DropLineFeed(line);
-        bool next = false;
-        for (char *save = nullptr, *w = strtok_r(line, " ", &save); w;
-             w = strtok_r(nullptr, " ", &save)) {
-            if (next) {
-                CopyCut(dir, size, w, std::strlen(w));
-                found = true;
-                break;
-            }
-            next = std::strcmp(w, "OUTPATH:") == 0;
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return 0;
+    if (lines.empty()) return -1;
+    std::vector<std::string> words = Words(lines[0]);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "OUTPATH:") {
+            CopyCut(dir, size, words[i + 1].data(), words[i + 1].size());
+            return 1;
         }
     }
-    crt::fclose(fp);
-    return found ? 1 : -1;
+    return -1;
 }
 
 int ReadFolderDir(char *dir, int size) {
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return 0;
-    char line1[kShortRead];
-    char line2[kLineRead];
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return 0;
     CopyCut(dir, size, "", 0);
-    if (crt::fgets(line1, sizeof line1, fp) && crt::fgets(line2, sizeof line2, fp)) {
-        DropLineFeed(line2);
-        constexpr size_t kPrefix = 13;  // "FOLDER PATH: "
-        size_t n = std::strlen(line2);
-        if (n > kPrefix) CopyCut(dir, size, line2 + kPrefix, n - kPrefix);
-    }
-    crt::fclose(fp);
+    constexpr size_t kPrefix = 13;  // "FOLDER PATH: "
+    if (lines.size() >= 2 && lines[1].size() > kPrefix)
+        CopyCut(dir, size, lines[1].data() + kPrefix, lines[1].size() - kPrefix);
     return 1;
 }
 
@@ -163,20 +199,17 @@ BOOL ReadSetupFields(char *mail, int mailSize, char *out, int outSize, char *fol
     CopyCut(mail, mailSize, "", 0);
     CopyCut(out, outSize, "", 0);
     CopyCut(folder, folderSize, "", 0);
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return FALSE;
-    char line[kLineRead];
-    char w[4][kLineRead];
-    if (crt::fgets(line, sizeof line, fp)) {
-        int got = std::sscanf(line, "%119s %119s %119s %119s", w[0], w[1], w[2], w[3]);
-        if (got >= 2) CopyCut(mail, mailSize, w[1], std::strlen(w[1]));
-        if (got >= 4) CopyCut(out, outSize, w[3], std::strlen(w[3]));
+    std::vector<std::string> lines;
+    if (!ReadSetupLines(&lines)) return FALSE;
+    if (!lines.empty()) {
+        std::vector<std::string> w = Words(lines[0]);
+        if (w.size() >= 2) CopyCut(mail, mailSize, w[1].data(), w[1].size());
+        if (w.size() >= 4) CopyCut(out, outSize, w[3].data(), w[3].size());
     }
-    if (crt::fgets(line, sizeof line, fp)) {
-        int got = std::sscanf(line, "%119s %119s %119s", w[0], w[1], w[2]);
-        if (got >= 3) CopyCut(folder, folderSize, w[2], std::strlen(w[2]));
+    if (lines.size() >= 2) {
+        std::vector<std::string> w = Words(lines[1]);
+        if (w.size() >= 3) CopyCut(folder, folderSize, w[2].data(), w[2].size());
     }
-    crt::fclose(fp);
     return TRUE;
 }
 
@@ -197,71 +230,30 @@ int WriteSetupLines(const char *mail, const char *out, const char *folder) {
     return read && rewrite.Commit() ? 1 : -1;
 }
 
-int WriteEnvelopeChoice(BOOL envelopes) {
-    crt::FILE *in = crt::fopen(kSetupFile, "r");
-    if (!in) return 0;
-    // Lines as 119-character reads count them, as FlipSortDigit finds the
-    // third; the third must be a whole order line.
-    std::string head;
-    char line[kLineRead];
-    bool ok = false;
-    for (int k = 0; k < 3 && crt::fgets(line, sizeof line, in); ++k) {
-        if (k == 2) {
-            ok = std::strncmp(line, "SORT: ", 6) == 0 && line[6] >= '0' && line[6] <= '9' &&
-                 std::strchr(line, '\n') != nullptr;
-            if (!ok) break;
-            head.append(line, 7);
-            head += envelopes ? " ENVELOPE\n" : "\n";
-        } else {
-            head += line;
-        }
-    }
-    if (!ok) {
-        crt::fclose(in);
-        return 0;
-    }
-    WholeFileRewrite rewrite(kSetupFile, kTempFile, "w");
-    if (!rewrite.out()) {
-        crt::fclose(in);
-        return 0;
-    }
-    crt::fputs(head.c_str(), rewrite.out());
-    CopyRest(in, rewrite.out());
-    bool read = crt::ferror(in) == 0;
-    crt::fclose(in);
-    return read && rewrite.Commit() ? 1 : -1;
+int WriteListChoices(BOOL envelopes, BOOL markOnSelect) {
+    std::string bytes;
+    if (!ReadBytes(&bytes)) return 0;
+    std::size_t line, digit;
+    if (!FindOrderDigit(bytes, &line, &digit)) return -2;
+    // The rest of the order line after its digit becomes the choices; the
+    // line keeps its own line end.
+    std::size_t eol = bytes.find('\n', digit);
+    std::size_t end = eol == std::string::npos ? bytes.size() : eol;
+    if (end > digit && bytes[end - 1] == '\r') --end;
+    std::string choices;
+    if (envelopes) choices += " ENVELOPE";
+    if (!markOnSelect) choices += " NOREAD";
+    bytes.replace(digit + 1, end - digit - 1, choices);
+    return WriteBytes(bytes);
 }
 
 int FlipSortDigit(int16_t *sort) {
-    crt::FILE *fp = crt::fopen(kSetupFile, "r");
-    if (!fp) return 0;
-    char line[kLineRead];
-    long line3 = -1;
-    if (crt::fgets(line, sizeof line, fp) && crt::fgets(line, sizeof line, fp)) {
-        line3 = crt::ftell(fp);
-        if (!crt::fgets(line, sizeof line, fp)) line3 = -1;
-    }
-    crt::fclose(fp);
-    // Only an order line is changed: on a file whose third read is anything
-    // else the digit's place would fall inside another line.
-    if (line3 < 0 || std::strncmp(line, "SORT: ", 6) != 0 || line[6] < '0' || line[6] > '9')
-        return 0;
-    // The whole file, untranslated, with the one digit changed.
     std::string bytes;
-    fp = crt::fopen(kSetupFile, "rb");
-    if (!fp) return 0;
-    char piece[4096];
-    std::size_t got;
-    while ((got = crt::fread(piece, 1, sizeof piece, fp)) > 0) bytes.append(piece, got);
-    bool read = crt::ferror(fp) == 0;
-    crt::fclose(fp);
-    if (!read || bytes.size() <= static_cast<std::size_t>(line3 + 6)) return 0;
-    bytes[static_cast<std::size_t>(line3 + 6)] = *sort ? '0' : '1';
-
-    WholeFileRewrite rewrite(kSetupFile, kTempFile, "wb");
-    if (!rewrite.out()) return 0;
-    crt::fwrite(bytes.data(), 1, bytes.size(), rewrite.out());
-    if (!rewrite.Commit()) return -1;
-    *sort = *sort ? 0 : 1;
-    return 1;
+    if (!ReadBytes(&bytes)) return 0;
+    std::size_t line, digit;
+    if (!FindOrderDigit(bytes, &line, &digit)) return -2;
+    bytes[digit] = *sort ? '0' : '1';
+    int written = WriteBytes(bytes);
+    if (written == 1) *sort = *sort ? 0 : 1;
+    return written;
 }

@@ -7,11 +7,9 @@
 // A path from the setup file (the mail file, the output script and its
 // folder), with its terminating NUL: at most 120 characters.
 constexpr int kPathBuf = 121;
-// One read of a line of the setup file, the layout or the folder list: 119
-// characters.
+// One read of the setup file, the layout or the folder list: 119 characters
+// of a line, which is read whole piece by piece.
 constexpr int kLineRead = 120;
-// One read of a piece of the setup file's first lines: 79 characters.
-constexpr int kShortRead = 80;
 // One slot of the folder-name table: a name of at most 78 characters and
 // its NUL.
 constexpr std::size_t kFolderSlot = 80;

@@ -10,17 +10,18 @@
 #include "win/crt.h"
 #include "win/windows.h"
 
-// One entry of the message index. Packed as the original 10-byte entry:
-// blocks of the index are a count of entries times sizeof(mailinfo).
-#pragma pack(push, 2)
+// One entry of the message index: blocks of the index are a count of
+// entries times sizeof(mailinfo). The number and the folder slot take any
+// count up to 2^31 - 1, the offset any file size.
+#pragma pack(push, 4)
 struct mailinfo {
-    int16_t num;     // message number, equal to the entry's own index
-    int32_t pos;     // byte offset of the text the reader shows; 0 only in the end marker
+    int32_t num;     // message number, equal to the entry's own index
+    int64_t pos;     // byte offset of the text the reader shows; 0 only in the end marker
     int8_t status;   // 0 unread, 1 read, 2 deleted, 4 to be saved into a folder
-    int16_t folder;  // slot of the folder-name table, with status 4
+    int32_t folder;  // slot of the folder-name table, with status 4
 };
 #pragma pack(pop)
-static_assert(sizeof(mailinfo) == 10, "a message index entry is 10 bytes");
+static_assert(sizeof(mailinfo) == 20, "a message index entry is 20 bytes");
 
 // The index block is first allocated for this many entries (start-up and
 // the scanner share it).
@@ -36,12 +37,12 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
-    // The list line after its frame (sender, date, subject), made from
-    // listRaw when the list first needs it (listMade then set): listRaw holds
-    // the From:, Date: and Subject: values as read, one after the other, the
-    // first two of rawFrom and rawDate bytes.
+    // The list line after its frame (sender, date, subject) once listMade
+    // is set, which happens when the list first needs it. Until then it
+    // holds what the text is made from: the From:, Date: and Subject:
+    // values as read, one after the other, the first two of rawFrom and
+    // rawDate bytes.
     std::string_view listText;
-    std::string_view listRaw;
     uint16_t rawFrom = 0;
     uint16_t rawDate = 0;
     bool listMade = false;
@@ -55,18 +56,19 @@ extern std::vector<mailmeta> msgmeta;
 // The scanner. Returns the number of messages, -1 when the setup file is
 // missing or lacks what the scan needs, -2 when the mail file cannot be
 // opened.
-int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
+int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 
 // The message list. A list line is its frame, the number in four columns
 // (more from 10,000), a blank, the status mark and a blank, and then the
 // message's text: the sender's name, a short date and the subject, or, with
 // Envelopes set, the sender text of its "From " line. It takes at most
-// kListColumns columns (UTF-8, so more bytes than that): the default list
-// shows that many beside its scroll bar on a screen 640 pixels (80 cells)
-// wide.
-constexpr size_t kListColumns = 74;
+// kListColumns columns (UTF-8, so more bytes than that), as many as a list
+// across a wide desktop shows: the list shows what its width holds.
+constexpr size_t kListColumns = 480;
 constexpr size_t kListLineBuf = 4 * kListColumns + 8;  // the longest list line and its zero byte
 extern int16_t Envelopes;  // 1: the list shows the "From " lines' sender texts
+// 1 (the default): selecting a message marks it read; 0: it is only shown.
+extern int16_t MarkOnSelect;
 // The columns of a line's frame for message number n.
 size_t FrameWidth(int32_t n);
 // Fetches line `at` of the list into buf; false when there is no such line
@@ -104,7 +106,7 @@ void ReshowMailList(HWND lb);
 // number of the message the selected line then shows, or, for a read that
 // left the message as it was, that message's number; 0 when no line is
 // selected or the line names no listed message.
-int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
+int32_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo);
 void RedisplayMailList(HWND lb);
 
 // The reader window. It shows a message decoded, or with RawView set its
@@ -118,6 +120,10 @@ constexpr size_t kShownTextMax = size_t{32} << 20;
 // the mail file were left out; with its CR LF.
 std::string NotShownNote(long long bytes);
 extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
+// Gives the reader's text the height its view needs (forView), or the one
+// its layout gives it (to save or move it by the layout): the raw view's
+// horizontal scroll bar stays clear of the window's bottom frame.
+void FitReaderText(bool forView);
 extern int16_t RawView;
 void SwitchReaderView();
 // The decoded view of message indx, or the decoded text of its first text

@@ -9,10 +9,12 @@
 // Notes the mail file as it is now; called right after a scan that worked.
 void NoteMailFileScanned();
 
-// True when the mail file is gone, shorter than the scan saw it, another
-// file, or no longer holds message `number` (0 for the text above the first
-// message) where the scan found it. False before any scan has worked: no
-// text has been read that could have changed.
+// True when the mail file is gone, shorter than the scan saw it, written
+// to (or another file put in its place) with other bytes anywhere in those
+// the scan read (a rewrite that keeps every message's size included), or
+// no longer holds message `number` (0 for the text above the first message)
+// where the scan found it. False before any scan has worked: no text has
+// been read that could have changed.
 bool MailFileChanged(DWORD number);
 
 // True when a scan has worked and the mail file is the same file, of the

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "config/sizes.h"
@@ -18,7 +19,18 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
     crt::fseek(fp, msgmeta[number].fromOffset, crt::kSeekSet);
     std::string line;
     char piece[4096];
-    bool first = true, inHeader = true, inSubject = false, haveSubject = false;
+    bool first = true, inHeader = true;
+    // The headers taken, each its first occurrence, unfolded; `into` is the
+    // one whose continuation lines follow.
+    struct Taken {
+        const char *name;
+        std::string *value;
+        bool have;
+    } taken[] = {{"Subject:", &parts.subject, false},
+                 {"From:", &parts.from, false},
+                 {"To:", &parts.to, false},
+                 {"Cc:", &parts.cc, false}};
+    std::string *into = nullptr;
     // Reading stops once kShownTextMax bytes of the file or of the body
     // have been taken, whichever comes first.
     const long start = msgmeta[number].fromOffset;
@@ -63,16 +75,20 @@ bool ReadMessageParts(DWORD number, MessageParts &parts) {
                 continue;
             }
             bool continuation = line[0] == ' ' || line[0] == '\t';
-            if (inSubject && continuation) {
-                parts.subject += line;
+            if (into && continuation) {
+                *into += line;
                 continue;
             }
-            inSubject = false;
-            if (!haveSubject && strncasecmp(line.c_str(), "Subject:", 8) == 0) {
-                size_t v = 8;
+            into = nullptr;
+            for (Taken &t : taken) {
+                size_t len = std::strlen(t.name);
+                if (t.have || strncasecmp(line.c_str(), t.name, len) != 0) continue;
+                size_t v = len;
                 while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
-                parts.subject = line.substr(v);
-                haveSubject = inSubject = true;
+                *t.value = line.substr(v);
+                t.have = true;
+                into = t.value;
+                break;
             }
             continue;
         }

@@ -8,12 +8,14 @@
 #include "win/windows.h"
 
 // What a forward or a reply takes from a message of the mail file: its
-// first Subject header, unfolded, and its body lines (after the header's
+// first Subject, From, To and Cc headers, unfolded and undecoded, and its
+// body lines (after the header's
 // empty line, up to the next message). At most kShownTextMax bytes of the
 // message are read, as the reader shows them; notShown says how many bytes
 // of the mail file were left out.
 struct MessageParts {
     std::string subject;
+    std::string from, to, cc;
     std::string body;  // lines ending in CR LF
     long long notShown = 0;
 };

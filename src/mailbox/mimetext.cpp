@@ -13,12 +13,17 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+
+#include "win/text.h"
 
 namespace mimetext {
 
@@ -69,27 +74,26 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-void AppendCodePointLatin1(std::string &out, unsigned char c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 bool IsUtf8(std::string_view s) {
-    return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr);
+    return win::IsWellFormed(s);
 }
 
-// Text that is not UTF-8 shown as the library's fallback charsets make it.
+// Text that is not UTF-8 shown as the library's fallback charsets make it;
+// a byte they leave that is still no part of a well-formed sequence, as
+// the layer shows every such byte (win::WellFormed).
 std::string AsUtf8(std::string_view s) {
-    if (IsAscii(s) || IsUtf8(s)) return std::string(s);
+    if (IsUtf8(s)) return std::string(s);
     // The library's fallback charsets are set up by its initialisation,
     // which the quick paths that lead here have not needed yet.
     EnsureInit();
     GText text(g_mime_utils_decode_8bit(nullptr, s.data(), s.size()));
-    return text ? std::string(text.get()) : std::string(s);
+    return win::WellFormed(text ? std::string_view(text.get()) : s);
+}
+
+// Text made well formed, for what the entry points hand out.
+std::string Utf8Text(std::string s) {
+    if (IsUtf8(s)) return s;
+    return AsUtf8(s);
 }
 
 // Blanks for tabs and line ends, runs of blanks as one, none at the ends.
@@ -110,52 +114,6 @@ std::string Flatten(std::string_view s) {
     if (to > out.data() && to[-1] == ' ') --to;
     out.resize(static_cast<size_t>(to - out.data()));
     return out;
-}
-
-// The width of one code point on the screen.
-int CodePointColumns(uint32_t c) {
-    if (c == 0) return 0;
-    if ((c >= 0x0300 && c <= 0x036F) || c == 0x200B || (c >= 0xFE00 && c <= 0xFE0F)) return 0;
-    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-        (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-        (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-        (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-        (c >= 0x20000 && c <= 0x3FFFD))
-        return 2;
-    return 1;
-}
-
-// The length in bytes of the UTF-8 sequence that begins with `lead`; 1 for
-// a byte that begins none.
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF8) return 4;
-    return 1;
-}
-
-uint32_t CodePointAt(std::string_view s, size_t i, size_t len) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (len == 1) return b;
-    uint32_t c = b & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return c;
-}
-
-// The longest start of `s` that takes at most `columns` columns, whole code
-// points only; its width in *used.
-std::string_view CutToColumns(std::string_view s, size_t columns, size_t *used) {
-    size_t i = 0, width = 0;
-    while (i < s.size()) {
-        size_t len = std::min(SequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        size_t w = static_cast<size_t>(CodePointColumns(CodePointAt(s, i, len)));
-        if (width + w > columns) break;
-        width += w;
-        i += len;
-    }
-    if (used) *used = width;
-    return s.substr(0, i);
 }
 
 // ---- header texts and the list line
@@ -220,7 +178,7 @@ bool AppendConverted(std::string &out, std::string_view charset, std::string_vie
         return true;
     }
     if (SameNoCase(charset, "iso-8859-1") || SameNoCase(charset, "latin1")) {
-        for (unsigned char c : bytes) AppendCodePointLatin1(out, c);
+        for (unsigned char c : bytes) win::AppendUtf8(out, c);
         return true;
     }
     iconv_t cd = ConverterFor(charset);
@@ -397,6 +355,17 @@ const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // "[Day,] D Mon YYYY ..." as most mail has it; false for anything else.
 bool SimpleDate(std::string_view v, int &year, int &month, int &day) {
     v = TrimView(v);
+    // The day alone, as QuickShortDate keeps it.
+    auto digit = [&](size_t k) { return v[k] >= '0' && v[k] <= '9' ? v[k] - '0' : -1; };
+    if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+        const int d[8] = {digit(0), digit(1), digit(2), digit(3),
+                          digit(5), digit(6), digit(8), digit(9)};
+        if (std::find(std::begin(d), std::end(d), -1) != std::end(d)) return false;
+        year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+        month = d[4] * 10 + d[5];
+        day = d[6] * 10 + d[7];
+        return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    }
     size_t comma = v.find(',');
     if (comma != std::string_view::npos && comma <= 9) v = TrimView(v.substr(comma + 1));
     size_t i = 0;
@@ -747,9 +716,47 @@ const char *RawHeader(GMimeObject *object, const char *name) {
     return nullptr;
 }
 
+// Where the bytes a message is parsed from end, when they are a window of
+// a longer message in its file: `cut`, the offset the window ends at, and
+// `whole`, where the message ends. -1 for a message parsed whole.
+struct Window {
+    gint64 cut = -1;
+    gint64 whole = -1;
+};
+
+// Parts whose encoded bytes are at most this many are decoded to count
+// their size exactly; a larger part's size is worked out from its length.
+constexpr gint64 kCountedPart = 1 << 20;
+
+// The decoded size of `length` encoded bytes of `encoded` (a part's content
+// stream, its bytes from `start`), worked out without decoding them: base64
+// and uuencode take 3 bytes for 4 characters and 45 for 61, less their line
+// ends, measured on the first line; other encodings count as they stand.
+gint64 SizeFromLength(GMimeStream *encoded, gint64 start, gint64 length,
+                      GMimeContentEncoding encoding) {
+    if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_UUENCODE)
+        return length;
+    char head[1024];
+    Ref<GMimeStream> first(
+        g_mime_stream_substream(encoded, start, start + std::min<gint64>(length, sizeof head)));
+    ssize_t got = first ? g_mime_stream_read(first.get(), head, sizeof head) : -1;
+    gint64 line = length, eol = 0;
+    if (got > 0) {
+        const void *nl = std::memchr(head, '\n', static_cast<size_t>(got));
+        if (nl) {
+            line = static_cast<const char *>(nl) - head + 1;
+            eol = line >= 2 && head[line - 2] == '\r' ? 2 : 1;
+        }
+    }
+    gint64 text = length - (line > 0 ? length / line : 0) * eol;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64) return text / 4 * 3;
+    // A uuencoded line: a length character, 60 characters for 45 bytes.
+    return text / 61 * 45;
+}
+
 class Walker {
 public:
-    explicit Walker(std::string &out) : out_(out) {}
+    explicit Walker(std::string &out, Window window = {}) : out_(out), window_(window) {}
 
     void HeaderBlock(GMimeObject *message) {
         static const char *const kShown[] = {"From", "To", "Cc", "Date", "Subject"};
@@ -861,10 +868,23 @@ private:
         const char *name = g_mime_part_get_filename(part);
         gint64 size = 0;
         GMimeDataWrapper *content = g_mime_part_get_content(part);
-        if (content) {
-            Ref<GMimeStream> counter(g_mime_stream_null_new());
-            g_mime_data_wrapper_write_to_stream(content, counter.get());
-            size = g_mime_stream_length(counter.get());
+        GMimeStream *encoded = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+        if (encoded) {
+            gint64 start = encoded->bound_start;
+            gint64 end = encoded->bound_end >= 0 ? encoded->bound_end
+                                                 : start + g_mime_stream_length(encoded);
+            // A part that runs to the end of the window goes on to the end
+            // of the message: its size is the whole part's.
+            bool cut = window_.cut >= 0 && end >= window_.cut && window_.whole > window_.cut;
+            if (cut) end = window_.whole;
+            if (!cut && end - start <= kCountedPart) {
+                Ref<GMimeStream> counter(g_mime_stream_null_new());
+                g_mime_data_wrapper_write_to_stream(content, counter.get());
+                size = g_mime_stream_length(counter.get());
+            } else {
+                size = SizeFromLength(encoded, start, std::max<gint64>(end - start, 0),
+                                      g_mime_data_wrapper_get_encoding(content));
+            }
         }
         if (!lastWasAttachment_) Separate();
         lastWasAttachment_ = true;
@@ -1005,6 +1025,7 @@ private:
     }
 
     std::string &out_;
+    Window window_;
     size_t noteAt_ = 0;
     bool lastWasAttachment_ = false;  // attachments' lines stand together
     std::string unknown_;
@@ -1032,8 +1053,8 @@ GMimeMessage *Parse(GMimeStream *stream) {
 }
 
 // Appends what `want` asks for of a parsed message to out.
-void Walk(GMimeMessage *message, Want want, std::string &out) {
-    Walker walker(out);
+void Walk(GMimeMessage *message, Want want, std::string &out, Window window = {}) {
+    Walker walker(out, window);
     GMimeObject *body = g_mime_message_get_mime_part(message);
     if (want == Want::View) {
         walker.HeaderBlock(GMIME_OBJECT(message));
@@ -1047,10 +1068,10 @@ void Walk(GMimeMessage *message, Want want, std::string &out) {
 
 // Parses the message on `stream` and appends what `want` asks for to out;
 // false when no message could be parsed at all.
-bool Render(GMimeStream *stream, Want want, std::string &out) {
+bool Render(GMimeStream *stream, Want want, std::string &out, Window window = {}) {
     Ref<GMimeMessage> message(Parse(stream));
     if (!message) return false;
-    Walk(message.get(), want, out);
+    Walk(message.get(), want, out, window);
     return true;
 }
 
@@ -1060,7 +1081,8 @@ bool Render(GMimeStream *stream, Want want, std::string &out) {
 // content: the parser would otherwise read a large body through line by line
 // only to find that it ends where the stream does. False, with nothing
 // done, for any other message.
-bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out) {
+bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::string &out,
+                      Window window) {
     Ref<GMimeStream> head(g_mime_stream_substream(stream, stream->bound_start, headerEnd));
     Ref<GMimeMessage> message(Parse(head.get()));
     if (!message) return false;
@@ -1074,7 +1096,7 @@ bool RenderSinglePart(GMimeStream *stream, gint64 headerEnd, Want want, std::str
     Ref<GMimeDataWrapper> whole(
         g_mime_data_wrapper_new_with_stream(rest.get(), g_mime_data_wrapper_get_encoding(content)));
     g_mime_part_set_content(GMIME_PART(body), whole.get());
-    Walk(message.get(), want, out);
+    Walk(message.get(), want, out, window);
     return true;
 }
 
@@ -1083,9 +1105,10 @@ std::string RenderText(std::string_view message, Want want) {
     std::string out;
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
     if (!Render(stream.get(), want, out) && want == Want::View) {
-        AppendLines(out, message);
+        AppendLines(out, AsUtf8(message));
         DropTrailingEmptyLines(out);
     }
+    out = Utf8Text(std::move(out));
     return out;
 }
 
@@ -1125,7 +1148,7 @@ long AfterFirstLine(int fd, long from, long to) {
     return to;
 }
 
-bool RenderFile(const char *path, long from, long to, Want want, std::string &out) {
+bool RenderFile(const char *path, long from, long to, long wholeTo, Want want, std::string &out) {
     EnsureInit();
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -1134,11 +1157,16 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
     // The stream owns the descriptor and closes it.
     long headerEnd = HeaderEnd(fd, start, to);
     Ref<GMimeStream> stream(g_mime_stream_fs_new_with_bounds(fd, start, to < 0 ? -1 : to));
+    Window window;
+    if (to >= 0 && wholeTo > to) window = {to, wholeTo};
     out.clear();
-    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out)) return true;
+    if (headerEnd >= 0 && RenderSinglePart(stream.get(), headerEnd, want, out, window)) {
+        out = Utf8Text(std::move(out));
+        return true;
+    }
     out.clear();
     g_mime_stream_reset(stream.get());
-    if (!Render(stream.get(), want, out) && want == Want::View) {
+    if (!Render(stream.get(), want, out, window) && want == Want::View) {
         // Not a message the parser can take: the text as it stands.
         std::string raw;
         char buf[65536];
@@ -1150,23 +1178,18 @@ bool RenderFile(const char *path, long from, long to, Want want, std::string &ou
             raw.append(buf, static_cast<size_t>(got));
             at += got;
         }
-        AppendLines(out, raw);
+        AppendLines(out, AsUtf8(raw));
         DropTrailingEmptyLines(out);
     }
+    out = Utf8Text(std::move(out));
     return true;
 }
 
-}  // namespace
-
-// ---- the entry points
-
-std::string HeaderText(std::string_view value) {
-    return DecodeText(value);
-}
-
-std::string SenderName(std::string_view fromValue) {
+std::string Sender(std::string_view fromValue) {
     std::string name;
-    if (SimpleSender(fromValue, name)) return name;
+    // Flattened on every path, as a subject is: a control byte in a From:
+    // value never reaches the list.
+    if (SimpleSender(fromValue, name)) return Flatten(name);
     EnsureInit();
     std::string flat = Flatten(fromValue);
     KeepConvertersLoaded(flat);
@@ -1177,10 +1200,48 @@ std::string SenderName(std::string_view fromValue) {
         if (n && *n) return Flatten(AsUtf8(n));
         if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
             const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
-            if (addr && *addr) return AsUtf8(addr);
+            if (addr && *addr) return Flatten(AsUtf8(addr));
         }
     }
     return DecodeText(flat);
+}
+
+}  // namespace
+
+// ---- the entry points
+
+std::string HeaderText(std::string_view value) {
+    return Utf8Text(DecodeText(value));
+}
+
+std::string SenderName(std::string_view fromValue) {
+    return Utf8Text(Sender(fromValue));
+}
+
+namespace {
+
+void WriteDay(char (&out)[10], int year, int month, int day) {
+    year %= 10000;
+    const char day10[10] = {static_cast<char>('0' + year / 1000),
+                            static_cast<char>('0' + year / 100 % 10),
+                            static_cast<char>('0' + year / 10 % 10),
+                            static_cast<char>('0' + year % 10),
+                            '-',
+                            static_cast<char>('0' + month / 10),
+                            static_cast<char>('0' + month % 10),
+                            '-',
+                            static_cast<char>('0' + day / 10),
+                            static_cast<char>('0' + day % 10)};
+    std::memcpy(out, day10, sizeof out);
+}
+
+}  // namespace
+
+bool QuickShortDate(std::string_view dateValue, char (&out)[10]) {
+    int year = 0, month = 0, day = 0;
+    if (!SimpleDate(dateValue, year, month, day)) return false;
+    WriteDay(out, year, month, day);
+    return true;
 }
 
 std::string ShortDate(std::string_view dateValue) {
@@ -1198,24 +1259,13 @@ std::string ShortDate(std::string_view dateValue) {
         // The library gives the epoch for a date it cannot read.
         if (year <= 1970 && month == 1 && day == 1) return {};
     }
-    year %= 10000;
-    char buf[10] = {static_cast<char>('0' + year / 1000),
-                    static_cast<char>('0' + year / 100 % 10),
-                    static_cast<char>('0' + year / 10 % 10),
-                    static_cast<char>('0' + year % 10),
-                    '-',
-                    static_cast<char>('0' + month / 10),
-                    static_cast<char>('0' + month % 10),
-                    '-',
-                    static_cast<char>('0' + day / 10),
-                    static_cast<char>('0' + day % 10)};
+    char buf[10];
+    WriteDay(buf, year, month, day);
     return std::string(buf, sizeof buf);
 }
 
 size_t Columns(std::string_view text) {
-    size_t used = 0;
-    CutToColumns(text, static_cast<size_t>(-1), &used);
-    return used;
+    return win::TextCells(text);
 }
 
 std::string ListText(std::string_view from, std::string_view date, std::string_view subject,
@@ -1234,7 +1284,7 @@ std::string ListText(std::string_view from, std::string_view date, std::string_v
         known = senders.emplace(std::move(key), SenderName(from)).first;
     }
     const std::string &sender = known->second;
-    std::string_view cut = CutToColumns(sender, std::min(kSenderColumns, columns), &used);
+    std::string_view cut = win::CutToCells(sender, std::min(kSenderColumns, columns), &used);
     out.append(cut);
     size_t width = std::min(kSenderColumns, columns);
     out.append(width - used, ' ');
@@ -1245,7 +1295,7 @@ std::string ListText(std::string_view from, std::string_view date, std::string_v
     out.push_back(' ');
     size_t left = columns - width - 12;
     std::string what = HeaderText(subject);
-    out.append(CutToColumns(what, left, nullptr));
+    out.append(win::CutToCells(what, left));
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
@@ -1258,12 +1308,12 @@ std::string FirstText(std::string_view message) {
     return RenderText(message, Want::FirstText);
 }
 
-bool DecodedViewOfFile(const char *path, long from, long to, std::string &out) {
-    return RenderFile(path, from, to, Want::View, out);
+bool DecodedViewOfFile(const char *path, long from, long to, std::string &out, long wholeTo) {
+    return RenderFile(path, from, to, wholeTo, Want::View, out);
 }
 
-bool FirstTextOfFile(const char *path, long from, long to, std::string &out) {
-    return RenderFile(path, from, to, Want::FirstText, out);
+bool FirstTextOfFile(const char *path, long from, long to, std::string &out, long wholeTo) {
+    return RenderFile(path, from, to, wholeTo, Want::FirstText, out);
 }
 
 }  // namespace mimetext

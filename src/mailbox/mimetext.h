@@ -2,7 +2,11 @@
 // the sender's name and a short date for the message list, and the decoded
 // view of a whole message for the reader, Forward and the replies.
 //
-// Everything handed out is UTF-8. The MIME library behind this stays inside
+// Everything handed out is well-formed UTF-8: text in a charset is
+// converted, 8-bit text without one is read in the library's fallback
+// charsets, and a byte still no part of a well-formed sequence becomes its
+// Latin-1 character, as the screen shows such a byte anywhere
+// (win/text.h). The MIME library behind this stays inside
 // mimetext.cpp: nothing here names its types.
 #pragma once
 
@@ -24,8 +28,14 @@ std::string SenderName(std::string_view fromValue);
 // A Date: value as "YYYY-MM-DD" in the date's own time zone; empty when it
 // holds no date that can be read.
 std::string ShortDate(std::string_view dateValue);
+// The same for a value of the common forms ("Mon, 3 Jan 1994 10:00:00
+// +0000", or the day alone as this writes it) without the library: true
+// and the day in out, or false for any other form. ShortDate of that day
+// is that day.
+bool QuickShortDate(std::string_view dateValue, char (&out)[10]);
 
-// The columns a UTF-8 text takes on the screen (a wide character two).
+// The columns a UTF-8 text takes on the screen (a wide character two), as
+// win::TextCells counts them.
 size_t Columns(std::string_view text);
 
 // The message list's text after a line's frame: the sender cut or padded to
@@ -50,7 +60,10 @@ std::string FirstText(std::string_view message);
 // The same, for the message in the file `path` that begins at byte `from`
 // with its "From " line and ends before byte `to`. The file is read a piece
 // at a time and never held whole. False when the file cannot be read.
-bool DecodedViewOfFile(const char *path, long from, long to, std::string &out);
-bool FirstTextOfFile(const char *path, long from, long to, std::string &out);
+// `wholeTo`, when beyond `to`, is where the message really ends: [from, to)
+// is then a window of it, and an attachment the window cuts is given the
+// size of the whole part.
+bool DecodedViewOfFile(const char *path, long from, long to, std::string &out, long wholeTo = -1);
+bool FirstTextOfFile(const char *path, long from, long to, std::string &out, long wholeTo = -1);
 
 }  // namespace mimetext

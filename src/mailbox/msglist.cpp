@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "mailbox/mailbox.h"
 
 namespace {
 
 constexpr int kLineBuf = static_cast<int>(kListLineBuf);
-constexpr size_t kEnvelopeSender = 73;  // what the envelope form shows of a "From " line
+// What the envelope form shows of a "From " line: as much as a line holds.
+constexpr size_t kEnvelopeSender = kListColumns - 6;
 
 // The message number at the start of a line, or 0 when it has none.
 int32_t LineNumber(const char *text) {
@@ -22,17 +21,10 @@ int32_t LineNumber(const char *text) {
     return std::sscanf(text, "%d", &n) == 1 ? n : 0;
 }
 
-// Where the status mark of a line stands: after the number and its blank.
-size_t MarkColumn(const char *text) {
-    size_t i = 0;
-    while (text[i] == ' ') ++i;
-    while (text[i] >= '0' && text[i] <= '9') ++i;
-    return i + 1;
-}
-
 }  // namespace
 
 int16_t Envelopes = 0;
+int16_t MarkOnSelect = 1;
 
 bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]) {
     buf[0] = '\0';
@@ -54,12 +46,14 @@ bool ParseListLine(const char *line, long &number, size_t &markAt) {
 }
 
 size_t FrameWidth(int32_t n) {
-    return n >= 10000 ? 8 : 7;
+    size_t digits = 4;
+    for (int32_t v = n; v >= 10000; v /= 10) ++digits;
+    return digits + 3;
 }
 
 size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
     // Written out by hand: the scanner writes one for every message.
-    char digits[8];
+    char digits[10];
     int nd = 0;
     for (int32_t v = n; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
     size_t k = 0;
@@ -71,6 +65,12 @@ size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text) {
     size_t len = std::min(text.size(), kListLineBuf - 1 - k);
     // (An empty text may have no bytes at all.)
     if (len > 0) std::memcpy(buf + k, text.data(), len);
+    // A control byte (an envelope's sender is shown as the mailbox has it)
+    // is shown as a blank, so that no front end draws or obeys it.
+    for (size_t i = k; i < k + len; ++i) {
+        auto u = static_cast<unsigned char>(buf[i]);
+        if (u < 0x20 || u == 0x7F) buf[i] = ' ';
+    }
     k += len;
     buf[k] = '\0';
     return k;
@@ -90,27 +90,48 @@ std::string_view ListTextOf(int32_t n, bool envelopes) {
 
 namespace {
 
-// A line's key: its message number (at most 32767) in the low 16 bits, its
-// mark in the next 8, and the form in the bit after them.
-DWORD ListLineKey(int32_t n, char mark, bool envelopes) {
-    return static_cast<DWORD>(n & 0xFFFF) |
-           static_cast<DWORD>(static_cast<unsigned char>(mark)) << 16 |
-           static_cast<DWORD>(envelopes) << 24;
+// A line's key: its message number in the low 32 bits, its mark in the
+// next 8, and the form in the bit after them.
+constexpr ListKey kEnvelopeBit = ListKey{1} << 40;
+
+ListKey ListLineKey(int32_t n, char mark, bool envelopes) {
+    return static_cast<ListKey>(static_cast<uint32_t>(n)) |
+           static_cast<ListKey>(static_cast<unsigned char>(mark)) << 32 |
+           (envelopes ? kEnvelopeBit : 0);
 }
 
-size_t MakeListLine(DWORD key, char *out, size_t max) {
-    auto n = static_cast<int32_t>(key & 0xFFFF);
-    auto mark = static_cast<char>((key >> 16) & 0xFF);
+size_t MakeListLine(ListKey key, char *out, size_t max) {
+    auto n = static_cast<int32_t>(key & 0x7FFFFFFF);
+    auto mark = static_cast<char>((key >> 32) & 0xFF);
     char line[kListLineBuf];
-    size_t len = std::min(WriteListLine(line, n, mark, ListTextOf(n, (key >> 24) & 1)), max);
+    size_t len =
+        std::min(WriteListLine(line, n, mark, ListTextOf(n, (key & kEnvelopeBit) != 0)), max);
     std::memcpy(out, line, len);
     return len;
 }
 
+// The key of the same line in the form Envelopes now chooses.
+ListKey InFormNow(ListKey key) {
+    return (key & ~kEnvelopeBit) | (Envelopes != 0 ? kEnvelopeBit : 0);
+}
+
 }  // namespace
+
+// An unread message's line, which the list draws in bold: its status mark
+// is a blank.
+bool UnreadLine(const char *line, size_t length) {
+    char text[kListLineBuf];
+    if (length >= sizeof text) return false;
+    std::memcpy(text, line, length);
+    text[length] = '\0';
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(text, number, markAt) && text[markAt] == ' ';
+}
 
 void UseListLineKeys(HWND lb) {
     SendMessage(lb, LB_SETKEYSOURCE, 0, reinterpret_cast<LPARAM>(&MakeListLine));
+    SendMessage(lb, LB_SETEMPHASIS, 0, reinterpret_cast<LPARAM>(&UnreadLine));
 }
 
 void InsertListLine(HWND lb, LRESULT at, int32_t n, char mark) {
@@ -119,34 +140,12 @@ void InsertListLine(HWND lb, LRESULT at, int32_t n, char mark) {
 }
 
 void ReshowMailList(HWND lb) {
-    LRESULT count = SendMessage(lb, LB_GETCOUNT, 0, 0);
-    LRESULT sel = SendMessage(lb, LB_GETCURSEL, 0, 0);
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
-    char text[kLineBuf];
-    for (LRESULT i = 0; i < count; ++i) {
-        if (!FetchListLine(lb, i, text)) {
-            lines.emplace_back();
-            continue;
-        }
-        int32_t n = LineNumber(text);
-        size_t mark = MarkColumn(text);
-        if (n < 1 || n >= MaxItems || mark >= std::strlen(text)) {
-            lines.emplace_back(text);
-            continue;
-        }
-        char line[kListLineBuf];
-        size_t len = WriteListLine(line, n, text[mark], ListTextOf(n));
-        lines.emplace_back(line, len);
-    }
-    SendMessage(lb, LB_RESETCONTENT, 0, 0);
-    for (const std::string &line : lines)
-        SendMessage(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(line.c_str()));
-    if (sel >= 0) SendMessage(lb, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    // Every line of the list is one of InsertListLine's: only the form in
+    // their keys changes, and the list makes the texts it shows anew.
+    SendMessage(lb, LB_MAPKEYS, 0, reinterpret_cast<LPARAM>(&InFormNow));
 }
 
-int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo) {
+int32_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo) {
     char seltxt[kLineBuf];
     LRESULT posLB = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
     if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
@@ -157,40 +156,19 @@ int16_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     LRESULT where = statn == 2 ? -1 : posLB;
     // Reading a message leaves a deleted one deleted and one marked for a
     // folder marked.
-    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1)
-        return static_cast<int16_t>(n);
+    if ((minfo[n].status == 2 || minfo[n].status == 4) && statn == 1) return n;
     if (statn == -2) statn = 1;
     minfo[n].status = statn;
-    size_t mark = MarkColumn(seltxt);
-    if (mark < std::strlen(seltxt)) seltxt[mark] = statc;
     SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(posLB), 0);
-    SendMessage(hListBox, LB_INSERTSTRING, static_cast<WPARAM>(where),
-                reinterpret_cast<LPARAM>(seltxt));
+    InsertListLine(hListBox, where, n, statc);
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(posLB), 0);
     if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
-    return static_cast<int16_t>(LineNumber(seltxt));
+    return LineNumber(seltxt);
 }
 
 void RedisplayMailList(HWND lb) {
-    // Read every line, then put them back from the last to the first: the
-    // same order as moving the last line to place 0, 1, 2 ... in turn, in
-    // time linear in the number of lines.
-    LRESULT count = SendMessage(lb, LB_GETCOUNT, 0, 0);
-    if (count <= 1) return;
-    std::vector<char> text;
-    std::vector<size_t> starts(static_cast<size_t>(count));
-    for (LRESULT i = 0; i < count; ++i) {
-        LRESULT len = SendMessage(lb, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        if (len < 0) len = 0;
-        starts[static_cast<size_t>(i)] = text.size();
-        text.resize(text.size() + static_cast<size_t>(len) + 1);
-        char *at = &text[starts[static_cast<size_t>(i)]];
-        *at = '\0';
-        SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(at));
-    }
-    SendMessage(lb, LB_RESETCONTENT, 0, 0);
-    for (LRESULT i = count - 1; i >= 0; --i) {
-        SendMessage(lb, LB_INSERTSTRING, static_cast<WPARAM>(-1),
-                    reinterpret_cast<LPARAM>(&text[starts[static_cast<size_t>(i)]]));
-    }
+    // The list reverses itself: the same order as moving the last line to
+    // place 0, 1, 2 ... in turn, in time linear in the number of lines, and
+    // its lines keep their keys, so that it makes no text it does not show.
+    SendMessage(lb, LB_REVERSE, 0, 0);
 }

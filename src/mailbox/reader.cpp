@@ -22,10 +22,10 @@ std::string readerText;
 namespace {
 
 constexpr const char *kReadClass = "Read_Mail";
-constexpr int kEditId = 2000;
-constexpr int kQuitId = 2001;
-constexpr int kViewId = 2002;
-constexpr int kShownId = 2003;
+constexpr int kEditId = IDC_READER_TEXT;
+constexpr int kQuitId = IDC_READER_QUIT;
+constexpr int kViewId = IDC_READER_VIEW;
+constexpr int kShownId = IDC_READER_SHOWN;
 constexpr long kReadPiece = 100;  // a piece: at most 99 characters
 // Room a piece needs at the write position: its characters, the CR put
 // before its line feed and the closing zero byte.
@@ -37,9 +37,10 @@ bool readerTextNew = false;
 
 WNDPROC editProc = nullptr;
 
-// The reader's text as a page to read: the arrow keys, PgUp, PgDn, Home,
-// End and Space move the view, not the caret, and Escape closes the
-// window as its Quit button does. Every other key edits as usual.
+// The reader's text as a page to read, which no key changes (the field is
+// read-only): the arrow keys, PgUp, PgDn, Home, End and Space move the
+// view, not the caret, and Escape closes the window as its Quit button
+// does.
 LRESULT ReaderEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR && wParam == ' ') return 0;  // Space pages down on its key press
     if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
@@ -211,6 +212,24 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
     return true;
 }
 
+// A zero byte in a message (an edit control's text ends at one) shown as
+// the replacement character, so that the text after it shows too, in the
+// reader as in a reply or a forward.
+void ShowZeroBytes(std::string &text) {
+    size_t zero = text.find('\0');
+    if (zero == std::string::npos) return;
+    std::string shown;
+    shown.reserve(text.size() + 64);
+    size_t from = 0;
+    for (; zero != std::string::npos; zero = text.find('\0', from)) {
+        shown.append(text, from, zero - from);
+        shown += "\xEF\xBF\xBD";
+        from = zero + 1;
+    }
+    shown.append(text, from, std::string::npos);
+    text = std::move(shown);
+}
+
 // The decoded view (or the first text part) of the message at [from, to) of
 // the mail file, from at most its first kShownTextMax bytes: a longer
 // message is decoded from those alone, its text is cut to kShownTextMax at
@@ -219,8 +238,9 @@ bool MessageSpan(DWORD indx, long *from, long *to) {
 bool DecodeAtMost(long from, long to, bool firstTextOnly, std::string &text) {
     long stop =
         to - from > static_cast<long>(kShownTextMax) ? from + static_cast<long>(kShownTextMax) : to;
-    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text)
-                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text);
+    bool ok = firstTextOnly ? mimetext::FirstTextOfFile(mailfile, from, stop, text, to)
+                            : mimetext::DecodedViewOfFile(mailfile, from, stop, text, to);
+    if (ok) ShowZeroBytes(text);
     if (!ok || stop == to) return ok;
     if (text.size() > kShownTextMax) {
         size_t end = text.rfind("\r\n", kShownTextMax - 2);
@@ -262,9 +282,19 @@ int16_t ShowDecoded(DWORD indx) {
     return 0;
 }
 
-// The caption of the view button and the words that say which view shows.
+// The decoded view wraps its lines at the window's width; the raw view
+// shows the file's lines as they are, with a horizontal scroll bar.
+DWORD ReaderEditStyle() {
+    return WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_THICKFRAME | WS_TABSTOP | ES_MULTILINE |
+           ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY | (RawView ? WS_HSCROLL : 0);
+}
+
+// The caption of the view button and the words that say which view shows,
+// and the text's wrapping.
 void ShowViewLabels() {
     if (!IsRead) return;
+    SetWindowLong(hRdEdit, GWL_STYLE, static_cast<LONG>(ReaderEditStyle()));
+    FitReaderText(true);
     SetWindowText(hRdView, RawView ? "&Decoded" : "&Raw text");
     SetWindowText(hRdShown, RawView ? "Raw text" : "Decoded view");
 }
@@ -282,6 +312,25 @@ bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
     return DecodeAtMost(from, to, firstTextOnly, text);
 }
 
+void FitReaderText(bool forView) {
+    if (!IsRead || !IsWindow(hRdEdit)) return;
+    RECT c, r;
+    GetClientRect(hRd, &c);
+    GetWindowRect(hRdEdit, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(hRd, &p);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    // A text that runs under the window's bottom frame (as the default
+    // layout has it) ends, in the raw view, where its horizontal scroll bar
+    // shows above the frame, on a screen of character cells too.
+    const int under = c.bottom + 3, above = c.bottom - 19;
+    const bool raw = forView && RawView;
+    if (raw && p.y + h == under && above - p.y >= 3 * 16)
+        MoveWindow(hRdEdit, p.x, p.y, w, above - p.y, TRUE);
+    else if (!raw && p.y + h == above)
+        MoveWindow(hRdEdit, p.x, p.y, w, under - p.y, TRUE);
+}
+
 void SwitchReaderView() {
     RawView = RawView ? 0 : 1;
     ShowViewLabels();
@@ -292,8 +341,10 @@ void SwitchReaderView() {
 
 void ShowReaderText() {
     if (!IsRead) return;
+    FitListToReader(true);
     if (readerTextNew) {
         readerTextNew = false;
+        ShowZeroBytes(readerText);
         SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&readerText));
         return;
     }
@@ -432,10 +483,8 @@ void create_open_readwin(WNDCLASS *wndclass) {
         RD_left, RD_top, RD_right, RD_bottom, hWnd, 0, ghInstance, nullptr);
     ShowWindow(hRd, SW_SHOW);
     IsRead = 1;
-    hRdEdit = CreateWindow("EDIT", "",
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_THICKFRAME |
-                               WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                           RE_left, RE_top, RE_right, RE_bottom, hRd, kEditId, ghInstance, nullptr);
+    hRdEdit = CreateWindow("EDIT", "", ReaderEditStyle(), RE_left, RE_top, RE_right, RE_bottom, hRd,
+                           kEditId, ghInstance, nullptr);
     editProc = SubclassWindow(hRdEdit, ReaderEditProc);
     ShowWindow(hRdEdit, SW_SHOW);
     hRdQuit = CreateWindow("BUTTON", "Quit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 7, 1, 80, 25,
@@ -454,6 +503,7 @@ LRESULT ReadProc(HWND hwnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_COMMAND:
             if (wParam == kQuitId) {
+                FitListToReader(false);
                 DestroyWindow(hwnd);
                 UnregisterClass(kReadClass, ghInstance);
                 IsRead = 0;

@@ -10,6 +10,8 @@
 // line.
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -27,11 +29,10 @@ std::vector<mailmeta> msgmeta;
 
 namespace {
 
-constexpr int kPieceBuf = 80;            // a piece: at most 79 characters
-constexpr int32_t kMaxMessages = 32767;  // num is 16-bit
-constexpr long kMaxOffset = 0x7FFFFFFFL;
-constexpr int32_t kGrowEvery = 9;   // the index grows before every 9th message
-constexpr int32_t kGrowAhead = 12;  // to hold that message's number plus this many
+constexpr int kPieceBuf = 80;                    // a piece: at most 79 characters
+constexpr int32_t kMaxMessages = INT32_MAX - 1;  // num, with the end marker after it
+constexpr int32_t kGrowEvery = 9;                // the index grows before every 9th message
+constexpr int32_t kGrowAhead = 12;               // to hold that message's number plus this many
 constexpr size_t kSenderMax = 73;
 constexpr size_t kListValueMax = 1024;  // what is kept of a From:, Date: or Subject: value
 // What is kept of a Message-ID: the whole of any real one. The output script
@@ -39,9 +40,7 @@ constexpr size_t kListValueMax = 1024;  // what is kept of a From:, Date: or Sub
 constexpr size_t kIdMax = 1 << 20;
 
 constexpr const char *kTooMany =
-    "The mail file has more than 32767 messages: only the first 32767 are listed";
-constexpr const char *kTooLarge =
-    "The mail file is larger than 2 GB: only the messages that begin before 2 GB are listed";
+    "The mail file has more than 2147483646 messages: only the first 2147483646 are listed";
 constexpr const char *kNoMemory =
     "There is not enough memory for the message index: not all messages are listed";
 
@@ -261,12 +260,8 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
         stopped_ = kTooMany;
         return false;
     }
-    if (fromOffset > kMaxOffset || afterFrom > kMaxOffset) {
-        stopped_ = kTooLarge;
-        return false;
-    }
     if (i % kGrowEvery == 0) {
-        DWORD want = static_cast<DWORD>(i + kGrowAhead) * sizeof(mailinfo);
+        size_t want = static_cast<size_t>(i + kGrowAhead) * sizeof(mailinfo);
         if (GlobalSize(hinfo_) < want && !GlobalReAlloc(hinfo_, want, GMEM_MOVEABLE)) {
             stopped_ = kNoMemory;
             return false;
@@ -301,17 +296,19 @@ void Scan::Finish() {
         m.messageId = g_metaText.Keep(id_);
     }
     mailinfo &e = index_[n_];
-    e.num = static_cast<int16_t>(n_);
-    e.pos = static_cast<int32_t>(pos);
+    e.num = n_;
+    e.pos = pos;
     e.status = status_;
     // Without a From: value the envelope's sender stands in its place.
     if (from_.find_first_not_of(" \t") == std::string::npos)
         from_.assign(sender_, std::strcspn(sender_, " \t\r\n"));
-    // The list text is made from these when the list first shows it.
-    m.listRaw = g_metaText.Keep({from_, date_, subject_});
+    // The list text is made from these when the list first shows it. It
+    // shows a date by its day: a date of the common form is kept as that.
+    char day[10];
+    if (mimetext::QuickShortDate(date_, day)) date_.assign(day, sizeof day);
+    m.listText = g_metaText.Keep({from_, date_, subject_});
     m.rawFrom = static_cast<uint16_t>(from_.size());
     m.rawDate = static_cast<uint16_t>(date_.size());
-    m.listText = {};
     m.listMade = false;
 }
 
@@ -424,15 +421,7 @@ int32_t Scan::Run() {
         if (inHeaders_) Header(empty);
         if (needDate_ && got_ >= 5 && std::memcmp(piece_, "Date:", 5) == 0) {
             long after = crt::ftell(fp_);
-            long pos = after - got_ - 1;
-            if (pos > kMaxOffset) {
-                // The message is not listed: the listing ends where it begins.
-                stopped_ = kTooLarge;
-                endOffset_ = msgmeta[static_cast<size_t>(n_)].fromOffset;
-                --n_;
-                return n_ + 1;
-            }
-            pos_ = pos;
+            pos_ = after - got_ - 1;
             needDate_ = false;
         }
     }
@@ -441,12 +430,29 @@ int32_t Scan::Run() {
     return n_ + 1;
 }
 
+// Room in msgmeta for as many messages as the file holds at one for every
+// kBytesPerMessage bytes, so that it seldom moves while it fills: a move
+// holds the old and the new array at once. Pages not yet written take
+// address space only. Where that much cannot be had it grows as it goes.
+void ReserveMeta(const char *path) {
+    constexpr size_t kBytesPerMessage = 256;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return;
+    try {
+        msgmeta.reserve(static_cast<size_t>(size / kBytesPerMessage) + 2);
+    } catch (const std::exception &) {
+    }
+}
+
 }  // namespace
 
-int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
-    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes);
+int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
+    int r = ReadMailFileSetting(mailfile, &Sort, &Envelopes, &MarkOnSelect);
     if (r == 0) return -1;
-    CheckMenuItem(GetMenu(GetParent(lhLst)), IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    HMENU menu = GetMenu(GetParent(lhLst));
+    CheckMenuItem(menu, IDM_ENVELOPES, Envelopes ? MF_CHECKED : MF_UNCHECKED);
+    CheckMenuItem(menu, IDM_MARKONSELECT, MarkOnSelect ? MF_CHECKED : MF_UNCHECKED);
     SendMessage(lhLst, LB_RESETCONTENT, 0, 0);
     if (r < 0) return -1;
     crt::FILE *fp = crt::fopen(mailfile, "r");
@@ -456,7 +462,7 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
         GlobalReAlloc(hinfo, kFirstIndexEntries * sizeof(mailinfo), GMEM_MOVEABLE);
     msgmeta.clear();
     g_metaText.Clear();
-    msgmeta.reserve(static_cast<size_t>(kMaxMessages) + 2);
+    ReserveMeta(mailfile);
     Scan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);
@@ -466,7 +472,6 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
     msgmeta[static_cast<size_t>(end)].fromLine = {};
     msgmeta[static_cast<size_t>(end)].messageId = {};
-    msgmeta[static_cast<size_t>(end)].listRaw = {};
     msgmeta[static_cast<size_t>(end)].listText = {};
     msgmeta[static_cast<size_t>(end)].listMade = true;
     MaxItems = end;
@@ -483,15 +488,20 @@ int16_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
         int32_t n = Sort == 0 ? end - k : k;
         InsertListLine(lhLst, -1, n, minfo[n].status == 1 ? 'R' : ' ');
     }
-    if (scan.Stopped()) AlertBox(hWnd, scan.Stopped());
-    return static_cast<int16_t>(end - 1);
+    if (scan.Stopped()) {
+        AlertBox(hWnd, scan.Stopped());
+        // The box's loop runs the program on: the run may have ended and
+        // freed the index meanwhile, so nothing here has been scanned.
+        if (::minfo != minfo) return -1;
+    }
+    return end - 1;
 }
 
 std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     mailmeta &m = msgmeta[static_cast<size_t>(n)];
     if (!m.listMade) {
-        std::string_view raw = m.listRaw;
+        std::string_view raw = m.listText;
         m.listText = g_metaText.Keep(mimetext::ListText(
             raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
             raw.substr(size_t{m.rawFrom} + m.rawDate), kListColumns - FrameWidth(n)));

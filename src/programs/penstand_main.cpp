@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "resource.h"
+#include "shell/keys.h"
 #include "shell/run.h"
 #ifdef PENSTAND_HAVE_DESKTOP
 #include "desktop/desktop.h"
@@ -22,38 +23,33 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: penstand [--terminal]\n"
-    "       penstand --help | --version\n";
+    "       penstand --help | -h | --version\n";
 
 constexpr const char *kHelp =
     "\n"
     "Penstand works through a copy of a Unix mailbox: read, delete, save into\n"
     "folders, reply, forward and write new mail. Nothing is sent: every action\n"
     "becomes a line of the C-shell script quill.out, which you run on the host\n"
-    "with \"csh quill.out\". Run it in the folder that holds its files.\n"
+    "with \"csh quill.out\" (\"csh quill.out again\" runs it once more, on purpose).\n"
+    "Run penstand in the folder that holds its files.\n"
     "\n"
     "  --terminal   use the terminal even where there is a display\n"
-    "  --help       show this text\n"
+    "  --help, -h   show this text\n"
     "  --version    show the version\n"
     "\n"
     "Files, in the current folder:\n"
     "  quill.sup    the setup: mail file, output folder, folders' path, list order,\n"
     "               window layout (made on the first run)\n"
     "  folders.dat  your mail folders on the host, one a line; folders.bak its backup\n"
-    "  quill.tmp    a scratch copy while a file is rewritten\n"
-    "  quill.out    the script, written into the output folder of the setup\n"
-    "\n"
-    "Keys:\n"
-    "  Alt+letter, F10        the menu: Alt with an underlined letter, or F10 and arrows\n"
-    "  Up, Down, PgUp, PgDn   move through the list, reading each message\n"
-    "  F6, Ctrl+F6            the next window: list, reader, compose\n"
-    "  Tab, Shift+Tab         the next or previous field or button\n"
-    "  Space, Enter           press the button with the focus\n"
-    "  in the reader          arrows, PgUp, PgDn, Home, End, Space scroll; Escape closes\n"
-    "  in a box or dialog     Enter for OK, Escape for Cancel\n"
-    "  Alt+Space              the window's menu: move or size it with the arrows\n"
+    "  quill.tmp    the new quill.sup while it is written\n"
+    "  quill.out    the script, written into the output folder of the setup;\n"
+    "               an earlier one that holds work is kept as quill.out.1 to .9\n"
+    "  quill.run    on the host, beside mail_log: the record that the script ran\n"
     "\n"
     "Exit status: 0 when the program ends, 1 when it cannot start (no terminal\n"
-    "or display it can use, no font), 2 for a wrong argument.\n";
+    "or display it can use, no font), 2 for a wrong argument.\n"
+    "\n"
+    "Keys (Help > Keys in the program lists them too):\n";
 
 // Runs the program on the desktop when it can and gives its exit code;
 // otherwise says why not in reason and returns false.
@@ -85,7 +81,7 @@ int main(int argc, char **argv) {
         if (arg == "--terminal") {
             terminal = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s%s", kUsage, kHelp);
+            std::printf("%s%s%s", kUsage, kHelp, KeysText(78).c_str());
             return 0;
         } else if (arg == "--version") {
             std::printf("penstand %s\n", PENSTAND_VERSION);

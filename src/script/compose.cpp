@@ -9,20 +9,22 @@
 #include "script/scriptform.h"
 #include "shell/boxes.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 
 HWND hSend = 0, hSndEdit = 0, hSndTo = 0, hSndCC = 0, hSndSub = 0, hSndButtn = 0, hSndQuit = 0;
 
 namespace {
 
 constexpr const char *kClassName = "Send_Mail";
+constexpr const char *kUnsentMailQuestion = "A mail you have not sent will be lost: quit anyway?";
 
 enum : int {
-    kSendId = 1001,
-    kBodyId = 1002,
-    kToId = 1003,
-    kCcId = 1004,
-    kQuitId = 1005,
-    kSubjectId = 1006,
+    kSendId = IDC_COMPOSE_SEND,
+    kBodyId = IDC_COMPOSE_BODY,
+    kToId = IDC_COMPOSE_TO,
+    kCcId = IDC_COMPOSE_CC,
+    kQuitId = IDC_COMPOSE_QUIT,
+    kSubjectId = IDC_COMPOSE_SUBJECT,
 };
 
 HWND Control(LPCSTR cls, LPCSTR text, DWORD style, int x, int y, int w, int h, int id) {
@@ -93,17 +95,33 @@ void Send(HWND hwnd) {
         ScriptWriteFailedBox(hwnd);
         return;
     }
+    std::string said =
+        reply ? "Reply to message " + std::to_string(number)
+              : std::string(mode == 'F' ? "Forward to " : "Mail to ") + AddressList(fields.to);
+    NoteMailSent(said + " put into the script");
     CloseSendWindow();
 }
 
 void Quit(HWND hwnd) {
     if (MessageBox(hwnd, "Are you sure you want to quit and lose your work?", "Alert",
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDCANCEL)
         return;
     CloseSendWindow();
 }
 
 }  // namespace
+
+bool ComposeHoldsText() {
+    if (!IsSend) return false;
+    for (HWND field : {hSndEdit, hSndTo, hSndCC, hSndSub})
+        if (SendMessage(field, WM_GETTEXTLENGTH, 0, 0) > 0) return true;
+    return false;
+}
+
+bool QuitLosingUnsentMail(HWND owner) {
+    return MessageBox(owner, kUnsentMailQuestion, "Alert",
+                      MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
 
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
     if (IsSend) return;
@@ -130,8 +148,7 @@ void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass) {
                        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT;
     const DWORD button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-    hSndEdit =
-        Control("EDIT", "", edit | WS_HSCROLL, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
+    hSndEdit = Control("EDIT", "", edit, SE_left, SE_top, SE_right, SE_bottom, kBodyId);
     hSndTo = Control("EDIT", "", edit, ST_left, ST_top, ST_right, ST_bottom, kToId);
     Control("STATIC", "To:", label, 85, ST_top + 5, 30, 30, 0);
     hSndCC = Control("EDIT", "", edit, SC_left, SC_top, SC_right, SC_bottom, kCcId);

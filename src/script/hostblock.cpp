@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 
+#include "mailbox/mimetext.h"
 #include "script/scriptform.h"
 
 namespace {
@@ -60,14 +64,85 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The message number at the start of `rest` ("12" or "12 ..."), or 0.
 int NumberAt(std::string_view rest) {
-    int n = 0;
+    long long n = 0;
     std::size_t i = 0;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= 32767) {
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n <= INT32_MAX) {
         n = n * 10 + (rest[i] - '0');
         ++i;
     }
-    if (i == 0 || (i < rest.size() && rest[i] != ' ')) return 0;
-    return n;
+    if (i == 0 || n > INT32_MAX || (i < rest.size() && rest[i] != ' ')) return 0;
+    return static_cast<int>(n);
+}
+
+// A text for one comment line of the summary: control bytes as blanks,
+// at most kSummaryText bytes (cut before a UTF-8 sequence, not inside it).
+constexpr std::size_t kSummaryText = 72;
+std::string CommentText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u < 0x20 || u == 0x7f ? ' ' : c;
+    }
+    if (out.size() > kSummaryText) {
+        std::size_t cut = kSummaryText - 3;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;
+        out.resize(cut);
+        out += "...";
+    }
+    return out;
+}
+
+// "message N (SENDER DATE SUBJECT)" as the copy's list shows it, blanks
+// run together.
+std::string MessageWords(int n, const std::vector<mailmeta> &meta) {
+    std::string words = "message " + std::to_string(n);
+    if (n <= 0 || static_cast<std::size_t>(n) >= meta.size()) return words;
+    const mailmeta &m = meta[static_cast<std::size_t>(n)];
+    std::string listed;
+    if (m.listMade) {
+        listed = m.listText;
+    } else {
+        const std::string_view raw = m.listText;
+        const std::size_t fromEnd = std::min<std::size_t>(m.rawFrom, raw.size());
+        const std::size_t subjectAt = std::min<std::size_t>(fromEnd + m.rawDate, raw.size());
+        listed =
+            mimetext::ListText(raw.substr(0, fromEnd), raw.substr(fromEnd, subjectAt - fromEnd),
+                               raw.substr(subjectAt), kSummaryText);
+    }
+    std::string text;
+    for (char c : CommentText(listed)) {
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text.empty() ? words : words + " (" + text + ")";
+}
+
+// Comment lines naming numbers as runs ("1-3, 7, 9-10"), each line short,
+// kSummaryRunLines of them at most, then how many numbers are left.
+constexpr std::size_t kSummaryRunLines = 20;
+void AddRuns(std::vector<std::string> &out, const std::string &what,
+             const std::vector<int> &numbers) {
+    if (numbers.empty()) return;
+    out.push_back("#   " + what + ":");
+    std::string line;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        std::string run = std::to_string(numbers[i]);
+        if (j > i) run += "-" + std::to_string(numbers[j]);
+        if (line.size() + run.size() > kSummaryText) {
+            if (++lines == kSummaryRunLines) {
+                out.push_back("#     and " + std::to_string(numbers.size() - i) + " more");
+                return;
+            }
+            out.push_back("#     " + line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + run;
+        i = j + 1;
+    }
+    out.push_back("#     " + line);
 }
 
 // The value of a header field of a header text (the lines after the "From "
@@ -218,13 +293,39 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         }
         return id;
     };
-    // The messages of the copy by "From " line and Message-ID.
-    std::unordered_map<std::string, std::vector<std::size_t>> byPair;
-    auto pairOf = [&](std::size_t n) { return std::string(fromOf(n)) + '\n' + idOf(n); };
+    // A message's Message-ID without blanks, tabs and CRs, as a view: of the
+    // value itself where it has none of them (nearly always), else of a
+    // copy kept in `kept`.
+    std::deque<std::string> kept;
+    auto idViewOf = [&](std::size_t n) -> std::string_view {
+        const std::string_view id = n < meta.size() ? meta[n].messageId : std::string_view();
+        if (id.find_first_of(" \t\r") == std::string_view::npos) return id;
+        return kept.emplace_back(idOf(n));
+    };
+    // The messages of the copy by "From " line and Message-ID, and how many
+    // have each "From " line: for the lines and pairs of the work's messages
+    // only, so that a copy of a million messages costs a look-up or two each.
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::string_view, std::string_view> &p) const {
+            const std::hash<std::string_view> h;
+            return h(p.first) * 31 + h(p.second);
+        }
+    };
+    std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>,
+                       PairHash>
+        byPair;
+    auto pairOf = [&](std::size_t n) { return std::pair(fromOf(n), idViewOf(n)); };
     std::unordered_map<std::string_view, int> byFrom;
+    for (int n : numbers) {
+        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
+        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+    }
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        byPair[pairOf(n)].push_back(n);
-        ++byFrom[fromOf(n)];
+        const auto from = byFrom.find(fromOf(n));
+        if (from == byFrom.end()) continue;
+        ++from->second;
+        const auto pair = byPair.find(pairOf(n));
+        if (pair != byPair.end()) pair->second.push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
@@ -336,17 +437,17 @@ void CopyShape::EndLine() {
     const bool from = lineLength_ >= 5 && std::string_view(head_, 5) == "From ";
     const bool empty = lineLength_ == 0;
     if (from) {
-        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].openTo = lines_;
+        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].open = kIntoNext;
         FromLine f;
-        f.line = lines_;
+        f.line = static_cast<unsigned long long>(lines_);
         f.offset = lineStart_;
         f.emptyBefore = lastEmpty_;
         f.cr = last_ == '\r';
-        f.openTo = -1;
+        f.open = kToEnd;
         froms_.push_back(f);
         open_ = static_cast<long long>(froms_.size()) - 1;
     } else if (open_ >= 0 && (empty || (lineLength_ == 1 && last_ == '\r'))) {
-        froms_[static_cast<std::size_t>(open_)].openTo = 0;
+        froms_[static_cast<std::size_t>(open_)].open = kClosed;
         open_ = -1;
     }
     lastEmpty_ = empty;
@@ -364,73 +465,161 @@ std::uint32_t CopyShape::Cksum() const {
     return ~crc;
 }
 
-std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
-                                   const std::vector<int> &alike,
-                                   const std::vector<mailmeta> &meta) {
-    const std::vector<CopyShape::FromLine> &froms = copy.FromLines();
+bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
+                     const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    const auto &froms = copy.FromLines();
     if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
         numbers.size() != alike.size()) {
-        return {};
+        return false;
     }
     for (const CopyShape::FromLine &f : froms) {
-        if (f.cr) return {};
+        if (f.cr) return false;
     }
-    // The "From " line that begins at `offset`, or none.
-    auto fromAt = [&](long long offset) -> const CopyShape::FromLine * {
+    // The index of the "From " line that begins at `offset`, or -1.
+    auto fromAt = [&](long long offset) -> long long {
         auto at = std::lower_bound(
             froms.begin(), froms.end(), offset,
             [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        return at == froms.end() || at->offset != offset ? nullptr : &*at;
+        return at == froms.end() || at->offset != offset ? -1 : at - froms.begin();
     };
     // The message of the work that begins at each "From " line.
-    std::vector<std::size_t> work(froms.size(), 0);
+    std::vector<std::uint32_t> work(froms.size(), 0);
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto n = static_cast<std::size_t>(numbers[j]);
-        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return {};
-        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
-        if (!at) return {};
-        work[static_cast<std::size_t>(at - froms.data())] = j + 1;
+        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return false;
+        const long long at = fromAt(meta[n].fromOffset);
+        if (at < 0) return false;
+        work[static_cast<std::size_t>(at)] = static_cast<std::uint32_t>(j + 1);
     }
-    std::vector<std::string> out;
-    out.reserve(froms.size() + 1);
-    out.push_back("F " + std::to_string(copy.Size()) + " " + std::to_string(copy.Cksum()) + " " +
-                  std::to_string(copy.Lines()) + " " + (copy.EndsEmpty() ? "1" : "0"));
     // The size in lines of each message of the copy as the scan listed it,
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
+    sizes.reserve(meta.size());
     for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        const CopyShape::FromLine *at = fromAt(meta[n].fromOffset);
-        if (!at) {
+        const long long at = fromAt(meta[n].fromOffset);
+        if (at < 0) {
             sizes.clear();
             break;
         }
-        if (!sizes.empty()) sizes.back() = at->line - sizes.back();
-        sizes.push_back(at->line);
+        const auto line = static_cast<long long>(froms[static_cast<std::size_t>(at)].line);
+        if (!sizes.empty()) sizes.back() = line - sizes.back();
+        sizes.push_back(line);
     }
     if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    // How many lines follow the "F" line, which says so.
+    std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
+    for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
+    for (std::size_t i = 0; i < froms.size(); ++i)
+        following += work[i] && froms[i].open == CopyShape::kIntoNext;
+
+    char num[24];
+    auto add = [&](long long v) { out.append(num, std::to_chars(num, num + sizeof num, v).ptr); };
+    out += "F ";
+    add(copy.Size());
+    out += ' ';
+    add(copy.Cksum());
+    out += ' ';
+    add(copy.Lines());
+    out += copy.EndsEmpty() ? " 1 " : " 0 ";
+    add(static_cast<long long>(following));
+    out += '\n';
     for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
-        std::string line = "S";
-        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j)
-            line += " " + std::to_string(sizes[j]);
-        out.push_back(line);
+        out += 'S';
+        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j) {
+            out += ' ';
+            add(sizes[j]);
+        }
+        out += '\n';
     }
     for (std::size_t j = 0; j < numbers.size(); ++j) {
-        if (alike[j] > 1)
-            out.push_back("A " + std::to_string(numbers[j]) + " " + std::to_string(alike[j]));
+        if (alike[j] <= 1) continue;
+        out += "A ";
+        add(numbers[j]);
+        out += ' ';
+        add(alike[j]);
+        out += '\n';
     }
     for (std::size_t i = 0; i < froms.size(); ++i) {
-        if (work[i] && froms[i].openTo > 0)
-            out.push_back("O " + std::to_string(numbers[work[i] - 1]));
+        if (!work[i] || froms[i].open != CopyShape::kIntoNext) continue;
+        out += "O ";
+        add(numbers[work[i] - 1]);
+        out += '\n';
     }
     for (std::size_t i = 0; i < froms.size(); ++i) {
         const CopyShape::FromLine &f = froms[i];
         const std::size_t j = work[i];
-        out.push_back(std::to_string(f.line) + " " +
-                      (j ? std::to_string(numbers[j - 1]) : std::string("0")) + " " +
-                      (f.emptyBefore ? "1" : "0") + " " + std::to_string(f.openTo) + " " +
-                      (j ? std::to_string(alike[j - 1]) : std::string("0")));
+        add(static_cast<long long>(f.line));
+        out += ' ';
+        add(j ? numbers[j - 1] : 0);
+        out += f.emptyBefore ? " 1 " : " 0 ";
+        add(copy.OpenTo(i));
+        out += ' ';
+        add(j ? alike[j - 1] : 0);
+        out += '\n';
     }
-    out.front() += " " + std::to_string(out.size() - 1);
+    return true;
+}
+
+std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
+                                   const std::vector<int> &alike,
+                                   const std::vector<mailmeta> &meta) {
+    std::string text;
+    if (!AppendPlaceData(text, copy, numbers, alike, meta)) return {};
+    std::vector<std::string> out;
+    for (std::string_view line : Lines(text)) out.emplace_back(line);
+    return out;
+}
+
+std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDoc,
+                                     const std::vector<mailmeta> &meta) {
+    std::vector<std::string> out = {"# The work of this script, as Penstand wrote it:"};
+    std::vector<int> read, deleted;
+    std::size_t more = 0;
+    auto item = [&](const std::string &text) {
+        if (out.size() <= kSummaryItems) {
+            out.push_back("#   " + text);
+        } else {
+            ++more;
+        }
+    };
+    for (std::size_t i = 0; i < hereDoc.size(); ++i) {
+        const std::string_view line = hereDoc[i];
+        if (line.starts_with("mail ") || line.starts_with("r ") || line.starts_with("R ")) {
+            std::string text;
+            if (line[0] == 'm') {
+                text = "a mail to " + CommentText(line.substr(5));
+                std::string subject, cc;
+                for (std::size_t j = i + 1; j < hereDoc.size() && hereDoc[j] != "~."; ++j) {
+                    if (hereDoc[j].starts_with("~s ")) subject = CommentText(hereDoc[j].substr(3));
+                    if (hereDoc[j].starts_with("~c ")) cc = CommentText(hereDoc[j].substr(3));
+                }
+                if (!cc.empty()) text += ", cc " + cc;
+                text += ", subject \"" + subject + "\"";
+            } else {
+                text =
+                    std::string(line[0] == 'r' ? "a reply to the sender of "
+                                               : "a reply to the sender and every recipient of ") +
+                    MessageWords(NumberAt(line.substr(2)), meta);
+            }
+            item(text);
+            while (i + 1 < hereDoc.size() && hereDoc[i] != "~.") ++i;
+        } else if (line.starts_with("d ")) {
+            deleted.push_back(NumberAt(line.substr(2)));
+        } else if (line.starts_with("s ")) {
+            const int n = NumberAt(line.substr(2));
+            const std::size_t at = line.find(' ', 2);
+            item("save " + MessageWords(n, meta) + " into " +
+                 CommentText(at == std::string_view::npos ? "" : line.substr(at + 1)));
+        } else if (const int n = NumberAt(line); n > 0) {
+            read.push_back(n);
+        }
+    }
+    if (more > 0)
+        out.push_back("#   and " + std::to_string(more) + " more mails, replies and saves");
+    AddRuns(out, "mark read, messages", read);
+    AddRuns(out, "delete, messages", deleted);
+    if (out.size() == 1) out.push_back("#   nothing: no mail, and no message is acted on");
+    out.push_back("# The numbers are the copy's; the check below finds each message on the host.");
     return out;
 }
 
@@ -461,29 +650,31 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
-    std::vector<std::string> place;
-    if (!numbers.empty() && copyOf) {
-        if (const std::optional<CopyShape> copy = copyOf()) {
-            place = PlaceData(*copy, numbers, identities.alike, meta);
-        }
-    }
+    std::optional<CopyShape> copy;
+    if (!numbers.empty() && copyOf) copy = copyOf();
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
+    // The script is written into this one buffer, the data included.
     std::string out;
     out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
-                identities.lines.size() * 64 + place.size() * 24);
+                identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
     // The data's first line: the template's lines before it, the here-
     // document's lines in place of its own.
     const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
-    const std::string dataLine =
-        std::to_string(static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size());
+    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
+    const std::string dataLine = std::to_string(
+        static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {
         out += line;
         out += '\n';
     };
-    for (std::string_view line : templateLines) {
+    for (std::size_t i = 0; i < templateLines.size(); ++i) {
+        const std::string_view line = templateLines[i];
+        if (i == 1) {
+            for (const std::string &l : summary) add(l);
+        }
         if (line == "@DATA@") {
-            for (const std::string &d : place) add(d);
+            if (copy) AppendPlaceData(out, *copy, numbers, identities.alike, meta);
             add("W");
             for (const std::string &d : identities.lines) add(d);
             for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -117,16 +118,26 @@ std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
 // the work by its place and reads only what follows them.
 class CopyShape {
 public:
+    // Sixteen bytes each: a copy of a million messages may have millions.
     struct FromLine {
-        long long line = 0;        // its number, from 1
-        long long offset = 0;      // its first byte
-        bool emptyBefore = false;  // the line before it is empty
-        bool cr = false;           // it ends in a CR
-        // Where its header lines run into the next "From " line (no line
-        // that is empty or a lone CR between): that line's number; -1 where
-        // they run to the end of the copy; 0 where they end before.
-        long long openTo = 0;
+        long long offset = 0;                    // its first byte
+        unsigned long long line : 60 = 0;        // its number, from 1
+        unsigned long long emptyBefore : 1 = 0;  // the line before it is empty
+        unsigned long long cr : 1 = 0;           // it ends in a CR
+        // Where its header lines run: kClosed, kIntoNext, kToEnd (OpenTo).
+        unsigned long long open : 2 = 0;
     };
+    static_assert(sizeof(FromLine) == 16);
+    static constexpr unsigned kClosed = 0, kIntoNext = 1, kToEnd = 2;
+    // Where the header lines of "From " line i run into the next "From "
+    // line (no line that is empty or a lone CR between): that line's
+    // number; -1 where they run to the end of the copy; 0 where they end
+    // before.
+    long long OpenTo(std::size_t i) const {
+        const FromLine &f = froms_[i];
+        if (f.open == kIntoNext) return static_cast<long long>(froms_[i + 1].line);
+        return f.open == kToEnd ? -1 : 0;
+    }
 
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
@@ -136,7 +147,8 @@ public:
     std::uint32_t Cksum() const;
     bool EndsLine() const { return lineStart_ > 0 && lineLength_ == 0; }
     bool EndsEmpty() const { return lastEmpty_; }
-    const std::vector<FromLine> &FromLines() const { return froms_; }
+    // In a deque: a copy of millions of them is never moved whole.
+    const std::deque<FromLine> &FromLines() const { return froms_; }
 
 private:
     void EndLine();
@@ -149,7 +161,7 @@ private:
     char last_ = 0;             // its last byte
     bool lastEmpty_ = false;    // the last line ended was empty
     long long open_ = -1;       // the "From " line whose header lines are open
-    std::vector<FromLine> froms_;
+    std::deque<FromLine> froms_;
 };
 
 // The data's lines for a host mailbox that begins with the copy: the "F"
@@ -166,9 +178,24 @@ private:
 // goes by identity alone) where the copy does not begin with a "From " line,
 // does not end a line, has a "From " line ending in CR, or a message of the
 // work does not begin at a "From " line of it.
+// AppendPlaceData writes them, each with its line feed, at the end of out
+// and returns true; false, writing nothing, where there are none.
+bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
+                     const std::vector<int> &alike, const std::vector<mailmeta> &meta);
 std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
                                    const std::vector<int> &alike,
                                    const std::vector<mailmeta> &meta);
+
+// What the work does, for the comment lines that follow the script's first
+// line, so that the user can read it before running it: each mail (its To,
+// CC and Subject), each reply (to whom, and the message by its number,
+// sender and subject) and each save (the message and the folder), in the
+// here-document's order, kSummaryItems of them at most; then the messages
+// read and deleted as runs of numbers. Every line begins with "#", holds no
+// control byte and is short.
+constexpr std::size_t kSummaryItems = 200;
+std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDoc,
+                                     const std::vector<mailmeta> &meta);
 
 // The script to run on the host, made from the finished script (LF line
 // ends, the mail here-document's closing word settled): the host block with
@@ -176,8 +203,9 @@ std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int>
 // name in the run record, then "echo Done" and "exit", and after them the
 // data, which only the helper program reads: PlaceData where the work names
 // a message, `copyOf` gives the copy and they can be made, a line "W", the
-// identity data and the ReplyData; and "echo Done" again last, as every finished script
-// ends. Empty when `finished` is not such a script or `id` is
+// identity data and the ReplyData; and "echo Done" again last, as every
+// finished script ends; the WorkSummary follows its first line. Empty when
+// `finished` is not such a script or `id` is
 // not such a name.
 std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,

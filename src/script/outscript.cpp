@@ -20,6 +20,7 @@
 #include "mailbox/mailbox.h"
 #include "mailbox/mailcheck.h"
 #include "script/hostblock.h"
+#include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/boxes.h"
@@ -28,9 +29,10 @@
 namespace {
 
 // The path of the open script (the one OpenOutPutFile or MoveOutPutFile
-// last made), and its folder. StripM reads its bytes back through it,
-// untranslated, so that a Ctrl-Z in a mail cannot end the copy early, and
-// replaces it there.
+// last made), and its folder. StripM reads its bytes back through the open
+// stream, untranslated, so that a Ctrl-Z in a mail cannot end the copy
+// early, and puts the finished script at this path, also where the file
+// was removed meanwhile.
 char scriptPath[kPathBuf];
 char scriptDir[kPathBuf];
 // The raw length of the open script's preamble: what it holds beyond that
@@ -39,9 +41,16 @@ long preambleEnd = 0;
 // How many earlier scripts are kept beside the script: quill.out.1 (the
 // latest) to quill.out.9.
 constexpr int kKeptScripts = 9;
+// The script of a run that ended without Done and sent no mail: it says so
+// on the host, where the preamble alone would say Penstand must finish it.
+constexpr const char *kUnusedScript =
+    "# !/bin/csh\n"
+    "echo 'quill: Penstand was closed without Done and put no work into this script; nothing "
+    "was done'\n"
+    "exit 0\n";
 
 void NoSetupFileBox() {
-    NoFileBox(hWnd, "Can not open the quill.sup file");
+    NoFileBox(hWnd, kCannotOpenSetup);
 }
 
 // The script's path from the setup file, and its folder into dir when
@@ -79,11 +88,23 @@ bool ReadRaw(const char *path, std::string &bytes) {
     return ok;
 }
 
-bool WriteRaw(const char *path, const std::string &bytes) {
-    crt::FILE *fp = crt::fopen(path, "wb");
-    if (fp == nullptr) return false;
-    bool ok = WriteAll(fp, bytes);
-    return crt::fclose(fp) == 0 && ok;
+// Everything written through the open script's stream, untranslated, read
+// through the stream's own descriptor: the text is there while the program
+// runs, also where the file was removed or replaced by another meanwhile.
+// False when the stream cannot be flushed or read.
+bool ReadWritten(crt::FILE *fp, std::string &bytes) {
+    if (fp == nullptr || crt::fflush(fp) != 0 || crt::ferror(fp) != 0) return false;
+    const int fd = crt::_fileno(fp);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // The preamble as a text-mode stream puts it on disk, CR LF line ends.
@@ -126,7 +147,7 @@ bool Exists(const std::string &path) {
 // Creates the script at path anew ("w+", text mode) holding `text` (the
 // preamble, or a script carried from elsewhere); null, leaving no part of
 // it, when it cannot.
-crt::FILE *CreateScript(const char *path, const char *dir, const std::string &text) {
+crt::FILE *CreateScript(const char *path, const std::string &text) {
     crt::FILE *fp = crt::fopen(path, "w+");
     if (fp == nullptr) return nullptr;
     if (!WriteAll(fp, text)) {
@@ -134,9 +155,13 @@ crt::FILE *CreateScript(const char *path, const char *dir, const std::string &te
         ::unlink(path);
         return nullptr;
     }
+    return fp;
+}
+
+// The script at path in dir is the open one from now on.
+void BecomeOpenScript(const char *path, const char *dir) {
     std::strcpy(scriptPath, path);
     std::strcpy(scriptDir, dir);
-    return fp;
 }
 
 // Message n's header text in the mail file: the lines after its "From "
@@ -161,9 +186,13 @@ std::string HeaderText(int n) {
 
 // The mail file's bytes as the scan read them, for the host's check; none
 // where the file was written to since the scan or cannot be read whole.
+// Their shape was taken after the scan; the file is read here only where
+// that could not be had (or was used by a Done that failed).
 std::optional<CopyShape> CopyOfMailFile() {
     if (msgmeta.size() < 2 || !MailFileUnchanged()) return std::nullopt;
     const long end = msgmeta.back().fromOffset;
+    if (std::optional<CopyShape> shape = TakeCopyShape(); shape && shape->Size() == end)
+        return shape;
     crt::FILE *fp = crt::fopen(mailfile, "rb");
     if (fp == nullptr) return std::nullopt;
     CopyShape copy;
@@ -194,7 +223,9 @@ std::string ScriptId(const std::string &finished) {
 }  // namespace
 
 void ScriptWriteFailedBox(HWND owner) {
-    NoFileBox(owner, "Can not write the output file, it is not complete");
+    const std::string text =
+        std::string("Can not write the output file, it is not complete (") + scriptPath + ")";
+    NoFileBox(owner, text.c_str());
 }
 
 crt::FILE *OpenOutPutFile() {
@@ -202,8 +233,10 @@ crt::FILE *OpenOutPutFile() {
     if (BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string preamble;
     for (const char *line : kPreamble) preamble += std::string(line) + '\n';
-    crt::FILE *fp = CreateScript(path, dir, preamble);
-    if (fp != nullptr) preambleEnd = crt::ftell(fp);
+    crt::FILE *fp = CreateScript(path, preamble);
+    if (fp == nullptr) return nullptr;
+    BecomeOpenScript(path, dir);
+    preambleEnd = crt::ftell(fp);
     return fp;
 }
 
@@ -212,8 +245,9 @@ int KeepEarlierScript(KeptScript &kept) {
     if (BuildScriptPath(path, sizeof path, nullptr, true) != 1) return 0;
     std::string bytes;
     if (!ReadRaw(path, bytes)) return 0;
-    // A preamble, whole or cut short, holds no work.
-    if (PreambleOnDisk().starts_with(bytes)) return 0;
+    // A preamble, whole or cut short, holds no work; nor does the script of
+    // a run closed without Done that sent nothing.
+    if (PreambleOnDisk().starts_with(bytes) || bytes == kUnusedScript) return 0;
     const std::string base = path;
     for (int k = kKeptScripts - 1; k >= 1; --k) {
         std::string from = base + "." + std::to_string(k);
@@ -236,18 +270,32 @@ crt::FILE *MoveOutPutFile() {
     char path[kPathBuf], dir[kPathBuf];
     if (ofp == nullptr || BuildScriptPath(path, sizeof path, dir) != 1) return nullptr;
     std::string written;
-    if (crt::fflush(ofp) != 0 || !ReadRaw(scriptPath, written)) return nullptr;
-    const std::string oldPath = scriptPath, oldDir = scriptDir;
-    crt::FILE *moved = CreateScript(path, dir, TextOf(written));
-    if (moved == nullptr) {
-        std::strcpy(scriptPath, oldPath.c_str());
-        std::strcpy(scriptDir, oldDir.c_str());
+    if (!ReadWritten(ofp, written)) return nullptr;
+    crt::FILE *moved = CreateScript(path, TextOf(written));
+    if (moved == nullptr) return nullptr;
+    // The old script is removed only once the new one is on the disk, so
+    // that a power cut in between leaves one of them.
+    if (!SyncToDisk(path)) {
+        crt::fclose(moved);
+        ::unlink(path);
         return nullptr;
     }
     // Everything it held is in the new script now.
     crt::fclose(ofp);
-    ::unlink(oldPath.c_str());
+    ::unlink(scriptPath);
+    BecomeOpenScript(path, dir);
     return moved;
+}
+
+void CloseUnusedOutPutFile() {
+    if (ofp == nullptr) return;
+    crt::fclose(ofp);
+    ofp = nullptr;
+    const std::string temp = std::string(scriptDir) + "/" + kOutputName + ".tmp";
+    WholeFileRewrite rewrite(scriptPath, temp.c_str(), "wb");
+    if (rewrite.out() == nullptr) return;
+    crt::fputs(kUnusedScript, rewrite.out());
+    rewrite.Commit();
 }
 
 bool ScriptHoldsMail() {
@@ -297,14 +345,13 @@ BOOL FinishOutPutFileWithoutActions() {
 
 // The finishing rewrite: the script as written so far with `tail` (the
 // action and closing lines) after it, with LF line ends, its closing word
-// settled and the host block in place, replaces the script whole. The temp
-// file "quill.tmp" keeps the script as it was written (CR LF). Returns 1
-// and closes `of`; or 0 after the write-failure box, with `of` open and the
+// settled and the host block in place, replaces the script whole; nothing
+// is written anywhere else, so only the script's folder need be writable.
+// Returns 1 and closes `of`; or 0 after the write-failure box, with `of` open and the
 // script on disk as it was, so that the finishing can be tried again.
 int16_t StripM(crt::FILE *of, std::string_view tail) {
     std::string written;
-    if (of == nullptr || crt::fflush(of) != 0 || crt::ferror(of) != 0 ||
-        !ReadRaw(scriptPath, written)) {
+    if (!ReadWritten(of, written)) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }
@@ -316,7 +363,7 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
     if (finished)
         finished =
             AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText, CopyOfMailFile);
-    if (!finished || !WriteRaw(kTempFile, written)) {
+    if (!finished) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }

@@ -48,20 +48,29 @@ BOOL CloseOutPutFile();
 // goes out on the host, and no message is acted on. FALSE as for
 // CloseOutPutFile.
 BOOL FinishOutPutFileWithoutActions();
+// Closes the script of a run that ends without Done and holds no mail,
+// rewritten to say on the host that it holds no work (where it cannot be
+// rewritten, its preamble stays: it does nothing either way).
+void CloseUnusedOutPutFile();
 // The end of Done and of a close without it: flushes of (the open output
 // script), reads the script back, adds tail (its line feeds written as CR
 // LF), finishes it with the host block and puts the finished script in its
-// place whole, through a temporary file (the unfinished text is kept in
-// the scratch copy quill.tmp first). Returns 1, with of closed, when the
+// place whole, through a temporary file beside it. Returns 1, with of closed, when the
 // finished script stands; 0, after the box that says the script is not
 // complete, with of still open, when any step failed: the script in its
 // place is then left as it was.
 int16_t StripM(crt::FILE *of, std::string_view tail);
 // The box that tells the user a write to the output script failed and the
-// script is not complete.
+// script is not complete, naming the script's path.
 void ScriptWriteFailedBox(HWND owner);
 
 // The compose window.
 extern HWND hSend, hSndEdit, hSndTo, hSndCC, hSndSub, hSndButtn, hSndQuit;
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass);
+// Whether a compose window is open with text in any of its fields: a mail
+// not sent, which closing the program would lose.
+bool ComposeHoldsText();
+// The question asked before the program ends while ComposeHoldsText: true
+// when the user answers OK (Cancel is the default).
+bool QuitLosingUnsentMail(HWND owner);
 LRESULT SendProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "config/sizes.h"
 
@@ -41,9 +42,14 @@ std::size_t Enclosed(std::string_view s, std::size_t at) {
     return 0;
 }
 
-// An addr-spec that every host program takes as one address.
+// An addr-spec that every host program takes as one address: no character
+// that one of them splits at or reads as the end of the address ("," and
+// ";" for bsd-mailx, ":" starting a group), and at most one "@", neither
+// first nor last (what is left beside a comment written into an address,
+// as in "b$(x)@example.org", is no address).
 bool WholeSpec(std::string_view spec) {
-    if (spec.empty()) return false;
+    if (spec.empty() || spec.front() == '@' || spec.back() == '@') return false;
+    if (std::count(spec.begin(), spec.end(), '@') > 1) return false;
     for (char c : spec) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) return false;
@@ -55,6 +61,8 @@ bool WholeSpec(std::string_view spec) {
             case '<':
             case '>':
             case ',':
+            case ';':
+            case ':':
             case '\\':
                 return false;
             default:
@@ -76,16 +84,17 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
-// A display name as written: as typed, except that one with 8-bit text
-// and neither quotes nor comments is put in quotes (GNU mail refuses such
-// a name unquoted as a malformed address, and drops the mail).
+// A display name as written: as typed, except that one with 8-bit text or
+// one of ":", ";", "@", "[", "]" and neither quotes nor comments is put in
+// quotes (GNU mail refuses such a name unquoted as a malformed address, and
+// drops the mail).
 std::string Phrase(std::string_view display) {
-    bool eight = false;
+    bool quote = false;
     for (char c : display) {
         if (c == '"' || c == '(') return std::string(display);
-        if (static_cast<unsigned char>(c) >= 0x80) eight = true;
+        if (static_cast<unsigned char>(c) >= 0x80 || std::strchr(":;@[]", c)) quote = true;
     }
-    if (!eight) return std::string(display);
+    if (!quote) return std::string(display);
     std::string quoted = "\"";
     for (char c : display) {
         if (c == '\\') quoted += '\\';
@@ -147,7 +156,9 @@ bool ParsePart(std::string_view part, std::vector<MailAddress> &out) {
             std::size_t start = j;
             while (j < part.size() && !IsBlank(part[j]) && part[j] != '(') ++j;
             std::string_view spec = part.substr(start, j - start);
-            if (!WholeSpec(spec)) return false;
+            // A comment written into the address, with no blank before it,
+            // is read by each program in its own way.
+            if (!WholeSpec(spec) || (j < part.size() && part[j] == '(')) return false;
             out.push_back({std::string(spec), std::string(spec)});
         }
     }
@@ -168,13 +179,15 @@ bool StartsAsCommand(std::string_view spec) {
 }
 
 // Whether a folder directory can begin a save line's file name as it is:
-// the programs read "+", "%", "#", "|", "~", "=", ":" and others specially
-// there, but none of them in the middle of a name.
+// the programs read "+", "%", "#", "|", "=", ":" and others specially
+// there, but none of them in the middle of a name. A leading "~" is the
+// home folder ("~/Mail") or a user's ("~ann/Mail") to bsd-mailx, s-nail and
+// GNU mail alike, which is what a folder path written so means.
 bool PlainStart(std::string_view dir) {
     if (dir.empty()) return true;
     auto c = static_cast<unsigned char>(dir[0]);
     return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-           (c >= 'a' && c <= 'z') || c == '/' || c == '.' || c == '_' || c == '-';
+           (c >= 'a' && c <= 'z') || c == '/' || c == '.' || c == '_' || c == '-' || c == '~';
 }
 
 std::string Invocation(std::string_view closing) {
@@ -310,7 +323,7 @@ int ReplyNumber(const char *reference) {
     for (const char *p = reference; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9') return 0;
         n = n * 10 + (*p - '0');
-        if (n > 32767) return 0;
+        if (n > INT32_MAX) return 0;
     }
     return static_cast<int>(n);
 }
@@ -340,10 +353,17 @@ std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t 
                 while (len < kFolderSlot && slot[len] != '\0') ++len;
                 std::snprintf(buf, sizeof buf, "s %d ", m.num);
                 lines += buf;
-                if (!PlainStart(folderDir)) lines += "./";
-                lines += folderDir;
-                lines += '/';
-                lines.append(slot, len);
+                // Without a folder directory the folder is named relative to
+                // the folder the script runs in, not the root.
+                std::string_view name(slot, len);
+                std::string_view lead = folderDir.empty() ? name : folderDir;
+                if (!PlainStart(lead) || (folderDir.empty() && name.starts_with('/')))
+                    lines += "./";
+                if (!folderDir.empty()) {
+                    lines += folderDir;
+                    lines += '/';
+                }
+                lines += name;
                 lines += '\n';
                 break;
             }

@@ -67,11 +67,13 @@ struct MailAddress {
 // The addresses of a To or CC field, split as a mail header's address
 // list is split: at commas and line ends outside quoted strings, comments
 // and angle brackets. A part without angle brackets may hold several bare
-// addresses separated by blanks, each with an optional comment after it.
-// False when a part is not such an address, or its addr-spec holds a
-// character that one of the host's programs would split it at (blanks,
-// quotes, parentheses, angle brackets, commas, a backslash, control
-// bytes); `bad` then holds that part as typed.
+// addresses separated by blanks, each with an optional comment after a
+// blank. False when a part is not such an address, or its addr-spec holds
+// a character that one of the host's programs would split it at (blanks,
+// quotes, parentheses, angle brackets, commas, semicolons, colons, a
+// backslash, control bytes) or an "@" that is not between a local part and
+// a domain; `bad` then holds that part as typed. A display name with 8-bit
+// text or one of ":;@[]" is written in quotes.
 bool ParseAddresses(std::string_view field, std::vector<MailAddress> &addresses, std::string &bad);
 
 // The first address of the To or CC text that cannot be sent as typed: one
@@ -96,7 +98,7 @@ std::string ComposeBlock(char mode, int reply, const ComposeFields &fields);
 // in "\n".
 std::size_t LongestLine(std::string_view text);
 
-// The message number of a reply reference ("12"): 1 to 32767, or 0 when the
+// The message number of a reply reference ("12"): 1 to 2^31 - 1, or 0 when the
 // text is not such a number.
 int ReplyNumber(const char *reference);
 
@@ -105,8 +107,9 @@ int ReplyNumber(const char *reference);
 // DIR/NAME" for saved. A saved entry whose folder slot lies outside the
 // table (folderBytes long, 80 bytes a slot) gives no line. A relative DIR
 // that begins with a character the host's programs read specially at the
-// start of a file name ("+", "%", "#", "|", "~", "=", ":" and the like) is
-// written after "./", so that it names the same folder literally.
+// start of a file name ("+", "%", "#", "|", "=", ":" and the like) is
+// written after "./", so that it names the same folder literally; one that
+// begins with "~" names a home folder, as every host program reads it.
 std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
                         std::string_view folderDir);
 

@@ -23,6 +23,12 @@ void KeptBox(HWND owner, const KeptScript &kept);
 // The box for an earlier script that could not be moved out of the way.
 void KeepFailedBox(HWND owner);
 
+// The number of the message on the selected line of the list, or -1.
+long SelectedNumber();
+// Shows the selected message in a new reader window, marking it read when
+// mark is set (unless it is deleted or to be saved); Mpos becomes its number.
+void ShowSelection(HWND hWnd, bool mark);
+
 // Whether any message's status differs from the one the last scan gave it.
 bool StatusesChangedSinceScan();
 

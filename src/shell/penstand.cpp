@@ -9,7 +9,10 @@
 #include "script/script.h"
 #include "shell/boxes.h"
 #include "shell/commands.h"
+#include "shell/help.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
+#include "shell/statusline.h"
 #include "win/frontend.h"
 
 namespace {
@@ -45,17 +48,21 @@ LRESULT OnCreate(HWND hWnd) {
     if (crt::FILE *fp = crt::fopen(kSetupFile, "r")) {
         crt::fclose(fp);
     } else if (!CreateDefaultSetupFile()) {
-        NoFileBox(hWnd, "Can not open the quill.sup file");
+        NoFileBox(hWnd, kCannotOpenSetup);
     } else {
         NoFile = 1;
     }
 
+    // The list's default height leaves room for the status line.
+    StatusHgt = kStatusLineHeight;
+    MainMenu = GetMenu(hWnd);
     GetWinConfigs();
     MoveWindow(hWnd, MN_left, MN_top, MN_right, MN_bottom, FALSE);
 
     IsRead = 0;
     IsSend = 0;
 
+    CreateStatusLine(hWnd);
     hListBox = CreateWindow("LISTBOX", "Select Mail",
                             WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_VSCROLL | WS_THICKFRAME |
                                 LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY,
@@ -84,29 +91,39 @@ LRESULT OnCreate(HWND hWnd) {
 
     Rescan(hWnd, "Can not open your mail file, execute the setup");
 
-    GlobalUnlock(hMemInfo);
+    // (Done, from a box of the scan, may have freed the index already.)
+    if (minfo) GlobalUnlock(hMemInfo);
     return 0;
 }
 
-// Closing the main window without Done. Marks not yet written would be
-// lost, so the user is asked first; the mail already sent stays in the
-// script, which is finished with it and no action lines, so that the host
-// sends that mail and acts on no message. When the script cannot be
-// finished the program keeps running (the box said so).
+// Closing the main window without Done. Marks not yet written and a mail
+// still being written would be lost, so the user is asked first (Cancel
+// keeps everything); the mail already sent stays in the script, which is
+// finished with it and no action lines, so that the host sends that mail
+// and acts on no message. When the script cannot be finished the program
+// keeps running (the box said so).
 void OnClose(HWND hWnd) {
-    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan()) &&
-        MessageBox(hWnd,
-                   "Quit without Done? Your marks will be lost; the mail you sent stays in the "
-                   "output file",
-                   "Alert", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    const bool unsent = ComposeHoldsText();
+    if (ofp && (ScriptHoldsMail() || StatusesChangedSinceScan())) {
+        const char *text =
+            unsent ? "Quit without Done? The mail you have not sent and your marks will be lost; "
+                     "the mail you sent stays in the output file"
+                   : "Quit without Done? Your marks will be lost; the mail you sent stays in the "
+                     "output file";
+        if (MessageBox(hWnd, text, "Alert", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+            return;
+    } else if (unsent && !QuitLosingUnsentMail(hWnd)) {
         return;
+    }
     if (ScriptHoldsMail() && !FinishOutPutFileWithoutActions()) return;
     DestroyWindow(hWnd);
 }
 
 void OnDestroy() {
+    MainMenu = 0;
     // A script that could not be finished is left as written: it does
-    // nothing on the host.
+    // nothing on the host. One that holds no mail says it holds no work.
+    if (ofp && !ScriptHoldsMail()) CloseUnusedOutPutFile();
     if (ofp) {
         crt::fclose(ofp);
         ofp = nullptr;
@@ -142,6 +159,12 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             DoCommand(hWnd, wParam, lParam);
             return 0;
+        case WM_DISPLAYCHANGE:
+            FollowScreen(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_SIZE:
+            PlaceStatusLine(hWnd);
+            return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);
 }
@@ -172,12 +195,8 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int16_t nCm
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
-        // F2 switches the reader's view, from the list as from the reader.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && IsRead &&
-            (msg.hwnd == hListBox || msg.hwnd == hRd || GetParent(msg.hwnd) == hRd)) {
-            SwitchReaderView();
-            continue;
-        }
+        // The program's keys (shell/keys.cpp) before the windows' own.
+        if (HelpKey(msg) || KeyCommand(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

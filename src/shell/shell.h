@@ -18,7 +18,7 @@ extern mailinfo *minfo;           // WM_CREATE: the locked index, valid while th
 extern DWORD items;               // FillList: messages plus one
 extern HGLOBAL hMemFoldr;         // WM_CREATE: the folder-name table block
 extern char *folders;             // WM_CREATE: the locked folder-name table
-extern int16_t foldrptr;          // the slot the next accepted Choose Folder dialog fills
+extern int32_t foldrptr;          // the slot the next accepted Choose Folder dialog fills
 extern std::string readerText;    // display_mail: the reader text, until ShowReaderText takes it
 extern int16_t NoFile;            // 1 when this run has no usable output script; never cleared
 extern int16_t DoneHit;           // 1 once Done has freed the memory blocks
@@ -32,7 +32,7 @@ extern DLGPROC lpfnSetupProc, lpfnFoldrProc, lpfnFfldrProc;
 extern WNDCLASS Rwndclass, Swndclass;
 
 // The message list's control id.
-constexpr int kListBoxId = 50;
+constexpr int kListBoxId = IDC_MAIN_LIST;
 
 // Menu command ids (and the dialogs' control ids): shell/ids.h, which the
 // resource script reads too.

@@ -201,7 +201,7 @@ RECT ClientScreen(HWND h) {
     r.top += f;
     r.bottom -= f;
     if (HasCaption(w->style)) r.top += kCaption;
-    if (HasMenuBar(*w)) r.top += kMenuBar;
+    if (HasMenuBar(*w)) r.top += MenuBarRows(w->menu, std::max(r.right - r.left, 0)) * kMenuBar;
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -221,7 +221,8 @@ RECT MenuBarRect(HWND h) {
     RECT r = ScreenRect(h);
     int f = FrameWidth(w->style);
     int top = r.top + f + (HasCaption(w->style) ? kCaption : 0);
-    return RECT{r.left + f, top, r.right - f, top + kMenuBar};
+    int width = std::max(r.right - r.left - 2 * f, 0);
+    return RECT{r.left + f, top, r.right - f, top + MenuBarRows(w->menu, width) * kMenuBar};
 }
 
 // ------------------------------------------------------------ classes
@@ -344,6 +345,19 @@ BOOL DestroyWindow(HWND h) {
         if (W(owner) && W(owner)->visible) next = owner;
         for (HWND t : g_top)
             if (!next && W(t)->visible && !W(t)->destroying) next = t;
+        // A window that a modal dialog disabled passes the activation on to
+        // that dialog (a compose window closed while a dialog of the main
+        // window is open), so that the keys reach something that takes them.
+        if (next && !IsWindowEnabled(next)) {
+            for (HWND t : g_top) {
+                Wnd *tw = W(t);
+                if (tw->visible && !tw->destroying && tw->isDialog && tw->owner == next &&
+                    IsWindowEnabled(t)) {
+                    next = t;
+                    break;
+                }
+            }
+        }
         if (next) ActivateWindow(next);
     }
     return TRUE;
@@ -401,6 +415,10 @@ void GetClientRect(HWND h, LPRECT r) {
     if (!r) return;
     RECT c = ClientScreen(h);
     *r = RECT{0, 0, c.right - c.left, c.bottom - c.top};
+}
+
+int MenuBarHeight(HMENU menu, int width) {
+    return MenuBarRows(menu, std::max(width, 0)) * kMenuBar;
 }
 
 void AdjustWindowRect(LPRECT r, DWORD style, BOOL menu) {
@@ -506,6 +524,15 @@ int GetDlgCtrlID(HWND h) {
 LONG GetWindowLong(HWND h, int index) {
     Wnd *w = W(h);
     return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
+}
+
+LONG SetWindowLong(HWND h, int index, LONG value) {
+    Wnd *w = W(h);
+    if (!w || index != GWL_STYLE) return 0;
+    LONG old = static_cast<LONG>(w->style);
+    w->style = static_cast<DWORD>(value);
+    Invalidate(h);
+    return old;
 }
 
 int GetClassName(HWND h, LPSTR buf, int max) {

@@ -88,13 +88,19 @@ bool NextMessage(MSG &m, bool modal);  // false on WM_QUIT (main loop) or when a
 // disabled; true when it enabled the owner again. The caller destroys the dialog.
 bool RunModal(HWND dlg, HWND owner);
 
+// What a control says of itself to the dialog manager and the Tab order:
+// its answer to WM_GETDLGCODE (DLGC_ bits), 0 for a window that is gone.
+// The core asks this instead of naming control classes.
+LRESULT DialogCode(HWND h);
+
 // Input (input.cpp).
 // Turns one of the front end's events into messages and window changes.
 void HandleEvent(const InputEvent &ev);
 void ResetInputForTests();
-// The children of a top-level window that Tab visits, in the order they
-// stand on the screen: top to bottom, then left to right. Buttons count
-// unless fieldsOnly; other controls need WS_TABSTOP.
+// The children of a top-level window that Tab visits: the fields, then the
+// buttons, each in the order they stand on the screen (top to bottom, then
+// left to right). Buttons count unless fieldsOnly; other controls need
+// WS_TABSTOP.
 std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly);
 // Moves or sizes a window with the arrow keys until Enter (or Escape, which
 // puts it back), as the system menu's Move and Size do.
@@ -103,6 +109,7 @@ void KeyboardTrack(HWND h, bool size);
 // Menus (menu.cpp).
 HMENU MenuFromResource(const res::Menu &m);
 const res::Menu *MenuData(HMENU h);
+int MenuBarRows(HMENU menu, int width);  // rows of a bar of that width
 void FreeMenus();
 bool MenuActive();
 bool MenuKey(const InputEvent &ev);

@@ -808,6 +808,10 @@ int _close(int fd) {
     return ::close(fd);
 }
 
+int _fileno(FILE *fp) {
+    return fp ? fp->fd : -1;
+}
+
 void UseWideSearchesForTests(bool wide) {
     UseWideByteSearches(wide);
 }

@@ -75,6 +75,9 @@ int _read(int fd, void *buf, unsigned count);
 int _write(int fd, const void *buf, unsigned count);
 long _lseek(int fd, long offset, int whence);
 int _close(int fd);
+// The descriptor a stream reads and writes through; -1 for none. Reading
+// it with pread leaves the stream's own position alone.
+int _fileno(FILE *fp);
 
 // For tests: whether the searches through a stream's bytes may use the
 // processor's 32-byte registers where it has them (the default); false

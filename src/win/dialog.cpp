@@ -77,8 +77,7 @@ BOOL MessageBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
 
 // Splits a message into the lines a box shows: at its line feeds, and at
 // blanks where a line is longer than the box can be wide.
-std::vector<std::string> BoxLines(const std::string &text) {
-    const size_t maxCols = 64;
+std::vector<std::string> BoxLines(const std::string &text, size_t maxCols) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -87,10 +86,13 @@ std::vector<std::string> BoxLines(const std::string &text) {
             text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         while (line.size() > maxCols) {
+            // At the last blank that leaves at most maxCols before it (the
+            // blank itself goes), else hard at maxCols.
             size_t cut = line.rfind(' ', maxCols);
-            if (cut == std::string::npos || cut == 0) cut = maxCols;
+            const bool blank = cut != std::string::npos && cut != 0;
+            if (!blank) cut = maxCols;
             lines.push_back(line.substr(0, cut));
-            line.erase(0, cut == maxCols ? cut : cut + 1);
+            line.erase(0, blank ? cut + 1 : cut);
         }
         lines.push_back(line);
         if (nl == std::string::npos) break;
@@ -208,8 +210,7 @@ int DialogBox(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc) {
     W(dlg)->dlgproc = proc;
     if (proc(dlg, WM_INITDIALOG, firstStop, 0) && W(dlg) && !W(dlg)->dlgEnded && firstStop) {
         SetFocus(firstStop);
-        if (W(firstStop) && W(firstStop)->className == "EDIT")
-            SendMessage(firstStop, EM_SETSEL, 0, -1);
+        if (DialogCode(firstStop) & DLGC_HASSETSEL) SendMessage(firstStop, EM_SETSEL, 0, -1);
     }
     return FinishModal(dlg, ownerTop, -1);
 }
@@ -251,21 +252,24 @@ LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     std::string body = text ? text : "";
-    std::vector<std::string> lines = BoxLines(body);
     bool icon = (flags & MB_ICONMASK) != 0;
     bool cancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
+    int textX = 16 + (icon ? kIconSize + 16 : 0);
+    // Lines of at most 64 characters, fewer where the screen is narrower,
+    // so that the box stands whole on it.
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    int room = (sw - 2 * kDlgFrame - textX - 16) / kCharWidth;
+    std::vector<std::string> lines = BoxLines(body, static_cast<size_t>(std::clamp(room, 16, 64)));
     // As wide as its longest line in the screen's labels' font.
     FrontEnd *fe = GetFrontEnd();
     int textW = 0;
     for (const auto &l : lines) textW = std::max(textW, fe ? fe->LabelWidth(l) : CellsWidth(l));
     int textH = static_cast<int>(lines.size()) * kCharHeight;
-    int textX = 16 + (icon ? kIconSize + 16 : 0);
     int buttonsW = cancel ? 2 * 80 + 16 : 80;
     int clientW = std::max(textX + textW + 16, buttonsW + 32);
     int bodyH = std::max(textH, icon ? kIconSize : 0);
     int clientH = 16 + bodyH + 16 + 26 + 12;
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     RECT r{(sw - clientW) / 2, (sh - clientH) / 2, 0, 0};
     r.right = r.left + clientW;
     r.bottom = r.top + clientH;
@@ -289,17 +293,23 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                      static_cast<HMENU>(kBoxTextId), 0, nullptr);
     int by = 16 + bodyH + 16;
     int bx = (clientW - buttonsW) / 2;
-    HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                           bx, by, 80, 26, box, static_cast<HMENU>(IDOK), 0, nullptr);
+    // MB_DEFBUTTON2 makes Cancel the default, and gives it the focus, so that
+    // Enter or a blank typed on keeps what the box asks about.
+    bool cancelFirst = cancel && (flags & MB_DEFBUTTON2) != 0;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    HWND ok =
+        CreateWindow("BUTTON", "OK", button | (cancelFirst ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), bx,
+                     by, 80, 26, box, static_cast<HMENU>(IDOK), 0, nullptr);
+    HWND no = 0;
     if (cancel)
-        CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                     bx + 96, by, 80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
+        no = CreateWindow("BUTTON", "Cancel",
+                          button | (cancelFirst ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), bx + 96, by,
+                          80, 26, box, static_cast<HMENU>(IDCANCEL), 0, nullptr);
     w->dlgproc = MessageBoxProc;
-    SetFocus(ok);
-    if (FrontEnd *fe = GetFrontEnd())
-        fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
+    SetFocus(cancelFirst ? no : ok);
+    if (fe) fe->MessageBoxOpened(box, caption ? caption : "", body.c_str(), flags);
     int answer = FinishModal(box, ownerTop, cancel ? IDCANCEL : IDOK);
-    if (FrontEnd *fe = GetFrontEnd()) fe->MessageBoxClosed(box);
+    if (fe) fe->MessageBoxClosed(box);
     return answer;
 }
 
@@ -317,8 +327,7 @@ HWND DialogChildOf(HWND dlg, HWND h) {
 }
 
 bool IsPushButton(HWND h) {
-    Wnd *w = W(h);
-    return w && w->className == "BUTTON" && (w->style & 0x0F) <= BS_DEFPUSHBUTTON;
+    return (DialogCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
 void MoveDialogFocus(HWND dlg, bool back) {
@@ -339,10 +348,14 @@ void MoveDialogFocus(HWND dlg, bool back) {
         i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
     }
     SetFocus(stops[i]);
-    if (W(stops[i]) && W(stops[i])->className == "EDIT") SendMessage(stops[i], EM_SETSEL, 0, -1);
+    if (DialogCode(stops[i]) & DLGC_HASSETSEL) SendMessage(stops[i], EM_SETSEL, 0, -1);
 }
 
 }  // namespace
+
+LRESULT DialogCode(HWND h) {
+    return W(h) ? SendMessage(h, WM_GETDLGCODE, 0, 0) : 0;
+}
 
 void PressButton(HWND button) {
     Wnd *w = W(button);
@@ -370,8 +383,7 @@ bool DialogKey(HWND dlg, const MSG &m) {
             }
             for (HWND c : W(dlg)->children) {
                 Wnd *cw = W(c);
-                if (cw && cw->className == "BUTTON" && (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
-                    !(cw->style & WS_DISABLED)) {
+                if (cw && (DialogCode(c) & DLGC_DEFPUSHBUTTON) && !(cw->style & WS_DISABLED)) {
                     PressButton(c);
                     return true;
                 }

@@ -41,6 +41,16 @@ struct InputEvent {
     HWND target = 0;
 };
 
+// Where a caption bar shows its boxes, in screen pixels; an empty
+// rectangle for a box it does not have.
+struct CaptionBoxes {
+    RECT sys{0, 0, 0, 0}, min{0, 0, 0, 0}, max{0, 0, 0, 0};
+};
+// The boxes as the layer's pixels place them: each as wide as the caption
+// is high, the system-menu box at the left, the maximise box at the right
+// and the minimise box beside it.
+CaptionBoxes PixelCaptionBoxes(const RECT &caption, bool sysmenu, bool minbox, bool maxbox);
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -50,6 +60,14 @@ public:
     // come: the layer then ends the program (modal loops return, the main
     // loop receives WM_QUIT).
     virtual bool NextEvent(InputEvent &ev) = 0;
+    // Shows the screen as it stands and gives the next input event where
+    // one is there already, without waiting; false when there is none. A
+    // long piece of work calls it (through PeekMessage) to show its
+    // progress and to see a key that stops it.
+    virtual bool PollEvent(InputEvent &ev) {
+        (void)ev;
+        return false;
+    }
     // The width in pixels that the screen's painter gives a label's text
     // (Painter::LabelWidth), for laying dialogs out.
     virtual int LabelWidth(std::string_view bytes) { return CellsWidth(bytes); }
@@ -57,6 +75,12 @@ public:
     // screen of character cells a cell that snapping may take, and a cell
     // for each of a button's brackets.
     virtual int LabelPadding(bool button) { return button ? 24 : 8; }
+    // Where the screen shows the boxes of the caption bar `caption` (as the
+    // painter's CaptionBar was given it), for the mouse to find them.
+    virtual CaptionBoxes CaptionBoxesAt(const RECT &caption, bool sysmenu, bool minbox,
+                                        bool maxbox) {
+        return PixelCaptionBoxes(caption, sysmenu, minbox, maxbox);
+    }
     // A message box has just opened and waits for an answer: its caption,
     // its text (lines split at line feeds) and its MB_ flags, which give its
     // buttons and icon.

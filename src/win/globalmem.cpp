@@ -135,7 +135,7 @@ bool ExtendReservation(Block &b, size_t size) {
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
+HGLOBAL GlobalAlloc(UINT fuAlloc, size_t cbAlloc) {
     (void)fuAlloc;  // fresh pages are zero, so GMEM_ZEROINIT costs nothing here
     size_t slot = 0;
     while (slot < blocks.size() && blocks[slot].base) ++slot;
@@ -153,7 +153,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     return static_cast<HGLOBAL>(slot + 1);
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL hglb, DWORD cbNewSize, UINT fuAlloc) {
+HGLOBAL GlobalReAlloc(HGLOBAL hglb, size_t cbNewSize, UINT fuAlloc) {
     Block *b = Find(hglb);
     if (!b) return 0;
     size_t size = cbNewSize;
@@ -196,9 +196,9 @@ HGLOBAL GlobalFree(HGLOBAL hglb) {
     return 0;
 }
 
-DWORD GlobalSize(HGLOBAL hglb) {
+size_t GlobalSize(HGLOBAL hglb) {
     Block *b = Find(hglb);
-    return b ? static_cast<DWORD>(b->size) : 0;
+    return b ? b->size : 0;
 }
 
 namespace win {

@@ -19,7 +19,7 @@ namespace {
 
 bool g_shift = false, g_ctrl = false, g_alt = false;
 
-enum Area { kClient, kCaption, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
+enum Area { kClient, kCaptionArea, kFrame, kMenuBarArea, kMinBox, kMaxBox, kSysBox, kIconic };
 enum Edge { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
 struct Track {
@@ -37,6 +37,23 @@ struct Drag {
 } g_drag;
 
 // -------------------------------------------------------------- hit-testing
+
+}  // namespace
+
+CaptionBoxes PixelCaptionBoxes(const RECT &cap, bool sysmenu, bool minbox, bool maxbox) {
+    CaptionBoxes b;
+    const int h = cap.bottom - cap.top;
+    int right = cap.right;
+    if (maxbox) {
+        b.max = RECT{right - h, cap.top, right, cap.bottom};
+        right -= h;
+    }
+    if (minbox) b.min = RECT{right - h, cap.top, right, cap.bottom};
+    if (sysmenu) b.sys = RECT{cap.left, cap.top, cap.left + h, cap.bottom};
+    return b;
+}
+
+namespace {
 
 HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
     Wnd *w = W(h);
@@ -69,25 +86,26 @@ HWND HitWindow(HWND h, int x, int y, Area &area, int &edges) {
     }
     RECT cap = CaptionRect(h);
     if (PointInRect(cap, x, y)) {
-        int right = cap.right;
-        if (w->style & WS_MAXIMIZEBOX && !w->parent) {
-            if (x >= right - kCaption) {
-                area = kMaxBox;
-                return h;
-            }
-            right -= kCaption;
+        const bool top = !w->parent;
+        const bool minbox = top && (w->style & WS_MINIMIZEBOX);
+        const bool maxbox = top && (w->style & WS_MAXIMIZEBOX);
+        const bool sysmenu = (w->style & WS_SYSMENU) != 0;
+        FrontEnd *fe = GetFrontEnd();
+        CaptionBoxes boxes = fe ? fe->CaptionBoxesAt(cap, sysmenu, minbox, maxbox)
+                                : PixelCaptionBoxes(cap, sysmenu, minbox, maxbox);
+        if (PointInRect(boxes.max, x, y)) {
+            area = kMaxBox;
+            return h;
         }
-        if (w->style & WS_MINIMIZEBOX && !w->parent) {
-            if (x >= right - kCaption) {
-                area = kMinBox;
-                return h;
-            }
+        if (PointInRect(boxes.min, x, y)) {
+            area = kMinBox;
+            return h;
         }
-        if ((w->style & WS_SYSMENU) && x < cap.left + kCaption) {
+        if (PointInRect(boxes.sys, x, y)) {
             area = kSysBox;
             return h;
         }
-        area = kCaption;
+        area = kCaptionArea;
         return h;
     }
     if (PointInRect(MenuBarRect(h), x, y)) {
@@ -200,9 +218,9 @@ bool TrackKey(const InputEvent &ev) {
 }
 
 // Tab and Shift+Tab in a window that is not a dialog move the focus among
-// its fields and buttons in the order they stand on the screen, so that
-// every window can be worked with the keyboard alone. A control that asks
-// for Tab (DLGC_WANTTAB) keeps it.
+// its fields and then its buttons, each in the order they stand on the
+// screen, so that every window can be worked with the keyboard alone. A
+// control that asks for Tab (DLGC_WANTTAB) keeps it.
 bool WindowTab(HWND focus, bool back) {
     HWND top = TopLevelOf(focus);
     Wnd *tw = W(top);
@@ -284,7 +302,7 @@ void CharEvent(const InputEvent &ev) {
 bool Focusable(HWND h) {
     Wnd *w = W(h);
     if (!w || !w->cls || !w->cls->system) return false;
-    return w->className != "STATIC";
+    return !(DialogCode(h) & DLGC_STATIC);
 }
 
 void StartDrag(HWND h, bool size, int edges, int x, int y) {
@@ -373,7 +391,7 @@ void MouseEvent(const InputEvent &ev) {
             else
                 StartDrag(target, false, 0, ev.x, ev.y);
             return;
-        case kCaption:
+        case kCaptionArea:
             if (ev.clicks >= 2 && (w->style & WS_MAXIMIZEBOX) && !w->parent) {
                 SendMessage(target, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
                 return;
@@ -452,7 +470,7 @@ std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
     for (HWND c : tw->children) {
         Wnd *cw = W(c);
         if (!cw || !cw->visible || (cw->style & WS_DISABLED)) continue;
-        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && cw->className == "BUTTON"))
+        if ((cw->style & WS_TABSTOP) || (!fieldsOnly && (DialogCode(c) & DLGC_BUTTON)))
             stops.push_back(c);
     }
     // Top to bottom; controls whose tops lie within half a text line of the
@@ -473,6 +491,10 @@ std::vector<HWND> ScreenTabStops(HWND top, bool fieldsOnly) {
         return W(a.second)->rc.left < W(b.second)->rc.left;
     });
     for (size_t i = 0; i < rows.size(); ++i) stops[i] = rows[i].second;
+    // The fields come before the buttons, so that Tab goes through what is
+    // typed into before it reaches a button that a blank would press.
+    std::stable_partition(stops.begin(), stops.end(),
+                          [](HWND c) { return !(DialogCode(c) & DLGC_BUTTON); });
     return stops;
 }
 
@@ -516,6 +538,11 @@ void FitChildren(HWND h) {
 void ScreenResized(int width, int height) {
     InvalidateScreen();
     const int minW = 64, minH = 2 * win::kCaption;
+    for (HWND t : std::vector<HWND>(TopLevel()))
+        if (W(t) && !W(t)->destroying)
+            SendMessage(t, WM_DISPLAYCHANGE, 0,
+                        static_cast<LPARAM>((static_cast<DWORD>(height & 0xFFFF) << 16) |
+                                            static_cast<DWORD>(width & 0xFFFF)));
     std::vector<HWND> tops = TopLevel();
     int icons = 0;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {

@@ -76,6 +76,9 @@ void AddSystemClasses(SystemClassRegistrar registrar);
 // The text of a menu item, button or label with its "&" mnemonic markers
 // taken out: "&&" stands for one "&", and a "&" at the very end stays.
 std::string WithoutMnemonics(std::string_view text);
+// Where WithoutMnemonics(text) holds the mnemonic letter (the character
+// after the first single "&"), or std::string_view::npos without one.
+size_t MnemonicAt(std::string_view text);
 
 // Forgets every window, class, block and message: a fresh layer for a test.
 void ResetForTests();

@@ -22,6 +22,9 @@ struct MenuState {
     HWND owner = 0;
     int bar = -1;
     bool open = false;
+    // The pop-ups are dropped down: moving along the bar opens each one it
+    // reaches, also past an entry that is a command of its own.
+    bool dropped = false;
     int item = -1;
     bool sys = false;  // the owner's system menu, under its caption's left box
 } g_state;
@@ -58,46 +61,142 @@ const std::vector<res::MenuItem> *Bar(HWND owner) {
 
 // Menu texts are set in the screen's labels' font, measured as its front
 // end measures them, so that painting and hit-testing agree.
-int TextWidth(const std::string &text) {
+int TextWidth(std::string_view text) {
     std::string shown = WithoutMnemonics(text);
     FrontEnd *fe = GetFrontEnd();
     return fe ? fe->LabelWidth(shown) : CellsWidth(shown);
 }
 
-RECT BarItemRect(HWND owner, int i) {
-    RECT bar = MenuBarRect(owner);
-    const auto *items = Bar(owner);
-    int x = bar.left;
-    for (int k = 0; items && k < static_cast<int>(items->size()); ++k) {
-        int w = TextWidth((*items)[static_cast<size_t>(k)].text) + 2 * kCharWidth;
-        if (k == i) return RECT{x, bar.top, x + w, bar.bottom};
+// An item's text is its label and, after a tab, the key that chooses it
+// without the menu ("&Delete\tDel"), shown at the popup's right edge.
+std::string_view ItemLabel(const std::string &text) {
+    return std::string_view(text).substr(0, text.find('\t'));
+}
+
+std::string_view ItemKey(const std::string &text) {
+    size_t tab = text.find('\t');
+    return tab == std::string::npos ? std::string_view() : std::string_view(text).substr(tab + 1);
+}
+
+// The width of a popup's items: the longest label, and where any item
+// shows a key, two cells and the longest key.
+int PopupTextWidth(const std::vector<res::MenuItem> &items) {
+    int label = 0, key = 0;
+    for (const auto &it : items) {
+        label = std::max(label, TextWidth(ItemLabel(it.text)));
+        key = std::max(key, TextWidth(ItemKey(it.text)));
+    }
+    return key > 0 ? label + 2 * kCharWidth + key : label;
+}
+
+// The bar's entries as a bar of the given width lays them out: left to
+// right, each its text with a character's room on either side (half of one
+// where the bar is too narrow for them all in one row that way); an entry
+// that would pass the bar's right edge begins a new row below, as a menu
+// bar wraps, so that every entry shows whole. The rectangles are relative
+// to the bar's top left corner; the layout is kept until the width or the
+// front end changes.
+struct BarLayout {
+    FrontEnd *fe = nullptr;
+    int width = -1;
+    int pad = kCharWidth;
+    int rows = 1;
+    std::vector<RECT> items;
+};
+std::vector<BarLayout> g_layouts;  // index + 1 = menu handle
+
+const BarLayout &LayOutBar(HMENU menu, int width) {
+    static const BarLayout none;
+    const res::Menu *m = MenuData(menu);
+    if (!m) return none;
+    if (g_layouts.size() < g_menus.size()) g_layouts.resize(g_menus.size());
+    BarLayout &l = g_layouts[menu - 1];
+    FrontEnd *fe = GetFrontEnd();
+    if (l.fe == fe && l.width == width && l.items.size() == m->items.size()) return l;
+    l = BarLayout{fe, width, kCharWidth, 1, {}};
+    std::vector<int> text;
+    int total = 0;
+    for (const auto &b : m->items) {
+        text.push_back(TextWidth(b.text));
+        total += text.back() + 2 * kCharWidth;
+    }
+    if (total > width) l.pad = kCharWidth / 2;
+    int x = 0, row = 0;
+    for (int t : text) {
+        const int w = t + 2 * l.pad;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            ++row;
+        }
+        l.items.push_back(RECT{x, row * kMenuBar, x + w, (row + 1) * kMenuBar});
         x += w;
     }
-    return RECT{0, 0, 0, 0};
+    l.rows = row + 1;
+    return l;
+}
+
+const BarLayout &BarOf(HWND owner) {
+    static const BarLayout none;
+    Wnd *w = W(owner);
+    if (!w) return none;
+    RECT bar = MenuBarRect(owner);
+    return LayOutBar(w->menu, bar.right - bar.left);
+}
+
+int BarPadding(HWND owner) {
+    return BarOf(owner).pad;
+}
+
+RECT BarItemRect(HWND owner, int i) {
+    const BarLayout &l = BarOf(owner);
+    if (i < 0 || i >= static_cast<int>(l.items.size())) return RECT{0, 0, 0, 0};
+    RECT bar = MenuBarRect(owner);
+    RECT r = l.items[static_cast<size_t>(i)];
+    return RECT{bar.left + r.left, bar.top + r.top, bar.left + r.right, bar.top + r.bottom};
+}
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// A pop-up's frame, check marks and items keep to the system font's cells,
+// so that on a screen of character cells the frame takes rows and columns
+// of its own: the frame's row (or column) is the first cell whose centre
+// lies in the pop-up, the items begin in the next row, the check marks in
+// the next column and the texts in the one after.
+int FirstItemTop(const RECT &popup) {
+    return (FloorDiv(popup.top - kCharHeight / 2 + kCharHeight - 1, kCharHeight) + 1) * kCharHeight;
+}
+int CheckLeft(const RECT &popup) {
+    return (FloorDiv(popup.left - kCharWidth / 2 + kCharWidth - 1, kCharWidth) + 1) * kCharWidth;
+}
+
+// The pop-up below (or, for a window's menu, below the caption at) left,
+// top, for items of the given widest text.
+RECT PopupAt(int left, int top, int widest, int count) {
+    RECT r{left, top, left, top};
+    r.right = CheckLeft(r) + 2 * kCharWidth + widest + kCharWidth;
+    r.bottom = FirstItemTop(r) + count * kCharHeight + kCharHeight * 3 / 4;
+    return r;
 }
 
 RECT PopupRect() {
     if (g_state.sys) {
         RECT cap = CaptionRect(g_state.owner);
-        int w = 0;
-        for (const auto &it : SystemMenu().items) w = std::max(w, TextWidth(it.text));
-        w += 4 * kCharWidth;
-        int h = static_cast<int>(SystemMenu().items.size()) * kCharHeight + 4;
-        return RECT{cap.left, cap.bottom, cap.left + w, cap.bottom + h};
+        return PopupAt(cap.left, cap.bottom, PopupTextWidth(SystemMenu().items),
+                       static_cast<int>(SystemMenu().items.size()));
     }
     const auto *items = Bar(g_state.owner);
     if (!items || g_state.bar < 0 || g_state.bar >= static_cast<int>(items->size()))
         return RECT{0, 0, 0, 0};
     const res::MenuItem &b = (*items)[static_cast<size_t>(g_state.bar)];
-    int w = 0;
-    for (const auto &it : b.items) w = std::max(w, TextWidth(it.text));
-    w += 4 * kCharWidth;
+    int w = PopupTextWidth(b.items);
     RECT bi = BarItemRect(g_state.owner, g_state.bar);
-    int h = static_cast<int>(b.items.size()) * kCharHeight + 4;
-    return RECT{bi.left, bi.bottom, bi.left + w, bi.bottom + h};
+    return PopupAt(bi.left, bi.bottom, w, static_cast<int>(b.items.size()));
 }
 
-char Mnemonic(const std::string &text) {
+char Mnemonic(const std::string &item) {
+    std::string_view text = ItemLabel(item);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '&') {
             if (text[i + 1] == '&') {
@@ -138,12 +237,24 @@ void SelectBar(int i, bool open) {
     Invalidate();
     g_state.bar = i;
     const res::MenuItem *b = CurrentBar();
+    g_state.dropped = open;
     g_state.open = open && b && b->popup;
     g_state.item = g_state.open ? 0 : -1;
     Invalidate();
 }
 
 }  // namespace
+
+size_t MnemonicAt(std::string_view text) {
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++shown) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&') return shown;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string WithoutMnemonics(std::string_view text) {
     std::string out;
@@ -166,6 +277,10 @@ const res::Menu *MenuData(HMENU h) {
     return &g_menus[h - 1];
 }
 
+int MenuBarRows(HMENU menu, int width) {
+    return LayOutBar(menu, width).rows;
+}
+
 namespace {
 
 res::MenuItem *ItemById(HMENU h, UINT id) {
@@ -182,6 +297,7 @@ res::MenuItem *ItemById(HMENU h, UINT id) {
 
 void FreeMenus() {
     g_menus.clear();
+    g_layouts.clear();
     g_state = MenuState{};
 }
 
@@ -250,9 +366,10 @@ bool MenuKey(const InputEvent &ev) {
     int count = (b && b->popup) ? static_cast<int>(b->items.size()) : 0;
     switch (ev.vk) {
         case VK_ESCAPE:
-            if (g_state.open && !g_state.sys) {
+            if (g_state.dropped && !g_state.sys) {
                 Invalidate();
                 g_state.open = false;
+                g_state.dropped = false;
                 g_state.item = -1;
             } else {
                 End();
@@ -263,10 +380,10 @@ bool MenuKey(const InputEvent &ev) {
             End();
             return true;
         case VK_LEFT:
-            SelectBar((g_state.bar + n - 1) % n, g_state.open);
+            SelectBar((g_state.bar + n - 1) % n, g_state.dropped);
             return true;
         case VK_RIGHT:
-            SelectBar((g_state.bar + 1) % n, g_state.open);
+            SelectBar((g_state.bar + 1) % n, g_state.dropped);
             return true;
         case VK_DOWN:
             if (!g_state.open) {
@@ -351,7 +468,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (MenuActive() && g_state.open && PointInRect(PopupRect(), ev.x, ev.y)) {
         RECT pr = PopupRect();
-        int i = (ev.y - pr.top - 2) / kCharHeight;
+        int i = FloorDiv(ev.y - FirstItemTop(pr), kCharHeight);
         const res::MenuItem *b = CurrentBar();
         if (!b || i < 0 || i >= static_cast<int>(b->items.size())) return true;
         if (ev.type == EventType::MouseMove) {
@@ -366,7 +483,7 @@ bool MenuMouse(const InputEvent &ev) {
     }
     if (ev.type == EventType::MouseMove) {
         if (MenuActive() && barOwner == g_state.owner && barItem >= 0 && barItem != g_state.bar)
-            SelectBar(barItem, g_state.open);
+            SelectBar(barItem, g_state.dropped);
         return MenuActive();
     }
     if (ev.type == EventType::MouseUp) return MenuActive();
@@ -402,7 +519,7 @@ bool FindMenuItem(HMENU menu, const std::string &name, int &id) {
             return true;
         }
         for (const auto &it : b.items)
-            if (WithoutMnemonics(it.text) == name) {
+            if (WithoutMnemonics(ItemLabel(it.text)) == name) {
                 id = it.id;
                 return true;
             }
@@ -425,8 +542,9 @@ void PaintMenuBar(Painter &p, HWND h) {
         if (hot) p.HighlightBar(r);
         Color fg = hot ? Color::HighlightText : (enabled ? Color::WindowText : Color::GrayText);
         // The text leaves its background alone, so that the line under the bar stays whole.
-        p.Label(r.left + kCharWidth, r.top, WithoutMnemonics((*items)[static_cast<size_t>(i)].text),
-                fg, fg, r, r);
+        const std::string &text = (*items)[static_cast<size_t>(i)].text;
+        p.MnemonicLabel(r.left + BarPadding(h), r.top, WithoutMnemonics(text), MnemonicAt(text), fg,
+                        fg, r, r);
     }
 }
 
@@ -438,16 +556,21 @@ void PaintMenuPopup(Painter &p) {
     p.Fill(r, Color::Window);
     p.FlatFrame(r, Color::Frame);
     for (int i = 0; i < static_cast<int>(b->items.size()); ++i) {
-        RECT ir{r.left + 1, r.top + 2 + i * kCharHeight, r.right - 1,
-                r.top + 2 + (i + 1) * kCharHeight};
+        const int top = FirstItemTop(r) + i * kCharHeight;
+        RECT ir{r.left + 1, top, r.right - 1, top + kCharHeight};
         bool hot = g_state.item == i;
         if (hot) p.HighlightBar(ir);
         const res::MenuItem &it = b->items[static_cast<size_t>(i)];
         Color fg = hot ? Color::HighlightText : Color::WindowText;
         Color bg = hot ? Color::Highlight : Color::Window;
         // A checked item's mark stands in the margin before its text.
-        if (it.checked) p.Label(ir.left, ir.top, "\u221A", fg, bg, r, r);
-        p.Label(ir.left + kCharWidth, ir.top, WithoutMnemonics(it.text), fg, bg, r, r);
+        if (it.checked) p.Label(CheckLeft(r), ir.top, "\u221A", fg, bg, r, r);
+        const std::string_view label = ItemLabel(it.text);
+        p.MnemonicLabel(CheckLeft(r) + kCharWidth, ir.top, WithoutMnemonics(label),
+                        MnemonicAt(label), fg, bg, r, r);
+        std::string_view key = ItemKey(it.text);
+        if (!key.empty())
+            p.Label(ir.right - kCharWidth - TextWidth(key), ir.top, key, fg, bg, r, r);
     }
 }
 

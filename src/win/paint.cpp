@@ -25,27 +25,6 @@ std::string Point(int x, int y) {
     return std::to_string(x) + "," + std::to_string(y);
 }
 
-// The length of the character at i: a well-formed UTF-8 sequence is one
-// character, any other byte one Latin-1 character.
-size_t SequenceLength(std::string_view bytes, size_t i) {
-    auto lead = static_cast<unsigned char>(bytes[i]);
-    size_t len = lead >= 0xF0 && lead < 0xF8   ? 4
-                 : lead >= 0xE0 && lead < 0xF0 ? 3
-                 : lead >= 0xC2 && lead < 0xE0 ? 2
-                                               : 1;
-    if (i + len > bytes.size()) len = 1;
-    for (size_t k = 1; k < len; ++k)
-        if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) len = 1;
-    return len;
-}
-
-// The characters of the bytes.
-int Cells(std::string_view bytes) {
-    int cells = 0;
-    for (size_t i = 0; i < bytes.size(); ++cells) i += SequenceLength(bytes, i);
-    return cells;
-}
-
 }  // namespace
 
 int Painter::LinesShown(int y, const RECT &area) {
@@ -65,18 +44,29 @@ int Painter::LabelWidth(std::string_view bytes) {
 }
 
 int CellsWidth(std::string_view bytes) {
-    int cells = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        size_t length = SequenceLength(bytes, i);
-        cells += CharCells(DecodeChar(bytes.data() + i, length));
-        i += length;
-    }
-    return cells * kCharWidth;
+    return static_cast<int>(TextCells(bytes)) * kCharWidth;
 }
 
 void Painter::Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
                     const RECT &) {
     Text(x, y, bytes, fg, bg, clip);
+}
+
+void Painter::BoldText(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip) {
+    // Drawn again a pixel to the right, over itself.
+    Text(x, y, bytes, fg, bg, clip);
+    Text(x + 1, y, bytes, fg, fg, clip);
+}
+
+void Painter::MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg, Color bg,
+                            const RECT &clip, const RECT &room) {
+    Label(x, y, bytes, fg, bg, clip, room);
+    if (mark >= bytes.size()) return;
+    const int left = x + LabelWidth(bytes.substr(0, mark));
+    const int width = LabelWidth(bytes.substr(mark, CharLength(bytes, mark)));
+    PushClip(clip);
+    Fill(RECT{left, y + kCharHeight - 2, left + width, y + kCharHeight - 1}, fg);
+    PopClip();
 }
 
 void RecordingPainter::PushClip(const RECT &r) {
@@ -118,7 +108,7 @@ void RecordingPainter::Text(int x, int y, std::string_view bytes, Color fg, Colo
                             const RECT &clip) {
     std::string line =
         "text " + Point(x, y) + " " + Quoted(bytes) + " " + ColorName(fg) + "/" + ColorName(bg);
-    int right = x + Cells(bytes) * kCharWidth;
+    int right = x + CellsWidth(bytes);
     if (x < clip.left || y < clip.top || right > clip.right || y + kCharHeight > clip.bottom)
         line += " cut to " + Rect(clip);
     calls.push_back(line);
@@ -179,31 +169,6 @@ const char *ColorName(Color c) {
             return "ScrollTrack";
     }
     return "?";
-}
-
-int CharCells(char32_t cp) {
-    static constexpr struct {
-        char32_t first, last;
-    } kZero[] = {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
-                 {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x200B, 0x200F},
-                 {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}},
-      kWideRanges[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},  {0x3041, 0x33FF}, {0x3400, 0x4DBF},
-                       {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},  {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
-                       {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},  {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
-                       {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD}};
-    for (const auto &z : kZero)
-        if (cp >= z.first && cp <= z.last) return 0;
-    for (const auto &w : kWideRanges)
-        if (cp >= w.first && cp <= w.last) return 2;
-    return 1;
-}
-
-char32_t DecodeChar(const char *s, size_t length) {
-    unsigned char c = static_cast<unsigned char>(s[0]);
-    if (length <= 1) return c;
-    char32_t cp = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-    return cp;
 }
 
 std::string Quoted(std::string_view bytes) {

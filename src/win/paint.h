@@ -2,8 +2,8 @@
 //
 // Coordinates are screen pixels. The system font is 8 x 16 pixels; text is
 // placed on 8-pixel columns so that a character-cell surface can show it
-// without loss. Text is given as bytes: UTF-8 where it decodes, otherwise
-// each byte is a Latin-1 character. A surface decides how each primitive
+// without loss. Text is given as bytes, its characters and their cells as
+// text.h finds them. A surface decides how each primitive
 // looks (pixels on the desktop, characters and colours in a terminal); the
 // callers only say what is there.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text.h"
 #include "windows.h"
 
 namespace win {
@@ -74,6 +75,9 @@ public:
     // clip. bg may equal fg to leave the background as it is.
     virtual void Text(int x, int y, std::string_view bytes, Color fg, Color bg,
                       const RECT &clip) = 0;
+    // Text as Text draws it, in bold (a terminal: bright).
+    virtual void BoldText(int x, int y, std::string_view bytes, Color fg, Color bg,
+                          const RECT &clip);
     // A text caret of the given height whose left edge is at x.
     virtual void Caret(int x, int y, int height) = 0;
     // A scroll bar filling r; pos, page and total are in the scrolled
@@ -100,6 +104,10 @@ public:
     // (LabelsRunOn) to room, which holds nothing else of the window.
     virtual void Label(int x, int y, std::string_view bytes, Color fg, Color bg, const RECT &clip,
                        const RECT &room);
+    // A label whose character at byte `mark` is its mnemonic, which the
+    // surface marks (underlined; std::string_view::npos: none).
+    virtual void MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg,
+                               Color bg, const RECT &clip, const RECT &room);
     // True for a surface whose characters are wider than the layout's font
     // was (a terminal): a label too wide for its control runs on to its
     // right, where the window has room, instead of wrapping.
@@ -134,12 +142,5 @@ std::string Quoted(std::string_view bytes);
 
 // The width in pixels of the bytes in the system font, 8 pixels a cell.
 int CellsWidth(std::string_view bytes);
-
-// The cells of the system font (8 pixels each) a character takes: 0 for a
-// combining mark, 2 for a wide (East Asian) character, 1 otherwise.
-int CharCells(char32_t cp);
-// The code point of the UTF-8 sequence of length bytes at s (as the text
-// model's CharLength finds it); a single byte is its own Latin-1 character.
-char32_t DecodeChar(const char *s, size_t length);
 
 }  // namespace win

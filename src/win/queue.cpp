@@ -118,7 +118,13 @@ BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
     return ok ? TRUE : FALSE;
 }
 
+// With the queue empty, PeekMessage asks the front end for input that is
+// there already, as the platform's yields to input.
 BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT remove) {
+    if (g_queue.empty() && g_fe && !g_ending && !g_quit) {
+        InputEvent ev;
+        if (g_fe->PollEvent(ev)) HandleEvent(ev);
+    }
     if (g_queue.empty()) return FALSE;
     if (msg) *msg = g_queue.front();
     if (remove & PM_REMOVE) g_queue.pop_front();

@@ -127,6 +127,10 @@ struct WNDCLASS {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SHOWWINDOW 0x0018
+// Sent to every top-level window when the screen's size has changed, before
+// the layer moves the windows that no longer fit onto it; lParam holds the
+// new width in its low word and the height in its high word.
+#define WM_DISPLAYCHANGE 0x007E
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -166,6 +170,9 @@ struct WNDCLASS {
 #define EM_LIMITTEXT (WM_USER + 21)
 #define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
+// This layer's own: the number of whole lines the control shows, as the
+// screen showed them at its last paint.
+#define EM_GETLINESSHOWN (WM_USER + 41)
 // This layer's own: WM_SETTEXT from a std::string (lParam) whose bytes a
 // multi-line control takes over without a copy, leaving it empty; as with
 // WM_SETTEXT, the text ends at its first NUL byte.
@@ -203,6 +210,9 @@ struct WNDCLASS {
 #define LB_GETTOPINDEX (WM_USER + 15)
 #define LB_FINDSTRING (WM_USER + 16)
 #define LB_SETTOPINDEX (WM_USER + 24)
+// This layer's own: the number of whole lines the list shows, as the screen
+// showed them at its last paint.
+#define LB_GETLINESSHOWN (WM_USER + 54)
 // This layer's own: a line given by a key (lParam) in place of its text,
 // inserted as LB_INSERTSTRING inserts (before wParam; -1: at the end); its
 // text is made when it is first needed (shown, fetched or compared), by the
@@ -211,9 +221,23 @@ struct WNDCLASS {
 // This layer's own: lParam is the ListKeySource that makes the texts of the
 // lines inserted by their keys.
 #define LB_SETKEYSOURCE (WM_USER + 51)
+// This layer's own: reverses the order of all lines, in time linear in
+// their number; lines keep their keys and texts, and no line is selected.
+#define LB_REVERSE (WM_USER + 52)
+// This layer's own: lParam is a ListKeyMap; every line inserted by its key
+// takes the key the map gives for its key, and its text is made again from
+// it when it is next needed. Order and selection stay.
+#define LB_MAPKEYS (WM_USER + 53)
+// A line's key: 64 bits, as LB_INSERTKEY's lParam carries them.
+typedef std::uint64_t ListKey;
 // Writes the text of the line of key into out (max bytes, 1,024), without a
 // zero byte; returns its length.
-typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
+typedef std::size_t (*ListKeySource)(ListKey key, char *out, std::size_t max);
+typedef ListKey (*ListKeyMap)(ListKey key);
+// This layer's own: lParam is a ListEmphasis that says which lines the list
+// draws in bold (a terminal: bright); 0 for none.
+#define LB_SETEMPHASIS (WM_USER + 55)
+typedef bool (*ListEmphasis)(const char *line, std::size_t length);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -335,6 +359,8 @@ typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
 #define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030
 #define MB_ICONASTERISK 0x0040
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
 #define MB_TYPEMASK 0x000F
 #define MB_ICONMASK 0x00F0
 
@@ -396,6 +422,7 @@ typedef std::size_t (*ListKeySource)(DWORD key, char *out, std::size_t max);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
 #define VK_F6 0x75
 #define VK_F10 0x79
@@ -413,7 +440,13 @@ void UpdateWindow(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
 void GetWindowRect(HWND hwnd, LPRECT lprc);
 void GetClientRect(HWND hwnd, LPRECT lprc);
+// Counts one row of menu bar, as the platform does, however wide the bar.
 void AdjustWindowRect(LPRECT lprc, DWORD dwStyle, BOOL bMenu);
+// The height of the menu bar hmenu in a window whose client area is width
+// pixels wide: one row, or more where its entries do not fit in one row
+// and the bar wraps. (The platform has no call for it: a program learns it
+// from GetClientRect once its window stands; this tells it beforehand.)
+int MenuBarHeight(HMENU hmenu, int width);
 void SetWindowText(HWND hwnd, LPCSTR lpsz);
 int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
 int GetWindowTextLength(HWND hwnd);
@@ -432,6 +465,9 @@ int GetDlgCtrlID(HWND hwnd);
 // GWL_STYLE gives the window's style; any other index gives 0.
 #define GWL_STYLE (-16)
 LONG GetWindowLong(HWND hwnd, int index);
+// GWL_STYLE sets the window's style (a control shows the new one from its
+// next paint) and returns the old; any other index does nothing and gives 0.
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
 int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
 void InvalidateRect(HWND hwnd, const RECT *lprc, BOOL bErase);
 // Negative (the high bit set) while the key is down, for VK_SHIFT,
@@ -493,13 +529,14 @@ int MessageBox(HWND hwndOwner, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle);
 
 // A block's address stays the same for its whole life, also while it grows:
 // the address space is reserved when the block is allocated and committed as
-// the block grows. A block has no 64 KB limit.
-HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc);
-HGLOBAL GlobalReAlloc(HGLOBAL hglb, DWORD cbNewSize, UINT fuAlloc);
+// the block grows. A block has no 64 KB limit: its size, as in Win32, is
+// as wide as an address, so that a block may hold more than 4 GB.
+HGLOBAL GlobalAlloc(UINT fuAlloc, std::size_t cbAlloc);
+HGLOBAL GlobalReAlloc(HGLOBAL hglb, std::size_t cbNewSize, UINT fuAlloc);
 void *GlobalLock(HGLOBAL hglb);
 BOOL GlobalUnlock(HGLOBAL hglb);
 HGLOBAL GlobalFree(HGLOBAL hglb);
-DWORD GlobalSize(HGLOBAL hglb);
+std::size_t GlobalSize(HGLOBAL hglb);
 
 // ---------------------------------------------- resources and miscellany
 

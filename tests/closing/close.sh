@@ -3,7 +3,8 @@
 # penstand-drive: with work not yet written the user is asked (Cancel keeps
 # the program running); on OK, and on SIGTERM or SIGHUP without a question,
 # the script is finished with the mail sent and no action lines; without
-# work nothing is asked and the script keeps its preamble only.
+# work nothing is asked and the script says on the host that it holds no
+# work.
 #   close.sh DRIVE
 set -u
 drive=$1
@@ -15,13 +16,13 @@ n=0
 setup='MAILFILE: inbox OUTPATH: out\r\nFOLDER PATH: Mail\r\nSORT: 1\r\n'
 mbox='From ann@example.org Mon Jan  3 10:00:00 1994\nDate: one\nStatus: RO\n\nfirst\n\nFrom bob@example.org Tue Jan  4 11:00:00 1994\nDate: two\n\nsecond\n'
 question='expect box "Alert" "Quit without Done? Your marks will be lost; the mail you sent stays in the output file"'
-preamble='# !/bin/csh\r\necho '"'"'quill: this script is not finished: Penstand must finish it (Done); nothing was done'"'"' #\r\nexit 1 #\r\necho '"'"'the mail_log file will contain the log of this mail session'"'"'\r\nif (-f mail_log) then\r\necho removing old mail_log file\r\n/usr/bin/rm mail_log\r\nendif\r\necho executing mail......\r\nmail > mail_log <<'"'"'@@@@'"'"'\r\n'
+unused='# !/bin/csh\necho '"'"'quill: Penstand was closed without Done and put no work into this script; nothing was done'"'"'\nexit 0\n'
 send='menu Compose
-type 1003 "a@example.org"
-type 1002 "hi"
-click 1001'
+type IDC_COMPOSE_TO "a@example.org"
+type IDC_COMPOSE_BODY "hi"
+click IDC_COMPOSE_SEND'
 sent='expect heredoc out/quill.out "mail a@example.org\n~s \nhi\n~.\nq\n"'
-untouched="expect file out/quill.out \"$preamble\""
+untouched="expect file out/quill.out \"$unused\""
 
 # case NAME STEPS: STEPS run after start in a fresh folder with the setup
 # file, the mail file (message 1 read in the copy, 2 unread) and "out".

@@ -35,9 +35,9 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, 0, 624, 190},    {2, 240, 480, 240},
-                     {-3, 27, 470, 170}, {213, 36, 426, 240}, {5, 115, 406, 95},
-                     {115, 10, 190, 30}, {115, 80, 190, 30},  {155, 45, 150, 30}};
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 446},  {0, 151, 640, 329},
+                     {-3, 27, 640, 281}, {0, 32, 640, 400},  {5, 103, 632, 276},
+                     {115, 7, 514, 24},  {115, 71, 514, 24}, {155, 39, 474, 24}};
 
 const std::string kHead = "MAILFILE: mbox OUTPATH: out\nFOLDER PATH: /u/f\nSORT: 0\n";
 
@@ -48,48 +48,69 @@ protected:
         WinOffset = 21;
     }
     // A setup file of the given layout lines after the first three.
-    void Setup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
+    void WriteSetup(const std::string &layout) { Write(kSetupFile, Crlf(kHead + layout)); }
 };
 
+// The defaults on terminals of 80 x 24, 100 x 32, 120 x 40 and 60 x 15 cells
+// and on desktops: the main window fills the screen and the list its client
+// area above the status line; the reader leaves five lines of the list above it, or stands beside
+// it on a wide screen; the compose body has room to write in; nothing lies
+// off the screen or outside its window.
 TEST_F(Layout_, DefaultsFollowTheScreen) {
-    struct Case {
-        int w, h;
-        Layout want;
-    };
-    const Case cases[] = {
-        {640, 480, k640},
-        {800,
-         600,
-         {{0, 0, 800, 600},
-          {0, 0, 784, 250},
-          {2, 300, 600, 300},
-          {-3, 27, 590, 230},
-          {266, 46, 533, 300},
-          {5, 115, 513, 155},
-          {115, 10, 270, 30},
-          {115, 80, 270, 30},
-          {155, 45, 230, 30}}},
-        // Odd sizes: every division and fraction truncates.
-        {1023,
-         767,
-         {{0, 0, 1023, 767},
-          {0, 0, 1007, 333},
-          {2, 383, 767, 383},
-          {-3, 27, 757, 313},
-          {341, 59, 682, 383},
-          {5, 115, 662, 238},
-          {115, 10, 381, 30},
-          {115, 80, 381, 30},
-          {155, 45, 341, 30}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        screen.Resize(c.w, c.h);
+    const int sizes[][2] = {{640, 384}, {800, 512},  {960, 640},   {480, 240},
+                            {640, 480}, {1024, 768}, {1920, 1080}, {1600, 1200}};
+    for (const auto &size : sizes) {
+        const int W = size[0], H = size[1];
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        screen.Resize(W, H);
         OrigConfig();
-        EXPECT_EQ(ScrWth, c.w);
-        EXPECT_EQ(ScrHgt, c.h);
-        ExpectLayout(c.want);
+        EXPECT_EQ(ScrWth, W);
+        EXPECT_EQ(ScrHgt, H);
+        Layout got = Current();
+        EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
+        // The list leaves the status line free below it, but for its
+        // bottom frame, which goes under it.
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 34 - StatusHgt}));
+        for (const Rect &r : {got.mn, got.rd, got.sd}) {
+            EXPECT_GE(r[0], 0);
+            EXPECT_GE(r[1], 0);
+            EXPECT_LE(r[0] + r[2], W);
+            EXPECT_LE(r[1] + r[3], H);
+        }
+        // Controls stay in their window's client area, or reach at most
+        // under its 3-pixel frame.
+        auto inside = [](const Rect &c, const Rect &win) {
+            const int cw = win[2] - 6, ch = win[3] - 24;
+            return c[0] >= -3 && c[1] >= -3 && c[0] + c[2] <= cw + 3 && c[1] + c[3] <= ch + 3;
+        };
+        EXPECT_TRUE(inside(got.re, got.rd));
+        for (const Rect &c : {got.se, got.st, got.sc, got.ss}) EXPECT_TRUE(inside(c, got.sd));
+        if (W >= 1200) {
+            EXPECT_EQ(got.rd[0], W / 2);
+            EXPECT_EQ(got.rd[1], 37);
+        } else if (H >= 384) {
+            // The list's lines begin 55 pixels down: five stay above.
+            EXPECT_GE(got.rd[1], 55 + 5 * 16);
+            EXPECT_EQ(got.rd[2], W);
+        }
+        // The body's lines, less its frame: ten at 80 x 24 and up, three
+        // at 60 x 15.
+        EXPECT_GE((got.se[3] - 6) / 16, H >= 384 ? 10 : 3);
+        EXPECT_GE(got.se[2], 30 * 8);
     }
+    // 640 x 480 exactly.
+    screen.Resize(640, 480);
+    OrigConfig();
+    ExpectLayout(k640);
+}
+
+// The status line at the bottom of the main window is left free by the
+// list, whatever its height.
+TEST_F(Layout_, TheListStopsAtTheStatusLine) {
+    StatusHgt = 16;
+    OrigConfig();
+    StatusHgt = 0;
+    EXPECT_EQ(LB_bottom, 446 - 16);
 }
 
 TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
@@ -100,7 +121,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 
     std::string placeholders;
     for (int i = 0; i < 12; ++i) placeholders += "^X\n";
-    Setup(placeholders);
+    WriteSetup(placeholders);
     MN_left = 99;
     GetWinConfigs();
     ExpectLayout(k640);
@@ -109,7 +130,7 @@ TEST_F(Layout_, NoSavedLayoutKeepsTheDefaults) {
 // The sections as a program would save them, read back with the frame
 // corrections: controls relative to their window's client area.
 TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
-    Setup(
+    WriteSetup(
         "^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"
         "^Send:\nMain 100 50 500 400\nEdit 110 190 490 380\nTo 219 88 409 118\n"
         "CC 219 158 409 188\nSubject 259 123 409 153\n"
@@ -120,10 +141,10 @@ TEST_F(Layout_, SavedSectionsAreReadBackWithTheCorrections) {
                   {10, 200, 600, 250},
                   {-1, 9, 590, 200},  // 12 - 13, 230 - 221
                   {100, 50, 400, 350},
-                  {6, 119, 380, 190},
-                  {115, 17, 190, 30},  // 219 - 100 - 4, 88 - 50 - 21
-                  {115, 87, 190, 30},
-                  {155, 52, 150, 30}});
+                  {7, 119, 380, 190},
+                  {116, 17, 190, 30},  // 219 - 100 - 3, 88 - 50 - 21
+                  {116, 87, 190, 30},
+                  {156, 52, 150, 30}});
 }
 
 TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
@@ -144,7 +165,7 @@ TEST_F(Layout_, SectionsInAnyOrderAmongPlaceholdersWithEitherLineEnd) {
 }
 
 TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
-    Setup(
+    WriteSetup(
         "^Read:\nMain 10 200 610 450\nEdit 12 230 602 430\n"
         "^Read:\nMain 20 100 420 400\nEdit 25 130 415 390\n");
     GetWinConfigs();
@@ -154,13 +175,60 @@ TEST_F(Layout_, ASectionTwiceIsTakenFromItsLastOccurrence) {
     ExpectLayout(want);
 }
 
-TEST_F(Layout_, NegativeCoordinatesKeepTheirSigns) {
-    Setup("^Main:\nMain -10 -5 630 470\nList -12 30 288 230\n");
-    GetWinConfigs();
-    Layout want = k640;
-    want.mn = {-10, -5, 640, 475};
-    want.lb = {-5, -2, 300, 200};  // -12 - (-10 + 3), 30 - (-5 + 37)
-    ExpectLayout(want);
+// A layout saved on a larger screen opens wholly on this one: each window
+// moved onto it and shrunk as it must, each control into its window; a
+// window saved with no size gets its least one. The file is not changed.
+TEST_F(Layout_, SavedWindowsComeWhollyOntoTheScreen) {
+    struct Case {
+        const char *name;
+        std::string layout;
+        Rect mn, lb, rd, sd, se;
+    };
+    const Rect mn = k640.mn, lb = k640.lb, rd = k640.rd, sd = k640.sd, se = k640.se;
+    const Case cases[] = {
+        {"negative",
+         "^Main:\nMain -10 -5 630 470\nList -12 30 288 230\n",
+         {0, 0, 640, 475},
+         {-3, -2, 300, 200},
+         rd,
+         sd,
+         se},
+        {"far away",
+         "^Main:\nMain 2000 2000 2400 2400\nList 2003 2037 2303 2237\n",
+         {240, 80, 400, 400},
+         {0, 0, 300, 200},
+         rd,
+         sd,
+         se},
+        {"reader below the screen",
+         "^Read:\nMain 10 2540 1210 3040\nEdit 12 2570 1202 3020\n",
+         mn,
+         lb,
+         {0, 0, 640, 480},
+         sd,
+         se},
+        {"no size",
+         "^Send:\nMain 100 50 100 50\nEdit 110 190 110 190\nTo 219 88 409 118\n"
+         "CC 219 158 409 188\nSubject 259 123 409 153\n",
+         mn,
+         lb,
+         rd,
+         {100, 50, 320, 224},
+         {7, 119, 24, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetup(c.layout);
+        const std::string before = Read(kSetupFile);
+        GetWinConfigs();
+        Layout got = Current();
+        EXPECT_EQ(got.mn, c.mn);
+        EXPECT_EQ(got.lb, c.lb);
+        EXPECT_EQ(got.rd, c.rd);
+        EXPECT_EQ(got.sd, c.sd);
+        EXPECT_EQ(got.se, c.se);
+        EXPECT_EQ(Read(kSetupFile), before);
+    }
 }
 
 TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
@@ -169,11 +237,16 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
         std::string layout;
         Layout want;
     };
+    // A default control larger than its saved window is cut to it.
     Layout listBad = k640;
     listBad.mn = {30, 40, 500, 400};
+    listBad.lb = {0, -3, 497, 366};
     Layout cut = k640;
     cut.sd = {100, 50, 400, 350};
-    cut.se = {6, 119, 380, 190};
+    cut.se = {7, 119, 380, 190};
+    cut.st = {115, 7, 282, 24};
+    cut.sc = {115, 71, 282, 24};
+    cut.ss = {155, 39, 242, 24};
     Layout readOnly = k640;
     readOnly.rd = {10, 200, 600, 250};
     readOnly.re = {-1, 9, 590, 200};
@@ -191,21 +264,54 @@ TEST_F(Layout_, WhatALineDoesNotGiveKeepsItsDefault) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Setup(c.layout);
+        WriteSetup(c.layout);
         GetWinConfigs();
         ExpectLayout(c.want);
     }
 }
 
-TEST_F(Layout_, OnlyTheFirstThreeLinesAreSkipped) {
-    // A file cut before its layout, and one whose third line is a section
-    // header: neither is taken as layout.
-    Write(kSetupFile, Crlf("MAILFILE: m OUTPATH: o\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
-    Write(kSetupFile, Crlf("x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n"));
-    GetWinConfigs();
-    ExpectLayout(k640);
+TEST_F(Layout_, SectionsAreFoundByTheirHeadersAlone) {
+    Layout mainAt = k640;
+    mainAt.mn = {30, 40, 500, 400};
+    mainAt.lb = {7, 23, 300, 200};
+    struct Case {
+        const char *name;
+        std::string file;
+        Layout want;
+    };
+    const Case cases[] = {
+        {"cut before its layout", "MAILFILE: m OUTPATH: o\n", k640},
+        // A file that lacks a line before its layout still has its section.
+        {"a line missing", "x\ny\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n", mainAt},
+        // A line whose second character is M is no header; nor is a first
+        // line longer than one read would take.
+        {"stray line", kHead + "xMain 1 2 3 4\nList 5 6 7 8\n", k640},
+        {"long first line",
+         "MAILFILE: m OUTPATH: " + std::string(200, 'o') +
+             "\nFOLDER PATH: f\nSORT: 0\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         mainAt},
+        // A section cut short by the next header ends there; the window it
+        // gives is then made large enough for its fields, which are cut to it.
+        {"cut by a header",
+         kHead + "^Send:\nMain 1 2 3 4\n^Main:\nMain 30 40 530 440\nList 40 100 340 300\n",
+         [] {
+             Layout l = k640;
+             l.mn = {30, 40, 500, 400};
+             l.lb = {7, 23, 300, 200};
+             l.sd = {1, 2, 320, 224};
+             l.se = {5, 103, 312, 100};
+             l.st = {115, 7, 202, 24};
+             l.sc = {115, 71, 202, 24};
+             l.ss = {155, 39, 162, 24};
+             return l;
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(kSetupFile, Crlf(c.file));
+        GetWinConfigs();
+        ExpectLayout(c.want);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
+#include "shell/ids.h"
 #include "shell/shell.h"
 
 namespace {
@@ -56,17 +57,21 @@ protected:
         hRd = CreateWindow("CfgTest", "Reading Mail", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 10,
                            200, 600, 250, hWnd, 0, 0, nullptr);
         hRdEdit = CreateWindow("EDIT", "", WS_CHILD | WS_THICKFRAME | ES_MULTILINE, -1, 9, 590, 200,
-                               hRd, 2000, 0, nullptr);
+                               hRd, IDC_READER_TEXT, 0, nullptr);
         IsRead = 1;
     }
     void OpenCompose() {
         hSend = CreateWindow("CfgTest", "Sending Mail", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 100,
                              50, 400, 350, hWnd, 0, 0, nullptr);
         const DWORD style = WS_CHILD | WS_THICKFRAME;
-        hSndEdit = CreateWindow("EDIT", "", style, 5, 115, 380, 190, hSend, 1002, 0, nullptr);
-        hSndTo = CreateWindow("EDIT", "", style, 115, 10, 190, 30, hSend, 1003, 0, nullptr);
-        hSndCC = CreateWindow("EDIT", "", style, 115, 80, 190, 30, hSend, 1004, 0, nullptr);
-        hSndSub = CreateWindow("EDIT", "", style, 155, 45, 150, 30, hSend, 1006, 0, nullptr);
+        hSndEdit =
+            CreateWindow("EDIT", "", style, 5, 115, 380, 190, hSend, IDC_COMPOSE_BODY, 0, nullptr);
+        hSndTo =
+            CreateWindow("EDIT", "", style, 115, 10, 190, 30, hSend, IDC_COMPOSE_TO, 0, nullptr);
+        hSndCC =
+            CreateWindow("EDIT", "", style, 115, 80, 190, 30, hSend, IDC_COMPOSE_CC, 0, nullptr);
+        hSndSub = CreateWindow("EDIT", "", style, 155, 45, 150, 30, hSend, IDC_COMPOSE_SUBJECT, 0,
+                               nullptr);
         IsSend = 1;
     }
     std::string MainSection() {
@@ -103,7 +108,7 @@ TEST_F(SaveConfig_, ClosedWindowsKeepTheirSectionsAndTheLayoutIsReadBack) {
     // The earlier saved sections are now the layout of the closed windows.
     EXPECT_EQ(SD_left, 100);
     EXPECT_EQ(SD_right, 400);
-    EXPECT_EQ(ST_left, 115);
+    EXPECT_EQ(ST_left, 116);
     EXPECT_EQ(ST_top, 17);
     EXPECT_EQ(RD_top, 200);
     EXPECT_EQ(RE_left, -1);
@@ -126,7 +131,10 @@ TEST_F(SaveConfig_, OpenWindowsAreWrittenAndComeBackWhereTheyStand) {
               (std::vector<int>{-1, 9, 590, 200}));
     EXPECT_EQ((std::vector<int>{SD_left, SD_top, SD_right, SD_bottom}),
               (std::vector<int>{100, 50, 400, 350}));
-    EXPECT_EQ(ST_top, 10);
+    // So do the compose window's controls: read back, each is where it was
+    // created.
+    EXPECT_EQ((std::vector<int>{SE_left, SE_top, ST_left, ST_top, SC_left, SS_left}),
+              (std::vector<int>{5, 115, 115, 10, 115, 155}));
 }
 
 TEST_F(SaveConfig_, AShortSetupFileGetsItsFifteenLines) {
@@ -190,11 +198,12 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     Write(kSetupFile, Crlf(kHead + Placeholders(12)));
     OrigConfigCommand(hWnd);
     EXPECT_EQ(RectLine("Main", hWnd), "Main 0 0 640 480\n");
-    EXPECT_EQ(RectLine("Main", hRd), "Main 2 240 482 480\n");
+    EXPECT_EQ(RectLine("Main", hRd), "Main 0 151 640 480\n");
     RECT r;
     GetWindowRect(hListBox, &r);
-    EXPECT_EQ(r.right - r.left, 624);
-    EXPECT_EQ(r.bottom - r.top, 190);
+    EXPECT_EQ(r.right - r.left, 634);
+    // Above the reader: its bottom frame under the reader's caption.
+    EXPECT_EQ(r.bottom, 151 + 16);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,

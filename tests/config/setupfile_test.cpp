@@ -42,9 +42,11 @@ TEST_F(SetupFile, MailFileAndOrder) {
         {"no path", "MAILFILE:\nSORT: 1\n", -1, "keep", 9},
         {"empty file", "", -1, "keep", 9},
         {"cut short", "MAILFI", -1, "keep", 9},
-        // A long line is read in pieces: a later piece can start "SORT:".
-        {"long first line", "MAILFILE: m OUTPATH: " + std::string(58, 'o') + "SORT: 1\n", 1, "m",
-         1},
+        // Lines are read whole: text inside a long line is no line of its own.
+        {"long first line", "MAILFILE: m OUTPATH: " + std::string(158, 'o') + "SORT: 1\n", -2, "m",
+         9},
+        {"SORT line not third",
+         "MAILFILE: m OUTPATH: " + std::string(158, 'o') + "\nx\ny\nSORT: 1\n", 1, "m", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +82,13 @@ TEST_F(SetupFile, OutputAndFolderDirectories) {
     EXPECT_STREQ(dir, "");
     Write("quill.sup", "MAILFILE: m\n");
     EXPECT_EQ(ReadOutputDir(dir, sizeof dir), -1);
+    // A first line longer than one read still leaves line 2 its own.
+    Write("quill.sup", "MAILFILE: /home/ann/mail/" + std::string(60, 'm') +
+                           " OUTPATH: /o\r\nFOLDER PATH: /h/Mail\r\nSORT: 0\r\n");
+    EXPECT_EQ(ReadOutputDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "/o");
+    EXPECT_EQ(ReadFolderDir(dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "/h/Mail");
 }
 
 TEST_F(SetupFile, SetupFields) {
@@ -133,15 +142,49 @@ TEST_F(SetupFile, OrderDigitInPlace) {
     ASSERT_TRUE(FlipSortDigit(&sort));
     EXPECT_EQ(Read("quill.sup"), "MAILFILE: m OUTPATH: o\nFOLDER PATH: f\nSORT: 1\n^X\n");
 
-    // A third read that is no order line is left alone.
-    const std::string odd = "MAILFILE: m OUTPATH: " + std::string(150, 'o') + "\nF\nSORT: 0\n";
+    // The SORT line the scan reads is the one changed, wherever it stands;
+    // a file without one is left alone.
+    const std::string odd =
+        "MAILFILE: m OUTPATH: " + std::string(150, 'o') + "\nF\nSORT:  0 ENVELOPE\n";
     Write("quill.sup", odd);
     sort = 0;
-    EXPECT_FALSE(FlipSortDigit(&sort));
-    EXPECT_EQ(sort, 0);
-    EXPECT_EQ(Read("quill.sup"), odd);
+    ASSERT_EQ(FlipSortDigit(&sort), 1);
+    EXPECT_EQ(sort, 1);
+    std::string flipped = odd;
+    flipped[flipped.find("SORT:  0") + 7] = '1';
+    EXPECT_EQ(Read("quill.sup"), flipped);
+    const std::string none = "MAILFILE: m OUTPATH: o\nFOLDER PATH: f\nSORT: x\n";
+    Write("quill.sup", none);
+    EXPECT_EQ(FlipSortDigit(&sort), -2);
+    EXPECT_EQ(WriteListChoices(TRUE, TRUE), -2);
+    EXPECT_EQ(sort, 1);
+    EXPECT_EQ(Read("quill.sup"), none);
     std::filesystem::remove("quill.sup");
     EXPECT_FALSE(FlipSortDigit(&sort));
+}
+
+TEST_F(SetupFile, ALinkedFileIsRewrittenWhereTheLinkLeads) {
+    namespace fs = std::filesystem;
+    fs::create_directory("real");
+    Write("real/quill.sup", kFirstRun);
+    fs::create_symlink("real/quill.sup", "quill.sup");
+    ASSERT_EQ(WriteSetupLines("m.box", "out", "/u/f"), 1);
+    int16_t sort = 0;
+    ASSERT_EQ(FlipSortDigit(&sort), 1);
+    EXPECT_TRUE(fs::is_symlink("quill.sup"));
+    std::string want = kFirstRun;
+    want.replace(0, want.find("SORT"), "MAILFILE: m.box OUTPATH: out\r\nFOLDER PATH: /u/f\r\n");
+    want[want.find("SORT: 0") + 6] = '1';
+    EXPECT_EQ(Read("real/quill.sup"), want);
+    EXPECT_FALSE(fs::exists("quill.tmp"));
+    EXPECT_FALSE(fs::exists("real/quill.tmp"));
+
+    // A link that leads nowhere is not replaced by a file of its own.
+    fs::remove("real/quill.sup");
+    EXPECT_FALSE(CreateDefaultSetupFile());
+    EXPECT_EQ(WriteSetupLines("m", "o", "f"), 0);
+    EXPECT_TRUE(fs::is_symlink("quill.sup"));
+    EXPECT_FALSE(fs::exists("real/quill.sup"));
 }
 
 }  // namespace

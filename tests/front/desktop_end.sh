@@ -1,7 +1,7 @@
 #!/bin/bash
 # The desktop front end ends when it is told to (SIGTERM): at once, with
-# no question although a message was read, and the output script keeps its
-# preamble only, since no mail was sent.
+# no question although a message was read, and the output script says it
+# holds no work, since no mail was sent.
 #
 #   desktop_end.sh PENSTAND
 #
@@ -36,5 +36,6 @@ code=$?
 pen_pid=
 [ "$code" = 0 ] || fail "penstand exited with $code"
 [ "$(head -n 1 quill.out | tr -d '\r')" = "# !/bin/csh" ] || fail "no output script"
-[ "$(grep -c . quill.out)" = 10 ] || { cat -A quill.out; fail "the script holds more than its preamble"; }
+grep -q "closed without Done and put no work into this script" quill.out ||
+  { cat -A quill.out; fail "the script does not say it holds no work"; }
 echo "PASS: SIGTERM ended penstand at once without a question"

@@ -75,7 +75,7 @@ TEST_F(DesktopLayout, DialogsShowEveryTextWholeAtTheirTemplatesSize) {
     static const struct {
         const char *name;
         int cx, cy;  // dialog units, from the templates
-    } kDialogs[] = {{"A_SETUP", 222, 67}, {"FOLDRFILES", 140, 124}, {"A_FOLDERS", 147, 104}};
+    } kDialogs[] = {{"A_SETUP", 222, 84}, {"FOLDRFILES", 140, 124}, {"A_FOLDERS", 147, 104}};
     for (const auto &d : kDialogs) {
         SCOPED_TRACE(d.name);
         SetUp();
@@ -93,9 +93,10 @@ TEST_F(DesktopLayout, DialogsShowEveryTextWholeAtTheirTemplatesSize) {
 TEST_F(DesktopLayout, MessageBoxesShowTheirTextWhole) {
     const char *const kTexts[] = {
         "Can not open your mail file, execute the setup in the config menu",
-        "There is no folders.dat yet: use Folder Files in the Configure menu to make your "
-        "folder list",
-        "If you reread the mailfile you will lose your work?",
+        ("There is no folders.dat yet: use Folder Files in the Configure menu to make your "
+         "folder list"),
+        ("Read the mail file again? The marks of the messages still in it are kept, and the mail "
+         "you sent stays in the output file"),
         "Enter a folder name",
     };
     int n = 0;

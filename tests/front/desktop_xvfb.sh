@@ -2,16 +2,18 @@
 # The desktop front end as a person uses it: the real penstand runs under
 # Xvfb and xdotool works it with the mouse and the keyboard. A click selects
 # the newest of two messages, the keyboard chooses Delete from the menu and
-# then Done, and the output script must hold the actions of that session.
+# then Done by its letter, and the output script must hold the actions of that session.
 # A second session opens every dialog and message box by keyboard; the
 # program then names no label text it drew cut. With PENSTAND_SHOTS=DIR
 # set, the screen of each is saved there as a PNG for a person to look at.
+# The script is read with penstand-drive, as the program's own reader reads
+# it.
 #
-#   desktop_xvfb.sh PENSTAND
+#   desktop_xvfb.sh PENSTAND DRIVE      DRIVE: the built penstand-drive
 #
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -u
-penstand=$1
+penstand=$1 drive=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xvfb.sh"
@@ -41,11 +43,10 @@ sleep 0.5
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 # The menu from the keyboard: Alt+D opens Delete/Undelete and D chooses
-# Delete; Done shares its mnemonic with Configure, so F10 opens the menu
-# bar, Left goes round to Done, the last item, and Enter chooses it.
+# Delete; Alt+N is Done.
 xdotool windowfocus --sync "$win" key alt+d
 sleep 0.3
-for key in d F10 Left Return; do
+for key in d alt+n; do
     xdotool key "$key"
     sleep 0.3
 done
@@ -61,11 +62,11 @@ pen_pid=
 [ "$code" = 0 ] || fail "penstand exited with $code"
 
 [ -f quill.out ] || fail "no output script quill.out"
-# The action lines stand between the start of the here-document and "q":
-# the deleted message 2, and message 1, which was shown (so read) when the
-# selection moved on to it after the delete.
-actions=$(sed -n '/^\\cat > "$qtmp\/heredoc" <</,/^q$/p' quill.out | sed '1d;$d')
-if [ "$actions" != "$(printf '1\nd 2')" ] || [ "$(tail -n1 quill.out)" != "echo Done" ]; then
+# The mail here-document holds the actions of the session: the deleted
+# message 2, and message 1, which was shown (so read) when the selection
+# moved on to it after the delete.
+printf '%s\n' 'expect heredoc quill.out "1\nd 2\nq\n"' >check.drive
+if ! "$drive" check.drive; then
     echo "quill.out holds:"
     cat -A quill.out
     fail "the output script does not hold the actions of the session"
@@ -106,22 +107,23 @@ shot desktop-setup
 press Tab Return
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.3
-# Save: Choose Folder; OK with no name gives a box; Cancel another.
+# Save: Choose Folder; OK with no name gives a box; Cancel, two Tabs on
+# from the name field, another.
 press alt+s
 shot desktop-choose-folder
 press Return
 shot desktop-alert
-press Return Tab Return
+press Return Tab Tab Return
 shot desktop-canceling
 press Return
-# Configure > FolderFile; from Add, Tab twice to Done.
+# Configure > FolderFile; from the name field, Tab three times to Done.
 press alt+o f
 shot desktop-folder-files
-press Tab Tab Return
+press Tab Tab Tab Return
 press alt+c
 shot desktop-compose
 # Back to the main window, then Done from the menu bar.
-press F6 F10 Left Return
+press F6 F10 Left Left Left Return
 for _ in $(seq 100); do
     kill -0 "$pen_pid" 2>/dev/null || break
     sleep 0.1

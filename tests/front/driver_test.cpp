@@ -33,6 +33,7 @@ END
 HWND g_list = 0;
 int g_notes = 0;
 bool g_ignoreCancel = false;
+bool g_ownerlessBox = false;
 
 BOOL StubbornProc(HWND, UINT msg, WPARAM, LPARAM) {
     return msg == WM_COMMAND || msg == WM_INITDIALOG;
@@ -81,6 +82,9 @@ int TinyMain(win::FrontEnd &) {
     HWND h = CreateWindow("Tiny", "Tiny", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 1, nullptr);
     ShowWindow(h, SW_SHOW);
     SetFocus(g_list);
+    // A box with no owner leaves the main window enabled, as one shown while
+    // that window is still being created does.
+    if (g_ownerlessBox) MessageBox(0, "Starting", "Alert", MB_OK);
     if (g_ignoreCancel) {
         // A dialog that ignores Escape and Close: the driver must still end the run.
         win::res::Dialog d;
@@ -110,6 +114,7 @@ protected:
         win::res::Install(&g_set);
         g_notes = 0;
         g_ignoreCancel = false;
+        g_ownerlessBox = false;
         dir_ = std::filesystem::temp_directory_path() / ("drive-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();
@@ -211,9 +216,32 @@ TEST_F(Driver, MalformedFilesExitTwo) {
     for (const char *bad :
          {"frobnicate\n", "write x \"unterminated\n", "select one\n", "expect box \"a\"\n",
           "answer Maybe\n", "type 5 \"\\q\"\n", "write x <<END\nline\nEND \n", "write x <<END\n",
-          "write x <<END lf\nEND\n", "expect box <<END\nEND\n"}) {
+          "write x <<END lf\nEND\n", "expect box <<END\nEND\n", "click Nobody\n",
+          "expect text \"IDOK\" \"x\"\n"}) {
         EXPECT_EQ(Drive(bad), 2) << bad;
     }
+}
+
+// A control is named by a name the program gives, the layer's IDOK and
+// IDCANCEL, or its number; a failed step names the control it found, and a
+// name no table has makes the file malformed.
+TEST_F(Driver, StepsNameControls) {
+    drive::SetControlNames({{"IDC_PICKS", 50}});
+    std::string out;
+    EXPECT_EQ(Drive("start\nexpect focus IDC_PICKS\nexpect focus 50\n"
+                    "expect topline IDC_PICKS 0\nexpect lines IDC_PICKS 3\n"
+                    "expect focus IDCANCEL\n",
+                    &out),
+              1);
+    EXPECT_NE(out.find("steps.drive:6: failed: expect focus IDCANCEL\n"
+                       "  found: control IDC_PICKS of \"Tiny\""),
+              std::string::npos)
+        << out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Drive("start\nclick IDC_PICK\n"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(":2: no control is named IDC_PICK"),
+              std::string::npos);
+    drive::SetControlNames({});
 }
 
 TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {
@@ -222,6 +250,14 @@ TEST_F(Driver, EndsAProgramStuckInADialogThatIgnoresCancel) {
     int rc = Drive("start\nexpect window \"Stuck\"\n", &out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("steps ran out"), std::string::npos) << out;
+}
+
+TEST_F(Driver, AMenuStepIsRefusedWhileAMessageBoxIsOpen) {
+    g_ownerlessBox = true;
+    std::string out;
+    EXPECT_EQ(Drive("start\nexpect box \"Alert\" \"Starting\"\nmenu Quit\n", &out), 1);
+    EXPECT_NE(out.find(":3: failed: menu Quit"), std::string::npos) << out;
+    EXPECT_NE(out.find("a message box is open"), std::string::npos) << out;
 }
 
 TEST_F(Driver, ActionsAfterTheEndFail) {

@@ -288,27 +288,4 @@ TEST(FramebufferFont, ErrorsNameTheProblem) {
     EXPECT_EQ(font.Size(), 2u);  // a failed parse leaves the font as it was
 }
 
-TEST(FramebufferFont, NextCharDecodesUtf8ElseLatin1) {
-    struct Case {
-        const char *bytes;
-        std::vector<char32_t> chars;
-    } cases[] = {
-        {"a\xC3\xA9", {U'a', 0xE9}},
-        {"\xE2\x82\xAC", {0x20AC}},
-        {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xC3}},                                // cut short
-        {"\xC3(", {0xC3, U'('}},                         // no continuation byte
-        {"\xC0\xAF", {0xC0, 0xAF}},                      // overlong
-        {"\xED\xA0\x80", {0xED, 0xA0, 0x80}},            // a surrogate
-        {"\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}},  // past U+10FFFF
-        {"\x80\xFF", {0x80, 0xFF}},
-    };
-    for (const Case &c : cases) {
-        std::string_view s = c.bytes;
-        std::vector<char32_t> got;
-        for (size_t i = 0; i < s.size();) got.push_back(front::NextChar(s, i));
-        EXPECT_EQ(got, c.chars) << "bytes: " << ::testing::PrintToString(std::string(s));
-    }
-}
-
 }  // namespace

@@ -6,10 +6,8 @@
 # Exits 77 (skipped) without man.
 set -u
 build=$1
-if ! command -v man >/dev/null 2>&1; then
-    echo "SKIP: man is not installed (Debian's man-db package)"
-    exit 77
-fi
+. "$(dirname "$0")/../support/skip.sh"
+command -v man >/dev/null 2>&1 || skip_test "man is not installed (Debian's man-db package)"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() {
@@ -23,7 +21,8 @@ pen=$prefix/bin/penstand
 [ -x "$pen" ] || fail "no bin/penstand under the prefix"
 
 help=$("$pen" --help) || fail "--help exited with $?"
-for want in "usage: penstand" "quill.sup" "folders.dat" "quill.out" "F6, Ctrl+F6" "Tab, Shift+Tab" "Escape"; do
+for want in "usage: penstand" "--help | -h" "quill.sup" "folders.dat" "quill.out" "quill.out.1" "quill.run" \
+    "csh quill.out again" "F2" "F6, Ctrl+F6" "Tab, Shift+Tab" "Escape"; do
     printf '%s\n' "$help" | grep -qF -- "$want" || fail "--help does not tell \"$want\""
 done
 version=$("$pen" --version) || fail "--version exited with $?"
@@ -39,7 +38,8 @@ page=$prefix/share/man/man1/penstand.1
 [ -f "$page" ] || fail "no man1/penstand.1 under the prefix"
 text=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") || fail "man -l failed: $(cat "$prefix/man.err")"
 [ -s "$prefix/man.err" ] && fail "man warned: $(cat "$prefix/man.err")"
-for want in "PENSTAND(1)" "FILES" "KEYS" "EXIT STATUS" "csh quill.out" "folders.dat"; do
+for want in "PENSTAND(1)" "FILES" "KEYS" "EXIT STATUS" "csh quill.out" "csh quill.out again" "quill.run" \
+    "quill.out.1" "F2" "folders.dat"; do
     printf '%s\n' "$text" | grep -qF -- "$want" || fail "the manual page lacks \"$want\""
 done
 

@@ -5,44 +5,12 @@
 # no action line. Usage: terminal_end.sh PENSTAND. Exits 77 without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal end test"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-top=$(mktemp -d)
+. "$(dirname "$0")/../support/tmux.sh"
+top=$scratch
 sock="penstand-end-$$"
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$top"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    T capture-pane -p 2>/dev/null
+fail_more() {
+    echo "--- output script:"
     cat "$dir/out/quill.out" 2>/dev/null
-    exit 1
-}
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        T capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-click_at() {
-    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
-    [ -n "$line" ] || fail "nothing to click: \"$1\""
-    row=${line%%:*}
-    text=${line#*:}
-    before=${text%%"$1"*}
-    col=$(($(printf '%s' "$before" | wc -m) + 1 + $2))
-    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
-    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
-    sleep 0.3
 }
 
 # One run: start penstand, read a message, send a mail, then END (a shell
@@ -66,7 +34,7 @@ run_case() {
     click_at "To: [" 6
     T send-keys -l "eve@example.org"
     wait_for "eve@example.org"
-    click_at "Send ]" 1
+    click_at "[ Send" 2
     n=0
     while T capture-pane -p | grep -qF "Sending Mail"; do
         n=$((n + 1))

@@ -8,28 +8,9 @@
 # python3.
 set -u
 penstand=$1
-for tool in tmux python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed; skipping the terminal screens test"
-        exit 77
-    fi
-done
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
-sock=""
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    [ -n "$sock" ] && T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/tmux.sh"
+command -v python3 >/dev/null 2>&1 || skip_test "python3 is not installed"
 size=""
-fail() {
-    echo "FAILED at $size: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
-    exit 1
-}
 
 cd "$dir" || exit 1
 mkdir out
@@ -43,32 +24,6 @@ while [ $i -le 14 ]; do
     i=$((i + 1))
 done
 
-screen() { T capture-pane -p; }
-# Waits up to five seconds for the screen to show the text.
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-wait_gone() {
-    n=0
-    while [ $n -lt 50 ]; do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen still shows \"$1\""
-}
-keys() {
-    for k in "$@"; do
-        T send-keys "$k"
-        sleep 0.15
-    done
-}
 # Checks the frontmost window framed with double lines whose title row
 # holds the caption: inside it stands nothing of the windows behind (every
 # line of the list and every header of the reader holds an "@"), and each
@@ -150,8 +105,8 @@ for geometry in 80x24 100x32; do
     check_window "Alert" "Enter a folder name"
     keys Enter
     wait_gone "Enter a folder name"
-    # The focus is back on OK: Tab goes to Cancel.
-    keys Tab Enter
+    # The focus is back in the name field: Tab goes to OK, then Cancel.
+    keys Tab Tab Enter
     wait_for "You are canceling, no file folder accepted?"
     check_window "Canceling" "You are canceling, no file folder accepted?"
     keys Enter
@@ -162,8 +117,8 @@ for geometry in 80x24 100x32; do
     wait_for "Folder Files"
     check_window "Folder Files" "Add" "Remove" "Done" "home" "work"
     one_row_buttons
-    # From Add, the first stop, Tab goes to Remove, then to Done.
-    keys Tab Tab Enter
+    # From the name field, the first stop, Tab goes to Add, Remove, Done.
+    keys Tab Tab Tab Enter
     wait_gone "Folder Files"
 done
 

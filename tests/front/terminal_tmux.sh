@@ -6,26 +6,11 @@
 # Usage: terminal_tmux.sh PENSTAND. Exits 77 (skipped) without tmux.
 set -u
 penstand=$1
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed; skipping the terminal test"
-    exit 77
-fi
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
+. "$(dirname "$0")/../support/tmux.sh"
 sock="penstand-test-$$"
-T() { tmux -L "$sock" "$@"; }
-cleanup() {
-    T kill-server 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $1"
-    echo "--- screen:"
-    T capture-pane -p 2>/dev/null
+fail_more() {
     echo "--- output script:"
     cat "$dir/out/quill.out" 2>/dev/null
-    exit 1
 }
 
 cd "$dir" || exit 1
@@ -57,29 +42,6 @@ T -f /dev/null new-session -d -x 100 -y 32 \
     "env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color '$penstand'; echo \$? > '$dir/rc'; sleep 60" ||
     fail "tmux did not start"
 
-# Waits up to five seconds for the screen to show the text.
-wait_for() {
-    n=0
-    while [ $n -lt 50 ]; do
-        T capture-pane -p | grep -qF -- "$1" && return 0
-        sleep 0.1
-        n=$((n + 1))
-    done
-    fail "the screen does not show \"$1\""
-}
-# Clicks the left button at the first place the screen shows the text,
-# plus the given number of columns.
-click_at() {
-    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
-    [ -n "$line" ] || fail "nothing to click: \"$1\""
-    row=${line%%:*}
-    text=${line#*:}
-    before=${text%%"$1"*}
-    col=$(($(printf '%s' "$before" | wc -m) + 1 + $2))
-    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
-    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
-    sleep 0.3
-}
 
 wait_for "Select Mail"
 wait_for "   1   ann@example.org"
@@ -110,7 +72,7 @@ T send-keys -l "Noon at the usual place?"
 T send-keys Enter
 T send-keys -l "Ann"
 wait_for "Noon at the usual place?"
-click_at "Send ]" 1
+click_at "[ Send" 2
 n=0
 while T capture-pane -p | grep -qF "Sending Mail"; do
     n=$((n + 1))
@@ -118,11 +80,40 @@ while T capture-pane -p | grep -qF "Sending Mail"; do
     sleep 0.1
 done
 
-# F10 goes to the menu bar; Left from its first item wraps to Done.
+# The caption's boxes by mouse: the reader's ▲ maximises it and, again,
+# restores it; its ▼ minimises it; the main window's ≡ opens its menu.
+click_box() {
+    line=$(T capture-pane -p | grep -nF -- "$1" | head -n 1)
+    [ -n "$line" ] || fail "no caption \"$1\""
+    row=${line%%:*}
+    text=${line#*:}
+    before=${text%%"$2"*}
+    [ "$before" != "$text" ] || fail "the caption \"$1\" has no $2"
+    col=$(($(printf '%s' "$before" | wc -m) + 1))
+    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
+    T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
+    sleep 0.3
+}
+top_row() { T capture-pane -p | head -n 1; }
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Reading Mail" || fail "the reader's ▲ did not maximise it"
+click_box "Reading Mail" "▲"
+top_row | grep -qF "Penstand" || fail "the reader's ▲ did not restore it"
+click_box "Reading Mail" "▼"
+T capture-pane -p | grep -qF "Reading Mail" && fail "the reader's ▼ did not minimise it"
+click_box "Penstand" "≡"
+wait_for "Minimize"
+T send-keys Escape
+wait_gone "Minimize"
+
+# F10 goes to the menu bar; Left from its first item wraps to Help, and
+# two more to Done.
 T send-keys F10
 sleep 0.3
-T send-keys Left
-sleep 0.3
+for k in 1 2 3; do
+    T send-keys Left
+    sleep 0.3
+done
 screen=$(T capture-pane -p)
 T send-keys Enter
 n=0

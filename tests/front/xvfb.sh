@@ -2,13 +2,13 @@
 # is missing, makes a scratch folder $dir that is removed on exit together
 # with the X server and the program whose pid the test puts in $pen_pid,
 # gives fail() (which shows what penstand wrote to $dir/penstand.log), and
-# starts Xvfb at 1024x768 with DISPLAY set to it.
+# starts Xvfb at 1024x768 (or at $XVFB_SCREEN, WxHxDEPTH) with DISPLAY set
+# to it.
 
+. "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian's xvfb and xdotool packages)"
-        exit 77
-    fi
+    command -v "$tool" >/dev/null ||
+        skip_test "$tool is not installed (Debian's xvfb and xdotool packages)"
 done
 
 dir=$(mktemp -d)
@@ -29,7 +29,7 @@ fail() {
 }
 
 # Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$dir/display" ] && break

@@ -29,11 +29,16 @@ bool NoCasePrefix(const std::string &s, const std::string &p) {
 // The texts of keyed lines: key k is the k-th text given.
 std::vector<std::string> g_keyed;
 
-size_t KeyedText(uint32_t key, char *out, size_t max) {
+size_t KeyedText(uint64_t key, char *out, size_t max) {
     const std::string &t = g_keyed.at(key);
     size_t n = std::min(t.size(), max);
     t.copy(out, n);
     return n;
+}
+
+// A new key for a keyed line: the key next to it, where there is one.
+uint64_t NeighbourKey(uint64_t key) {
+    return (key ^ 1) < g_keyed.size() ? key ^ 1 : key;
 }
 
 }  // namespace
@@ -44,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     m.SetSource(KeyedText);
     g_keyed.clear();
     std::vector<std::string> v;
+    std::vector<long long> keys;  // each line's key, or -1 for a text
     // Many lines make chunks split and empty out.
     const int bulk = in.ConsumeIntegralInRange<int>(0, 3) * 300;
     while (in.remaining_bytes() > 0) {
-        int op = in.ConsumeIntegralInRange<int>(0, 6);
+        int op = in.ConsumeIntegralInRange<int>(0, 8);
         std::string text = in.ConsumeRandomLengthString(10);
         int index = in.ConsumeIntegralInRange<int>(0, static_cast<int>(v.size()));
         int repeat = (op == 0 || op == 6) && bulk > 0 ? bulk : 1;
@@ -58,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 case 0:
                     m.Insert(index, text);
                     v.insert(v.begin() + index, text);
+                    keys.insert(keys.begin() + index, -1);
                     break;
                 case 1: {
                     int got = m.AddSorted(text);
@@ -79,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                     (g == v.size() || win::CompareListText(text, v[g]) < 0),
                                 "AddSorted puts the line in its place");
                     v.insert(v.begin() + got, text);
+                    keys.insert(keys.begin() + got, -1);
                     break;
                 }
                 case 2:
@@ -86,16 +94,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     index = std::min(index, static_cast<int>(v.size()) - 1);
                     m.Erase(index);
                     v.erase(v.begin() + index);
+                    keys.erase(keys.begin() + index);
                     break;
                 case 6:
-                    m.InsertKey(index, static_cast<uint32_t>(g_keyed.size()));
+                    m.InsertKey(index, g_keyed.size());
+                    keys.insert(keys.begin() + index, static_cast<long long>(g_keyed.size()));
                     g_keyed.push_back(text + std::to_string(r));
                     v.insert(v.begin() + index, g_keyed.back());
+                    break;
+                case 7:
+                    m.Reverse();
+                    std::reverse(v.begin(), v.end());
+                    std::reverse(keys.begin(), keys.end());
+                    break;
+                case 8:
+                    m.MapKeys(NeighbourKey);
+                    for (size_t i = 0; i < v.size(); ++i) {
+                        if (keys[i] < 0) continue;
+                        keys[i] =
+                            static_cast<long long>(NeighbourKey(static_cast<uint64_t>(keys[i])));
+                        v[i] = g_keyed[static_cast<size_t>(keys[i])];
+                    }
                     break;
                 case 3:
                     if (index % 7 == 0) {
                         m.Clear();
                         v.clear();
+                        keys.clear();
                     }
                     break;
                 default: {

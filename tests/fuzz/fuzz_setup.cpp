@@ -13,14 +13,12 @@
 
 namespace {
 
-// The characters a text-mode read gives: CR LF as LF, up to a Ctrl-Z; with
-// the raw offset after each character.
-std::string Translate(const std::string &raw, std::vector<size_t> *after = nullptr) {
+// The characters a text-mode read gives: CR LF as LF, up to a Ctrl-Z.
+std::string Translate(const std::string &raw) {
     std::string t;
     for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
         t += raw[i];
-        if (after) after->push_back(i + 1);
     }
     return t;
 }
@@ -75,31 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CheckField(b, 80, "the Setup dialog's output directory");
     CheckField(c, 80, "the Setup dialog's folder directory");
 
-    // The order digit: the third line as 119-character reads count lines,
-    // "SORT: " and a digit, which is overwritten in the raw bytes.
+    // The order digit: on the first line that begins with "SORT:", the digit
+    // after its blanks, which is overwritten in the raw bytes; a file whose
+    // first such line has no digit there, or that has none, is left alone.
     {
-        std::vector<size_t> after;
-        std::string t = Translate(raw, &after);
-        size_t at = 0;
-        long line3 = -1;
-        std::string third;
-        for (int piece = 0; piece < 3 && at < t.size(); ++piece) {
-            size_t len = std::min<size_t>(119, t.find('\n', at) == std::string::npos
-                                                   ? t.size() - at
-                                                   : t.find('\n', at) - at + 1);
-            if (piece == 2) {
-                line3 = at == 0 ? 0 : static_cast<long>(after[at - 1]);
-                third = t.substr(at, len);
+        long digit = -1;
+        for (size_t at = 0; at < raw.size();) {
+            size_t eol = raw.find('\n', at);
+            if (eol == std::string::npos) eol = raw.size();
+            if (raw.compare(at, 5, "SORT:") == 0) {
+                size_t d = at + 5;
+                while (d < eol && (raw[d] == ' ' || raw[d] == '\t')) ++d;
+                if (d < eol && raw[d] >= '0' && raw[d] <= '9') digit = static_cast<long>(d);
+                break;
             }
-            at += len;
+            at = eol + 1;
         }
         std::string want = raw;
         int16_t s = static_cast<int16_t>(in.ConsumeBool());
         int16_t before = s;
-        bool flips = line3 >= 0 && third.compare(0, 6, "SORT: ") == 0 && third.size() > 6 &&
-                     third[6] >= '0' && third[6] <= '9';
-        if (flips) want[static_cast<size_t>(line3) + 6] = before ? '0' : '1';
-        fuzz::Check(FlipSortDigit(&s) == (flips ? 1 : 0), "FlipSortDigit's result");
+        bool flips = digit >= 0;
+        if (flips) want[static_cast<size_t>(digit)] = before ? '0' : '1';
+        fuzz::Check(FlipSortDigit(&s) == (flips ? 1 : -2), "FlipSortDigit's result");
         fuzz::Check(s == (flips ? !before : before), "FlipSortDigit's Sort");
         fuzz::Check(fuzz::ReadFile(kSetupFile) == want, "FlipSortDigit's bytes");
         raw = want;

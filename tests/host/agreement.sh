@@ -22,19 +22,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 shared=${PENSTAND_SHARED_DIR:-$root/../shared}
 corpus=$shared/corpus
+. "$root/tests/support/skip.sh"
+[ -d "$corpus" ] || skip_part "the corpus" "no corpus at $corpus; only the fixtures are compared"
 
-if ! . "$here/hostenv.sh"; then
-    echo "SKIP: no sandbox user for the mail programs" >&2
-    exit 77
-fi
+. "$here/hostenv.sh" || skip_test "no sandbox user for the mail programs"
 progs=""
 for p in bsd-mailx s-nail mailutils; do
     if hostenv_have "$p"; then progs="$progs $p"; else echo "note: $p is not installed" >&2; fi
 done
-if [ -z "$progs" ]; then
-    echo "SKIP: none of bsd-mailx, s-nail, GNU mail is installed (scripts/host-deps.sh installs them)" >&2
-    exit 77
-fi
+[ -n "$progs" ] ||
+    skip_test "none of bsd-mailx, s-nail, GNU mail is installed (scripts/host-deps.sh installs them)"
 
 # A work folder of this run's own: other host tests share the sandbox.
 work=$(mktemp -d "$HOSTENV_HOME/agreement.XXXXXX") || exit 1
@@ -149,15 +146,16 @@ check() {
     summary=""
     agree=0
     groups=""
+    # The programs read their copies side by side.
+    for p in $progs; do
+        [ "$p" = mailutils ] && { [ $crlf = 1 ] || [ $above = 1 ]; } && continue
+        program_list "$p" "$box" "$limit" > "$work/$p.list" &
+    done
+    wait
     for p in $progs; do
         if [ "$p" = mailutils ] && { [ $crlf = 1 ] || [ $above = 1 ]; }; then
             summary="$summary $p:n/a"
             continue
-        fi
-        program_list "$p" "$box" "$limit" > "$work/$p.list"
-        # We list 32767 messages at most: the programs' first 32767 must agree.
-        if [ "$n" -eq 32767 ]; then
-            head -n 32767 "$work/$p.list" > "$work/$p.cut" && mv "$work/$p.cut" "$work/$p.list"
         fi
         m=$(wc -l < "$work/$p.list")
         sig=$(md5sum < "$work/$p.list" | cut -c1-12)
@@ -192,8 +190,6 @@ if [ -d "$corpus" ]; then
     for f in $(find "$corpus" -type f ! -name '*.md' | sort); do
         check "$f" "corpus/${f#"$corpus"/}"
     done
-else
-    echo "note: no corpus at $corpus; only the fixtures were compared"
 fi
 echo "$checked mailboxes compared with:$progs"
 exit $failed

@@ -14,10 +14,18 @@
 #   hostenv_reset     empties the spool mailbox and the capture file
 # Sourcing returns non-zero (and says why on stderr) when the sandbox cannot be made.
 #
+# The sandbox is the folder HOSTENV_ROOT (default /tmp/penstand-hostenv). A
+# ctest gives each host test a folder of its own in HOSTENV_TEST_ROOT, under
+# the build folder, so that tests running side by side share nothing: where
+# the caller set HOSTENV_ROOT too, the test's folder is the one of that name
+# inside HOSTENV_ROOT instead. Where the sandbox user could not reach the
+# build folder (a folder above it closed to others), the test's folder is
+# one in /tmp named after the build folder's path.
+#
 # As root, the user HOSTENV_USER (default penstandt) is created once; as any other
-# user, the programs run as that user itself.
-
-HOSTENV_ROOT=${HOSTENV_ROOT:-/tmp/penstand-hostenv}
+# user, the programs run as that user itself. hostenv_run sets HOME to the
+# sandbox's, so the home folder the user was created with (the first sandbox's)
+# is read by nothing.
 
 hostenv_bin() {
   case "$1" in
@@ -38,12 +46,23 @@ hostenv_put() {
   echo "$2" > "$HOSTENV_ROOT/put.$$" && mv -f "$HOSTENV_ROOT/put.$$" "$1"
 }
 
+# True when the sandbox user can reach folder $1, or the nearest folder
+# above it that is there already.
+hostenv_reaches() {
+  _hr=$1
+  while [ ! -d "$_hr" ]; do _hr=$(dirname "$_hr"); done
+  [ "$(id -u)" != 0 ] || runuser -u "$HOSTENV_USER" -- test -x "$_hr"
+}
+
 hostenv_setup() {
+  HOSTENV_ROOT=${HOSTENV_ROOT:-}
   if [ "$(id -u)" = 0 ]; then
     HOSTENV_USER=${HOSTENV_USER:-penstandt}
+    # Host tests starting side by side may each try to create the user:
+    # useradd fails for all but one, and the user is there all the same.
     if ! id "$HOSTENV_USER" >/dev/null 2>&1; then
-      useradd --user-group --no-create-home --home-dir "$HOSTENV_ROOT/home" \
-        --shell /bin/sh "$HOSTENV_USER" || {
+      useradd --user-group --no-create-home --home-dir "${HOSTENV_ROOT:-/tmp/penstand-hostenv}/home" \
+        --shell /bin/sh "$HOSTENV_USER" 2>/dev/null || id "$HOSTENV_USER" >/dev/null 2>&1 || {
         echo "hostenv: cannot create user $HOSTENV_USER" >&2
         return 1
       }
@@ -51,6 +70,20 @@ hostenv_setup() {
   else
     HOSTENV_USER=$(id -un)
   fi
+  if [ -n "${HOSTENV_TEST_ROOT:-}" ]; then
+    if [ -n "$HOSTENV_ROOT" ]; then
+      HOSTENV_ROOT=$HOSTENV_ROOT/${HOSTENV_TEST_ROOT##*/}
+    elif hostenv_reaches "$HOSTENV_TEST_ROOT"; then
+      HOSTENV_ROOT=$HOSTENV_TEST_ROOT
+    else
+      _hk=$(printf '%s' "$HOSTENV_TEST_ROOT" | cksum | cut -d' ' -f1)
+      HOSTENV_ROOT=/tmp/penstand-hostenv-$_hk/${HOSTENV_TEST_ROOT##*/}
+    fi
+    # Taken: a script that sources this file again gets the same folder.
+    unset HOSTENV_TEST_ROOT
+    export HOSTENV_ROOT
+  fi
+  HOSTENV_ROOT=${HOSTENV_ROOT:-/tmp/penstand-hostenv}
   _hg=$(id -gn "$HOSTENV_USER") || return 1
   HOSTENV_HOME=$HOSTENV_ROOT/home
   HOSTENV_MAIL=$HOSTENV_ROOT/spool/$HOSTENV_USER
@@ -101,7 +134,6 @@ fi
 if [ -f "$HOME/sendmail-interrupt" ]; then
   rm -f "$HOME/sendmail-interrupt"
   kill -INT 0
-  sleep 5
 fi
 exit 0
 SM
@@ -126,6 +158,11 @@ SM
   chmod 700 "$HOSTENV_ROOT/spool"
   chmod 600 "$HOSTENV_MAIL"
   chmod 755 "$HOSTENV_HOME"
+  if [ "$(id -u)" = 0 ] && ! runuser -u "$HOSTENV_USER" -- test -w "$HOSTENV_HOME"; then
+    echo "hostenv: $HOSTENV_USER cannot reach $HOSTENV_HOME (a folder above it is closed to" \
+      "other users): set HOSTENV_ROOT to a folder it can reach, such as /tmp/hostenv-NAME" >&2
+    return 1
+  fi
 }
 
 hostenv_reset() {

@@ -10,6 +10,7 @@
 # Exit 0: all held; 1: a case failed; 77: skipped (said why).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/skip.sh"
 cases=$1 drive=$2
 shift 2
 missing=""
@@ -17,10 +18,8 @@ for p in /bin/csh /usr/bin/bsd-mailx /usr/bin/s-nail /usr/bin/mail.mailutils "$@
   [ -x "$p" ] || missing="$missing $p"
 done
 command -v python3 >/dev/null || missing="$missing python3"
-if [ -n "$missing" ]; then
-  echo "skipped: not installed:$missing (scripts/host-deps.sh installs the host programs)"
-  exit 77
-fi
+[ -z "$missing" ] ||
+  skip_test "not installed:$missing (scripts/host-deps.sh installs the host programs)"
 . "$here/hostenv.sh" || exit 1
 export HOSTENV_USER HOSTENV_HOME HOSTENV_MAIL HOSTENV_CAPTURE HOSTENV_ROOT
 export HOSTENV_SH="$here/hostenv.sh"

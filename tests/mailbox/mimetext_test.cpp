@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
+#include "win/text.h"
+
 namespace {
 
 // CR LF as the view writes it, LF as the fixtures are written.
@@ -20,18 +23,6 @@ std::string Lf(std::string s) {
     for (size_t i = 0; i < s.size(); ++i)
         if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out.push_back(s[i]);
     return out;
-}
-
-bool ValidUtf8(const std::string &s) {
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
 }
 
 struct Case {
@@ -68,16 +59,32 @@ TEST(HeaderText, SenderAndDate) {
         {"folded", "Ann\n Smith <ann@example.org>", "Ann Smith"},
         {"two addresses", "Ann <a@example.org>, Bob <b@example.org>", "Ann"},
         {"empty", "", ""},
+        // Control bytes go as in a subject, on every path.
+        {"control bytes in an address", "a\r\x1B[2Jb@example.org", "a [2Jb@example.org"},
+        {"control bytes in a name", "A\x1B[2J\x07nn <a@example.org>", "A[2Jnn"},
+        {"control bytes in a comment", "a@example.org (A\x1Bnn)", "Ann"},
     };
     for (const auto &c : senders) EXPECT_EQ(mimetext::SenderName(c.in), c.want) << c.what;
     const std::vector<Case> dates = {
         {"usual", "Mon, 3 Jan 1994 10:00:00 +0000", "1994-01-03"},
         {"no day name", "21 Dec 2026 23:59:59 -0800", "2026-12-21"},
         {"odd form the library reads", "Tue Jan  4 11:00:00 1994", "1994-01-04"},
+        {"the day alone", "1994-01-03", "1994-01-03"},
+        {"not a day", "1994-13-03", ""},
         {"not a date", "yesterday", ""},
         {"empty", "", ""},
     };
     for (const auto &c : dates) EXPECT_EQ(mimetext::ShortDate(c.in), c.want) << c.what;
+    // The quick form: the common forms only, each as ShortDate gives it.
+    for (const auto &c : dates) {
+        char day[10];
+        const bool quick = mimetext::QuickShortDate(c.in, day);
+        EXPECT_EQ(quick, !c.want.empty() && c.what != std::string("odd form the library reads"))
+            << c.what;
+        if (quick) {
+            EXPECT_EQ(std::string(day, sizeof day), c.want) << c.what;
+        }
+    }
 }
 
 TEST(ListText, ColumnsAndCutting) {
@@ -124,14 +131,14 @@ TEST(DecodedView, Bodies) {
              "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
              "base64\n\nQ2Fm6SBub2lyCmV0IGFwcuhzCg==\n",
          std::string(kHead) + "\nCaf\u00E9 noir\net apr\u00E8s\n"},
-        {"unknown charset: bytes as they are, said once",
+        {"unknown charset: each byte as the screen shows it, said once",
          std::string(kHead) +
              "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; "
              "charset=x-nonesuch\n\none \xE9\n--b\nContent-Type: text/plain; charset=x-nonesuch\n\n"
              "two\n--b--\n",
          std::string(kHead) +
              "\n[Shown as it is, byte for byte: the charset \"x-nonesuch\" is not known]\n\n"
-             "one \xE9\n\ntwo\n"},
+             "one \u00E9\n\ntwo\n"},
         {"no charset and no MIME at all, Latin-1 bytes", std::string(kHead) + "\nna\xEFve\n",
          std::string(kHead) + "\nna\u00EFve\n"},
         {"format=flowed joined, quotes and signature kept apart",
@@ -324,12 +331,68 @@ TEST(DecodedView, FromTheMailFile) {
     std::filesystem::remove_all(dir);
 }
 
+// Base64 of `bytes` zero bytes in lines of 76 characters ended by `eol`.
+std::string Base64Zeros(size_t bytes, const std::string &eol) {
+    std::string line(76, 'A'), out;
+    size_t chars = (bytes + 2) / 3 * 4;
+    for (size_t done = 0; done < chars; done += 76)
+        out += line.substr(0, std::min<size_t>(76, chars - done)) + eol;
+    if (bytes % 3) {
+        size_t pad = 3 - bytes % 3;
+        out.replace(out.size() - eol.size() - pad, pad, std::string(pad, '='));
+    }
+    return out;
+}
+
+// An attachment's size is the decoded part's, worked out from its length
+// where it is large, and the whole part's where the reader's window cuts it.
+TEST(DecodedView, AttachmentSizes) {
+    auto dir = std::filesystem::temp_directory_path() / "mimetext_sizes_test";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "mbox").string();
+    struct Case {
+        const char *what;
+        size_t bytes;
+        const char *eol;
+        bool window;  // the window ends a megabyte into the part
+        const char *size;
+    };
+    const Case cases[] = {
+        {"small, counted", 9, "\n", false, "9 bytes"},
+        {"small with padding", 1000, "\r\n", false, "1000 bytes"},
+        {"large, LF", 3 << 20, "\n", false, "3.0 MB"},
+        {"large, CR LF", 5 << 20, "\r\n", false, "5.0 MB"},
+        {"cut by the window", 40 << 20, "\n", true, "40.0 MB"},
+    };
+    for (const Case &c : cases) {
+        const std::string eol = c.eol;
+        const std::string head = "From a@example.org Mon Jan  3 10:00:00 1994" + eol +
+                                 "Subject: s" + eol + "MIME-Version: 1.0" + eol +
+                                 "Content-Type: multipart/mixed; boundary=b" + eol + eol + "--b" +
+                                 eol + "Content-Type: text/plain" + eol + eol + "hi" + eol + "--b" +
+                                 eol + "Content-Type: application/pdf; name=p.pdf" + eol +
+                                 "Content-Transfer-Encoding: base64" + eol + eol;
+        const std::string file = head + Base64Zeros(c.bytes, eol) + "--b--" + eol;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+        long whole = static_cast<long>(file.size());
+        long to = c.window ? static_cast<long>(head.size()) + (1 << 20) : whole;
+        std::string out;
+        ASSERT_TRUE(mimetext::DecodedViewOfFile(path.c_str(), 0, to, out, whole)) << c.what;
+        EXPECT_NE(out.find(std::string("[Attachment: p.pdf, application/pdf, ") + c.size + "]"),
+                  std::string::npos)
+            << c.what << ": " << out.substr(out.find("[Attachment"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Every message of the corpus mailboxes goes through the decoder: each view
 // has its header block's end, is valid UTF-8 unless a charset was unknown,
 // and is the same read from the mailbox file as from memory.
 TEST(DecodedView, CorpusMailboxes) {
-    std::filesystem::path corpus = PENSTAND_SHARED_DIR "/corpus";
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const char *env = std::getenv("PENSTAND_SHARED_DIR");
+    std::filesystem::path corpus =
+        std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
+    PENSTAND_NEED_CORPUS(corpus);
     int messages = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
@@ -346,7 +409,7 @@ TEST(DecodedView, CorpusMailboxes) {
             std::string view = mimetext::DecodedView(message);
             EXPECT_NE(view.find("\r\n"), std::string::npos) << entry.path() << " @" << start;
             if (view.find("is not known]") == std::string::npos) {
-                EXPECT_TRUE(ValidUtf8(view)) << entry.path() << " @" << start;
+                EXPECT_TRUE(win::IsWellFormed(view)) << entry.path() << " @" << start;
             }
             // Read from the file, a message is parsed in parts (its header
             // block first where its body is one part) and comes out the same.

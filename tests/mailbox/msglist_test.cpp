@@ -1,6 +1,7 @@
 // The message list: marks, places and the selection after read, Delete and
 // Undelete, and the reversal of the order.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture.h"
@@ -11,17 +12,22 @@ using mailtest::MailboxTest;
 
 class MessageList : public MailboxTest {
 protected:
-    // A list of lines for messages 1..n in the given order, all unread.
-    void Make(const std::vector<int> &order) {
+    // A list of lines for messages 1..n in the given order, all unread,
+    // each with the text `text`, as the scanner makes them.
+    void Make(const std::vector<int> &order, std::string_view text = "ann") {
         int n = 0;
         for (int k : order) n = std::max(n, k);
-        for (int i = 1; i <= n; ++i) minfo[i] = {static_cast<int16_t>(i), 100 * i, 0, 0};
+        ASSERT_TRUE(
+            GlobalReAlloc(hMemInfo, static_cast<size_t>(n + 2) * sizeof(mailinfo), GMEM_MOVEABLE));
+        for (int i = 1; i <= n; ++i) minfo[i] = {i, 100 * i, 0, 0};
         MaxItems = n + 1;
-        for (int k : order) {
-            char line[82];
-            std::snprintf(line, sizeof line, "%4d %c %s", k, ' ', "ann");
-            AddLine(line);
+        msgmeta.assign(static_cast<size_t>(n) + 2, mailmeta{});
+        for (mailmeta &m : msgmeta) {
+            m.listText = text;
+            m.listMade = true;
         }
+        UseListLineKeys(hListBox);
+        for (int k : order) InsertListLine(hListBox, -1, k, ' ');
     }
     static int Selected() { return static_cast<int>(SendMessage(hListBox, LB_GETCURSEL, 0, 0)); }
     static void Select(int i) { SendMessage(hListBox, LB_SETCURSEL, i, 0); }
@@ -86,16 +92,28 @@ TEST_F(MessageList, NothingUsableSelected) {
     EXPECT_EQ(minfo[1].status, 0);
 }
 
-TEST_F(MessageList, FiveColumnNumbers) {
-    ASSERT_TRUE(GlobalReAlloc(hMemInfo, 10002 * sizeof(mailinfo), GMEM_MOVEABLE));
-    minfo[10000] = {10000, 5, 0, 0};
-    MaxItems = 10001;
+// Numbers of five and more digits, past 16 bits among them, through a
+// read, a Delete and the reversal.
+TEST_F(MessageList, NumbersOfMoreThanFourDigits) {
     const std::string sender(73, 's');
-    AddLine("10000   " + sender);
-    Select(0);
-    EXPECT_EQ(update_LBstatus(hListBox, 'R', 1, minfo), 10000);
-    EXPECT_EQ(Lines()[0], "10000 R " + sender);
-    EXPECT_EQ(minfo[10000].status, 1);
+    for (int n : {10000, 32767, 32768, 65535, 65536, 1000000}) {
+        SCOPED_TRACE(n);
+        SendMessage(hListBox, LB_RESETCONTENT, 0, 0);
+        Make({n, n - 1}, sender);
+        Select(0);
+        EXPECT_EQ(update_LBstatus(hListBox, 'R', 1, minfo), n);
+        EXPECT_EQ(Lines()[0], std::to_string(n) + " R " + sender);
+        EXPECT_EQ(minfo[n].status, 1);
+        EXPECT_EQ(update_LBstatus(hListBox, 'D', 2, minfo), n - 1);
+        EXPECT_EQ(minfo[n].status, 2);
+        RedisplayMailList(hListBox);
+        EXPECT_EQ(Lines(), (std::vector<std::string>{std::to_string(n) + " D " + sender,
+                                                     std::to_string(n - 1) + "   " + sender}));
+    }
+    // The largest number a line's key holds.
+    SendMessage(hListBox, LB_RESETCONTENT, 0, 0);
+    InsertListLine(hListBox, -1, INT32_MAX, 'D');
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"2147483647 D "}));
 }
 
 }  // namespace

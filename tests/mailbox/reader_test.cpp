@@ -1,12 +1,17 @@
 // The reader's raw text: from the message's "Date:" line to where the next
 // message begins, with CR LF line ends; and its decoded view.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
 
 #include "config/config.h"
 #include "fixture.h"
+#include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
+#include "shell/ids.h"
 #include "win/crt.h"
 
 namespace {
@@ -201,7 +206,7 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     EXPECT_STREQ(text, "Decoded view");
     Mpos = 2;
     display_mail(Mpos);
-    SendMessage(hRd, WM_COMMAND, 2002, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_VIEW, 0);
     EXPECT_EQ(RawView, 1);
     GetWindowText(hRdShown, text, sizeof text);
     EXPECT_STREQ(text, "Raw text");
@@ -210,7 +215,7 @@ TEST_F(ReaderText, DecodedByDefaultRawOneClickAway) {
     EXPECT_EQ(shown(), "\r\nDate: d2\r\n\r\nplain\r\n");
     display_mail(1);
     EXPECT_EQ(readerText.substr(0, 12), "\r\nDate: d1\r\n");
-    SendMessage(hRd, WM_COMMAND, 2002, 0);  // back to the decoded view
+    SendMessage(hRd, WM_COMMAND, IDC_READER_VIEW, 0);  // back to the decoded view
     EXPECT_EQ(shown(), "Date: d2\r\n\r\nplain\r\n");
 
     // The mail file gone: the text shown stays.
@@ -248,8 +253,8 @@ TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.right - r.left, 300);
     EXPECT_EQ(r.bottom - r.top, 200);
-    EXPECT_EQ(GetDlgCtrlID(hRdEdit), 2000);
-    EXPECT_EQ(GetDlgCtrlID(hRdQuit), 2001);
+    EXPECT_EQ(GetDlgCtrlID(hRdEdit), IDC_READER_TEXT);
+    EXPECT_EQ(GetDlgCtrlID(hRdQuit), IDC_READER_QUIT);
     GetWindowText(hRdQuit, text, sizeof text);
     EXPECT_STREQ(text, "Quit");
     EXPECT_EQ(Rwndclass.style, CS_HREDRAW | CS_VREDRAW | CS_PARENTDC);
@@ -269,9 +274,9 @@ TEST_F(ReaderWindow, BuiltAnewAtTheLayoutAndClosedByQuit) {
     EXPECT_STREQ(text, "Reading Mail");
 
     // The edit control's notifications do nothing; Quit closes the window.
-    SendMessage(hRd, WM_COMMAND, 2000, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_TEXT, 0);
     EXPECT_TRUE(IsWindow(hRd));
-    SendMessage(hRd, WM_COMMAND, 2001, 0);
+    SendMessage(hRd, WM_COMMAND, IDC_READER_QUIT, 0);
     EXPECT_EQ(IsRead, 0);
     EXPECT_FALSE(IsWindow(hRd));
     EXPECT_TRUE(RegisterClass(&Rwndclass));
@@ -290,6 +295,45 @@ TEST(QuotedForReply, QuotesEachLineOnce) {
         {"a\nb\r\n", "> a\nb\r\n"},
     };
     for (const auto &c : cases) EXPECT_EQ(QuotedForReply(c.text), c.quoted) << c.text;
+}
+
+// Whether the mail file still holds what the scan read, once it was
+// written to since: each rewrite is given a later time, as a clock would.
+TEST_F(MailboxTest, ARewriteOfTheSameSizeIsNoticed) {
+    const std::string mbox =
+        "From a@x.org Mon Jan  3 10:00:00 1994\nDate: one\n\nfirst\n\n"
+        "From b@x.org Tue Jan  4 10:00:00 1994\nDate: two\n\nsecond\n";
+    struct Case {
+        const char *what;
+        std::string now;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"only its time", mbox, false},
+        {"mail added", mbox + "\nFrom c@x.org Wed Jan  5 10:00:00 1994\nDate: 3\n\nthird\n", false},
+        {"a body rewritten, every size kept",
+         std::string(mbox).replace(mbox.find("second"), 6, "SECOND"), true},
+        {"a header rewritten", std::string(mbox).replace(mbox.find("one"), 3, "uno"), true},
+        {"another file of the same bytes put in its place", mbox, false},
+        {"another file of other bytes", std::string(mbox).replace(mbox.find("first"), 5, "FIRST"),
+         true},
+    };
+    int later = 0;
+    for (const Case &c : cases) {
+        ASSERT_GT(Scan(mbox), 0);
+        NoteMailFileScanned();
+        EXPECT_FALSE(MailFileChanged(2)) << c.what;
+        // The last two cases are written beside it and renamed over it.
+        const bool replaced = std::string(c.what).starts_with("another file");
+        Write(replaced ? "mbox.new" : "mbox", c.now);
+        if (replaced) {
+            ASSERT_EQ(std::rename("mbox.new", "mbox"), 0);
+        }
+        timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++later, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, "mbox", times, 0), 0);
+        EXPECT_EQ(MailFileChanged(2), c.changed) << c.what;
+        EXPECT_EQ(MailFileChanged(1), c.changed) << c.what;
+    }
 }
 
 }  // namespace

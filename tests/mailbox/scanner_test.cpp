@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -113,11 +114,11 @@ TEST_F(Scanner, FindsMessagesAsTheHostProgramsDo) {
         EXPECT_EQ(n, static_cast<int>(c.senders.size()));
         EXPECT_EQ(MaxItems, n + 1);
         EXPECT_EQ(items, static_cast<DWORD>(n + 1));
-        EXPECT_EQ(int32_t{minfo[n + 1].pos}, 0);
+        EXPECT_EQ(int64_t{minfo[n + 1].pos}, 0);
         EXPECT_EQ(Senders(), c.senders);
         for (int i = 1; i <= n; ++i) {
             EXPECT_EQ(minfo[i].num, i);
-            EXPECT_GT(int32_t{minfo[i].pos}, 0);
+            EXPECT_GT(int64_t{minfo[i].pos}, 0);
         }
     }
 }
@@ -134,19 +135,19 @@ TEST_F(Scanner, PositionsAndOffsets) {
     EXPECT_EQ(msgmeta[3].fromOffset, fromB);
     EXPECT_EQ(msgmeta[4].fromOffset, static_cast<long>(mbox.size()));
     // LF files: one byte before the "Date:" line.
-    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(mbox.find("Date:")) - 1);
+    EXPECT_EQ(int64_t{minfo[1].pos}, static_cast<int32_t>(mbox.find("Date:")) - 1);
     // The first "Date:" line of a message, body lines included; but not
     // the next message's.
-    EXPECT_EQ(int32_t{minfo[2].pos}, static_cast<int32_t>(mbox.find("Date: body")) - 1);
-    EXPECT_EQ(int32_t{minfo[3].pos}, static_cast<int32_t>(mbox.find("Date:", fromB)) - 1);
+    EXPECT_EQ(int64_t{minfo[2].pos}, static_cast<int32_t>(mbox.find("Date: body")) - 1);
+    EXPECT_EQ(int64_t{minfo[3].pos}, static_cast<int32_t>(mbox.find("Date:", fromB)) - 1);
 
     const std::string lone = "From n" + kDate + "\nSubject: n\n\n";
     const std::string crlf = CrLf(lone + Msg("b"));
     ASSERT_EQ(Scan(crlf), 2);
     // No "Date:": where the line after the "From " line begins.
-    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(crlf.find("Subject")));
+    EXPECT_EQ(int64_t{minfo[1].pos}, static_cast<int32_t>(crlf.find("Subject")));
     // CR LF files: the offset of the "D".
-    EXPECT_EQ(int32_t{minfo[2].pos}, static_cast<int32_t>(crlf.find("Date:")));
+    EXPECT_EQ(int64_t{minfo[2].pos}, static_cast<int32_t>(crlf.find("Date:")));
     EXPECT_EQ(msgmeta[2].fromOffset, static_cast<long>(crlf.find("From b")));
 
     // A "Date:" line longer than a piece: one byte before its start, even
@@ -154,7 +155,7 @@ TEST_F(Scanner, PositionsAndOffsets) {
     const std::string longDate = CrLf("From a" + kDate + "\nX: " + std::string(76, 'x') +
                                       "Date: no\nDate: " + std::string(100, 'd') + "\n\n");
     ASSERT_EQ(Scan(longDate), 1);
-    EXPECT_EQ(int32_t{minfo[1].pos}, static_cast<int32_t>(longDate.find("\r\nDate: d")) + 1);
+    EXPECT_EQ(int64_t{minfo[1].pos}, static_cast<int32_t>(longDate.find("\r\nDate: d")) + 1);
 }
 
 TEST_F(Scanner, StatusFromTheHeaderLinesOnly) {
@@ -201,10 +202,10 @@ TEST_F(Scanner, KeepsFromLinesAndMessageIds) {
     EXPECT_EQ(msgmeta[1].messageId, "<one@x>");
     EXPECT_EQ(msgmeta[2].messageId, "<folded@x>");
     EXPECT_EQ(msgmeta[3].messageId, "");
-    // The sender text: the first piece's rest, cut to 73 characters.
+    // The sender text: the first piece's rest, cut to what the longest
+    // list line holds.
     std::vector<std::string> lines = Lines();
-    EXPECT_EQ(lines.back(), "   1   " + std::string(73, 'w'));
-    EXPECT_EQ(lines.back().size(), 80u);
+    EXPECT_EQ(lines.back(), "   1   " + std::string(kListColumns - 6, 'w'));
 }
 
 TEST_F(Scanner, ListOrder) {
@@ -246,7 +247,7 @@ TEST_F(Scanner, ListLineShowsSenderDateAndSubject) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "   1 R Ren\u00E9e Dupont         1994-01-04 caf\u00E9 and a folded line that goes "
-              "on");
+              "on well past the end of the list box and past a piece of seventy-nine characters");
     EXPECT_EQ(lines[1], "   2   bob@example.org                 no sender header");
     EXPECT_EQ(lines[2], "   3   Cy");
     // Marks and the number still work on the new line.
@@ -294,19 +295,37 @@ TEST_F(Scanner, IndexGrowsBeforeEveryNinthMessage) {
     EXPECT_EQ(GlobalSize(hMemInfo), 30 * sizeof(mailinfo));
 }
 
-TEST_F(Scanner, ListsAtMost32767Messages) {
+// Past the counts that 16 bits hold, signed and unsigned: every message
+// listed, numbered and placed, the list in both orders, and no box.
+TEST_F(Scanner, ListsEveryMessagePast16BitCounts) {
+    const int n = 65537;
     std::string mbox;
-    for (int i = 1; i <= 32768; ++i) mbox += "From s" + std::to_string(i) + kDate + "\nX: 1\n\n";
-    ASSERT_EQ(Scan(mbox), 32767);
-    EXPECT_EQ(MaxItems, 32768);
-    EXPECT_EQ(int32_t{minfo[32768].pos}, 0);
-    EXPECT_EQ(minfo[32767].num, 32767);
-    EXPECT_EQ(msgmeta[32768].fromOffset, static_cast<long>(mbox.find("From s32768 ")));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Alert");
-    EXPECT_EQ(boxes_[0].text,
-              "The mail file has more than 32767 messages: only the first 32767 are listed");
-    EXPECT_EQ(boxes_[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    std::vector<long> at(n + 2);
+    for (int i = 1; i <= n; ++i) {
+        at[i] = static_cast<long>(mbox.size());
+        mbox += "From s" + std::to_string(i) + kDate + "\nDate: d\n" +
+                (i % 2 == 0 ? "Status: RO\n" : "") + "\n";
+    }
+    ASSERT_EQ(Scan(mbox, 0, true), n);
+    EXPECT_EQ(MaxItems, n + 1);
+    EXPECT_EQ(int64_t{minfo[n + 1].pos}, 0);
+    EXPECT_GE(GlobalSize(hMemInfo), static_cast<size_t>(n + 2) * sizeof(mailinfo));
+    for (int i : {1, 32767, 32768, 32769, 65535, 65536, 65537}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(minfo[i].num, i);
+        EXPECT_EQ(msgmeta[i].fromOffset, at[i]);
+        EXPECT_EQ(int64_t{minfo[i].pos}, at[i] + static_cast<long>(msgmeta[i].fromLine.size()));
+        EXPECT_EQ(minfo[i].status, i % 2 == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(msgmeta[n + 1].fromOffset, static_cast<long>(mbox.size()));
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+    EXPECT_EQ(lines[0], "65537   s65537" + kDate);
+    EXPECT_EQ(lines[n - 32768], "32768 R s32768" + kDate);
+    EXPECT_EQ(lines[n - 1], "   1   s1" + kDate);
+    ASSERT_EQ(Scan(mbox, 1, true), n);
+    EXPECT_EQ(Lines()[65535], "65536 R s65536" + kDate);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(Scanner, Failures) {
@@ -315,7 +334,7 @@ TEST_F(Scanner, Failures) {
     auto unchanged = [&] {
         EXPECT_EQ(MaxItems, 3);
         EXPECT_EQ(minfo[2].num, 2);
-        EXPECT_EQ(int32_t{minfo[3].pos}, 0);
+        EXPECT_EQ(int64_t{minfo[3].pos}, 0);
     };
 
     std::filesystem::remove("quill.sup");
@@ -404,25 +423,33 @@ namespace {
 
 using Large = mailtest::MailboxTest;
 
-// A sparse file: one message, a hole up to past 2 GB, then another message.
-TEST_F(Large, MessagesBeginningPast2GbAreNotListed) {
-    const std::string first = "From a" + kDate + "\nSubject: a\n\nx\n";
-    const long past = 0x80000000L + 100;
-    Write("mbox", first);
-    ASSERT_EQ(truncate("mbox", past), 0);
-    {
+// A sparse file of 4 GiB and more: one message at the top, one past 2 GB
+// and one past 4 GiB, each after a hole of zero bytes. Every message is
+// listed at its 64-bit offset, and the reader shows the last one.
+TEST_F(Large, MessagesPast2GbAnd4GibAreListed) {
+    const long twoGb = 0x80000000L + 100, fourGib = 0x100000000L + 100;
+    Write("mbox", "From a" + kDate + "\nSubject: a\n\nx\n");
+    auto append = [](long at, const std::string &who) {
+        ASSERT_EQ(truncate("mbox", at), 0);
         std::ofstream out("mbox", std::ios::binary | std::ios::app);
-        out << "\n\nFrom b" << kDate << "\nSubject: b\n\ny\n";
-    }
+        out << "\n\nFrom " << who << kDate << "\nDate: " << who << "\n\n" << who << " text\n";
+    };
+    append(twoGb, "b");
+    append(fourGib, "c");
     Setup("mbox");
-    EXPECT_EQ(FillList(hListBox, hMemInfo, minfo, &items), 1);
-    EXPECT_EQ(MaxItems, 2);
-    EXPECT_EQ(msgmeta[2].fromOffset, past + 2);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Alert");
-    EXPECT_EQ(boxes_[0].text,
-              "The mail file is larger than 2 GB: only the messages that begin before 2 GB are "
-              "listed");
+    ASSERT_EQ(FillList(hListBox, hMemInfo, minfo, &items), 3);
+    EXPECT_EQ(MaxItems, 4);
+    EXPECT_EQ(msgmeta[2].fromOffset, twoGb + 2);
+    EXPECT_EQ(msgmeta[3].fromOffset, fourGib + 2);
+    const long cDate = fourGib + 2 + static_cast<long>(msgmeta[3].fromLine.size()) + 1;
+    EXPECT_EQ(int64_t{minfo[3].pos}, cDate - 1);
+    EXPECT_EQ(msgmeta[4].fromOffset, static_cast<long>(std::filesystem::file_size("mbox")));
+    EXPECT_EQ(Lines().front().substr(0, 8), "   3   c");
+    EXPECT_TRUE(boxes_.empty());
+    RawView = 1;
+    display_mail(3);
+    EXPECT_EQ(readerText, "\r\nDate: c\r\n\r\nc text\r\n");
+    RawView = 0;
 }
 
 }  // namespace
@@ -437,7 +464,7 @@ TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
     const char *env = std::getenv("PENSTAND_SHARED_DIR");
     std::filesystem::path corpus =
         std::filesystem::path(env ? env : PENSTAND_SHARED_DIR) / "corpus";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    PENSTAND_NEED_CORPUS(corpus);
     int files = 0;
     for (const auto &e : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!e.is_regular_file() || e.path().extension() == ".md") continue;
@@ -453,7 +480,7 @@ TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
             EXPECT_EQ(bytes.compare(static_cast<size_t>(from), msgmeta[i].fromLine.size(),
                                     msgmeta[i].fromLine),
                       0);
-            int32_t pos = minfo[i].pos;
+            int64_t pos = minfo[i].pos;
             EXPECT_GT(pos, from);
             EXPECT_LE(pos, msgmeta[i + 1].fromOffset);
             EXPECT_LT(from, msgmeta[i + 1].fromOffset);

@@ -12,6 +12,7 @@
 set -u
 drive=$1
 fault=$2
+. "$(dirname "$0")/../support/skip.sh"
 top=$(mktemp -d "${TMPDIR:-/tmp}/penstand-rewrite.XXXXXX")
 mounts=""
 cleanup() {
@@ -66,17 +67,17 @@ start
 expect box "Alert" "The earlier output file was kept as out/quill.out.1; it is finished"
 answer OK
 menu Setup
-type 105 "/u/ann/Mail"
-click 103
+type IDC_SETUP_FOLDERPATH "/u/ann/Mail"
+click IDC_SETUP_OK
 menu ReverseSort
 menu SaveConfig
 menu FolderFile
-type 401 "new"
-click 402
-click 404
+type IDC_FILES_COMBO "new"
+click IDC_FILES_ADD
+click IDC_FILES_DONE
 menu Compose
-type 1003 "a@example.org"
-click 1001
+type IDC_COMPOSE_TO "a@example.org"
+click IDC_COMPOSE_SEND
 select 0
 menu Done
 expect ended
@@ -179,7 +180,7 @@ mount_small() {
 
 nofile='"No File"'
 sup_box="expect box $nofile \"Can not write the quill.sup file, it is left as it was\""
-out_box="expect box $nofile \"Can not write the output file, it is not complete\""
+out_box="expect box $nofile \"Can not write the output file, it is not complete (out/quill.out)\""
 unfinished=$(crlf "# !/bin/csh
 echo 'quill: this script is not finished: Penstand must finish it (Done); nothing was done' #
 exit 1 #
@@ -215,8 +216,8 @@ if mount_small 64k "$top/full"; then
 expect box $nofile \"Can not open the output file. Use the setup menu to redefine the file path\"
 answer OK
 menu Setup
-type 105 \"/u/ann/Mail\"
-click 103
+type IDC_SETUP_FOLDERPATH \"/u/ann/Mail\"
+click IDC_SETUP_OK
 $sup_box
 answer OK
 expect box $nofile \"Can not open the output file\"
@@ -241,8 +242,8 @@ expect ended" &&
   if mount_small 4k "$top/fullout/out"; then
     run "an output folder that fills up at Done" "$top/fullout" "start
 menu Compose
-type 1003 \"a@example.org\"
-click 1001
+type IDC_COMPOSE_TO \"a@example.org\"
+click IDC_COMPOSE_SEND
 menu Done
 $out_box
 answer OK
@@ -257,14 +258,14 @@ expect window \"Penstand - inbox\"" && cmp -s "$top/fullout/out/quill.out" "$top
       { [ $failed = 1 ] || { echo "FAIL an output folder that fills up: the script changed"; failed=1; }; }
   fi
 else
-  echo "skip the full file systems: tmpfs cannot be mounted here"
+  skip_part "the full file systems" "tmpfs cannot be mounted here"
 fi
 
 fixture "$top/limit"
 run "a file-size limit at Done" "$top/limit" "start
 menu Compose
-type 1003 \"a@example.org\"
-click 1001
+type IDC_COMPOSE_TO \"a@example.org\"
+click IDC_COMPOSE_SEND
 menu Done
 $out_box
 answer OK

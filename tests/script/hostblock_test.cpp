@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "script/scriptform.h"
+#include "script/scriptparts.h"
 
 namespace {
 
@@ -38,21 +40,14 @@ std::string Finished(const std::vector<std::string> &hereDoc, const std::string 
     return s + word + "\necho Done\n";
 }
 
-// The lines of text between the line `open` and the next line `close`.
-std::vector<std::string> Section(const std::string &text, const std::string &open,
-                                 const std::string &close) {
-    std::size_t at = text.find("\n" + open + "\n");
-    if (at == std::string::npos) return {};
-    at += open.size() + 2;
-    std::vector<std::string> lines;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end - at);
-        if (line == close) return lines;
-        lines.push_back(line);
-        at = end + 1;
+// The parts of a script with its host block, as its readers take them.
+ScriptParts Parts(const std::string &script) {
+    const std::optional<ScriptParts> parts = ReadScriptParts(script);
+    if (!parts || parts->form != ScriptParts::Form::kHosted) {
+        ADD_FAILURE() << "not a script with its host block";
+        return {};
     }
-    return {};
+    return *parts;
 }
 
 TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
@@ -79,6 +74,10 @@ TEST(GuardedNumbers, ActionsAndRepliesButNotMailText) {
     };
     EXPECT_EQ(GuardedNumbers(Views(hereDoc)), (std::vector<int>{1, 2, 4, 5, 12}));
     EXPECT_TRUE(GuardedNumbers(Views({"mail x ", "~s", "1", "~.", "q"})).empty());
+    // Numbers of any width a message number has, and none wider.
+    EXPECT_EQ(GuardedNumbers(Views({"32768", "d 327680", "s 1000000 /x", "r 2147483647", "~.",
+                                    "2147483648", "d 99999999999", "q"})),
+              (std::vector<int>{32768, 327680, 1000000, 2147483647}));
 }
 
 // Messages 2 and 5 share their "From " line and Message-ID: each carries a
@@ -167,25 +166,6 @@ std::string NoHeaders(int) {
     return {};
 }
 
-// The data after the script's last command: from the line the helper
-// program is told, up to the script's last line, "echo Done".
-std::vector<std::string> DataLines(const std::string &script) {
-    const std::string key = " -v dataline=";
-    std::size_t at = script.find(key);
-    if (at == std::string::npos) return {};
-    const long first = std::stol(script.substr(at + key.size()));
-    std::vector<std::string> lines;
-    long n = 1;
-    for (std::size_t pos = 0; pos < script.size(); ++n) {
-        std::size_t end = script.find('\n', pos);
-        if (n >= first) lines.push_back(script.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    if (lines.empty() || lines.back() != "echo Done") return {};
-    lines.pop_back();
-    return lines;
-}
-
 TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     const std::string hostile =
         "From `touch /tmp/pwned` $HOME 'QUILL_AWK' Mon Jan  1 10:00:00 2024";
@@ -209,16 +189,18 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_TRUE(out->starts_with("# !/bin/csh\n"));
     EXPECT_NE(out->find("\nset qid = '20240101-1-2'\n"), std::string::npos);
     // The mail here-document holds exactly the program's lines.
-    EXPECT_EQ(Section(*out, "\\cat > \"$qtmp/heredoc\" <<'@@@@1'", "'@@@@1'"), hereDoc);
+    const ScriptParts parts = Parts(*out);
+    EXPECT_EQ(parts.mailLines, hereDoc);
+    EXPECT_EQ(parts.mailWord, "'@@@@1'");
     EXPECT_NE(out->find("\n'@@@@1'\nif ($qcheck) goto qafter\n"), std::string::npos);
-    EXPECT_NE(out->find("\n\\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmp=\"$qtmp\" "
-                        "-v dataline="),
+    EXPECT_NE(out->find("\n\\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v "
+                        "tmpdir=\"$qtmp\" -v dataline="),
               std::string::npos);
     // The identities, and only there, after the shell's last line.
     const std::size_t last =
         out->find("\nif (\"$qok\" != \"quill: everything was done\") exit 1\necho Done\nexit\n");
     ASSERT_NE(last, std::string::npos);
-    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{
+    EXPECT_EQ(parts.dataLines, (std::vector<std::string>{
                                    "W", "m 1 L<$x@example.org> L" + hostile,
                                    "m 2 L<b@x> LFrom b@example.org Mon Jan  1 10:00:00 2024"}));
     EXPECT_GT(out->find("touch /tmp/pwned"), last);
@@ -230,13 +212,77 @@ TEST(AddHostBlock, KeepsTheMailLinesAndPutsTheIdentitiesAfterTheLastCommand) {
     EXPECT_LE(LongestLine(*out), kMaxScriptLine);
 }
 
+TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
+    static std::deque<std::string> texts;
+    auto listed = [&](std::string from, std::string date, std::string subject) {
+        mailmeta m;
+        m.rawFrom = static_cast<uint16_t>(from.size());
+        m.rawDate = static_cast<uint16_t>(date.size());
+        m.listText = texts.emplace_back(from + date + subject);
+        return m;
+    };
+    std::vector<mailmeta> meta = {
+        {},
+        listed("Ann Smith <ann@x.org>", "Mon, 1 Jan 2024", "=?utf-8?q?caf=C3=A9?="),
+        listed("bob@x.org", "", "a\r\x1b[2Jb `id` " + std::string(100, 'x')),
+        {},
+        listed("carl@x.org", "", "minutes"),
+    };
+    const std::vector<std::string> hereDoc = {"mail bob@x.org",
+                                              "~s Hello",
+                                              "~c carl@x.org",
+                                              "r 9 in a body",
+                                              "~.",
+                                              "r 1",
+                                              "thanks",
+                                              "~.",
+                                              "R 2",
+                                              "~.",
+                                              "1",
+                                              "2",
+                                              "3",
+                                              "d 4",
+                                              "s 4 ~/Mail/notes",
+                                              "q"};
+    const std::vector<std::string> want = {
+        "# The work of this script, as Penstand wrote it:",
+        "#   a mail to bob@x.org, cc carl@x.org, subject \"Hello\"",
+        "#   a reply to the sender of message 1 (Ann Smith 2024-01-01 caf\xc3\xa9)",
+        "#   a reply to the sender and every recipient of message 2 (bob@x.org a [2Jb `id` " +
+            std::string(28, 'x') + ")",
+        "#   save message 4 (carl@x.org minutes) into ~/Mail/notes",
+        "#   mark read, messages:",
+        "#     1-3",
+        "#   delete, messages:",
+        "#     4",
+        "# The numbers are the copy's; the check below finds each message on the host."};
+    EXPECT_EQ(WorkSummary(Views(hereDoc), meta), want);
+
+    EXPECT_EQ(WorkSummary(Views({"q"}), {})[1], "#   nothing: no mail, and no message is acted on");
+
+    // A work of many messages stays a few short lines.
+    std::vector<std::string> many;
+    for (int n = 1; n <= 20000; n += 2) many.push_back(std::to_string(n));
+    for (int n = 1; n <= 500; ++n) many.push_back("s " + std::to_string(n) + " /f");
+    const std::vector<std::string> summary = WorkSummary(Views(many), {});
+    EXPECT_LT(summary.size(), kSummaryItems + 30);
+    EXPECT_EQ(summary[kSummaryItems + 1], "#   and 300 more mails, replies and saves");
+    for (const std::string &l : summary) {
+        EXPECT_EQ(l[0], '#');
+        EXPECT_LE(l.size(), 200u) << l;
+    }
+}
+
 TEST(AddHostBlock, TheHelperProgramEndsAtItsOwnWord) {
     auto out = AddHostBlock(Finished({"q"}), {}, "x", NoHeaders);
     ASSERT_TRUE(out);
-    std::vector<std::string> awk =
-        Section(*out, "\\cat > \"$qtmp/awk\" <<'QUILL_AWK'", "'QUILL_AWK'");
-    EXPECT_GT(awk.size(), 50u);
-    EXPECT_EQ(DataLines(*out), (std::vector<std::string>{"W"}));
+    const ScriptParts parts = Parts(*out);
+    std::ifstream in(PENSTAND_SOURCE_DIR "/src/script/host/helper.awk");
+    std::vector<std::string> helper;
+    for (std::string line; std::getline(in, line);) helper.push_back(line);
+    EXPECT_GT(helper.size(), 50u);
+    EXPECT_EQ(parts.helperLines, helper);
+    EXPECT_EQ(parts.dataLines, (std::vector<std::string>{"W"}));
 }
 
 // A copy of three messages: the second's header lines run into the third's
@@ -261,20 +307,21 @@ TEST(CopyShape, FromLinesAndTheCksumOfTheBytes) {
         EXPECT_FALSE(copy.EndsEmpty());
         const auto &f = copy.FromLines();
         ASSERT_EQ(f.size(), 3u);
-        EXPECT_EQ((std::vector<long long>{f[0].line, f[1].line, f[2].line}),
-                  (std::vector<long long>{1, 6, 8}));
+        EXPECT_EQ((std::vector<unsigned long long>{f[0].line, f[1].line, f[2].line}),
+                  (std::vector<unsigned long long>{1, 6, 8}));
         EXPECT_EQ((std::vector<long long>{f[0].offset, f[1].offset, f[2].offset}),
                   (std::vector<long long>{0, 31, 55}));
-        EXPECT_EQ((std::vector<bool>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
-                  (std::vector<bool>{false, true, false}));
-        EXPECT_EQ((std::vector<long long>{f[0].openTo, f[1].openTo, f[2].openTo}),
+        EXPECT_EQ(
+            (std::vector<unsigned long long>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
+            (std::vector<unsigned long long>{0, 1, 0}));
+        EXPECT_EQ((std::vector<long long>{copy.OpenTo(0), copy.OpenTo(1), copy.OpenTo(2)}),
                   (std::vector<long long>{0, 8, -1}));
     }
     EXPECT_EQ(ShapeOf("", 1).Cksum(), 4294967295u);
     EXPECT_EQ(ShapeOf("a", 1).Cksum(), 1220704766u);
     EXPECT_FALSE(ShapeOf("From a\nx", 1).EndsLine());
     EXPECT_TRUE(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].cr);
-    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].openTo, 0);
+    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).OpenTo(0), 0);
 }
 
 // The CRC against cksum itself, over bytes of every value in pieces that
@@ -326,7 +373,7 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     auto out = AddHostBlock(Finished({"d 1", "3", "q"}), meta, "x", NoHeaders,
                             [&] { return std::optional<CopyShape>(copy); });
     ASSERT_TRUE(out);
-    const std::vector<std::string> data = DataLines(*out);
+    const std::vector<std::string> data = Parts(*out).dataLines;
     ASSERT_GE(data.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 6),
               (std::vector<std::string>{"F 79 236345948 9 0 4", "S 5 2 2", "1 1 0 0 1", "6 0 1 8 0",

@@ -151,6 +151,15 @@ TEST(ScriptFields, RefusedAddresses) {
         {"\"quoted\" j@x.org", "", "\"quoted\" j@x.org"},
         {"bob", "a\\b@x.org", "a\\b@x.org"},
         {"<>", "", "<>"},
+        {"b$(x)@example.org", "", "b$(x)@example.org"},
+        {"bob(x)", "", "bob(x)"},
+        {"a@x;y", "", "a@x;y"},
+        {"Ann <a@x;y>", "", "Ann <a@x;y>"},
+        {"team: a@x, b@y;", "", "team: a@x"},
+        {"a@b@c", "", "a@b@c"},
+        {"@x.org", "", "@x.org"},
+        {"bob@", "", "bob@"},
+        {"b$x@example.org", "", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RefusedAddress(c.to, c.cc), c.refused) << c.to << " / " << c.cc;
@@ -175,6 +184,9 @@ TEST(ScriptFields, AddressListsSplitAsMailHeaders) {
         {"(nested (comment)) <d@x.org>", "(nested (comment)) <d@x.org>"},
         {"Jos\xc3\xa9 M <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>",
          "\"Jos\xc3\xa9 M\" <g@x.org>, \"Jos\xc3\xa9\" <h@x.org>"},
+        {"Team: Ann <b@x.org>, Ann [HR] <c@x.org>, a@b <d@x.org>, x; y <e@x.org>",
+         "\"Team: Ann\" <b@x.org>, \"Ann [HR]\" <c@x.org>, \"a@b\" <d@x.org>, "
+         "\"x; y\" <e@x.org>"},
         {"\"Doe\r\nJohn\" <e@x.org>, f@x.org (a\nb)", "\"Doe John\" <e@x.org>, f@x.org (a b)"},
         {"", ""},
         {" \r\n ", ""},
@@ -215,8 +227,9 @@ TEST(ScriptBlocks, RepliesUseOnlyTheBody) {
 
 TEST(ScriptBlocks, ReplyNumber) {
     EXPECT_EQ(ReplyNumber("12"), 12);
-    EXPECT_EQ(ReplyNumber("32767"), 32767);
-    const char *bad[] = {"", "0", "012", "32768", "4294967295", "3 ; ~!id", "-1", "1x"};
+    EXPECT_EQ(ReplyNumber("32768"), 32768);
+    EXPECT_EQ(ReplyNumber("2147483647"), 2147483647);
+    const char *bad[] = {"", "0", "012", "2147483648", "4294967295", "3 ; ~!id", "-1", "1x"};
     for (const char *b : bad) EXPECT_EQ(ReplyNumber(b), 0) << b;
     EXPECT_EQ(ReplyNumber(nullptr), 0);
 }
@@ -253,12 +266,22 @@ TEST(ScriptActions, FolderPathsStartLiterally) {
         const char *line;
     };
     const Case cases[] = {
-        {"none", "s 1 none/inbox\n"},       {"/home/u/Mail", "s 1 /home/u/Mail/inbox\n"},
-        {"../Mail", "s 1 ../Mail/inbox\n"}, {"-x", "s 1 -x/inbox\n"},
-        {"+Mail", "s 1 ./+Mail/inbox\n"},   {"%x", "s 1 ./%x/inbox\n"},
-        {"#x", "s 1 ./#x/inbox\n"},         {"|x", "s 1 ./|x/inbox\n"},
-        {"~/Mail", "s 1 ./~/Mail/inbox\n"}, {"=x", "s 1 ./=x/inbox\n"},
-        {":x", "s 1 ./:x/inbox\n"},         {"&", "s 1 ./&/inbox\n"},
+        {"none", "s 1 none/inbox\n"},
+        {"/home/u/Mail", "s 1 /home/u/Mail/inbox\n"},
+        {"../Mail", "s 1 ../Mail/inbox\n"},
+        {"-x", "s 1 -x/inbox\n"},
+        {"+Mail", "s 1 ./+Mail/inbox\n"},
+        {"%x", "s 1 ./%x/inbox\n"},
+        {"#x", "s 1 ./#x/inbox\n"},
+        {"|x", "s 1 ./|x/inbox\n"},
+        {"~/Mail", "s 1 ~/Mail/inbox\n"},
+        {"=x", "s 1 ./=x/inbox\n"},
+        {":x", "s 1 ./:x/inbox\n"},
+        {"&", "s 1 ./&/inbox\n"},
+        {"~", "s 1 ~/inbox\n"},
+        {"~ann/Mail", "s 1 ~ann/Mail/inbox\n"},
+        // No folder directory: the folder the script runs in, never the root.
+        {"", "s 1 inbox\n"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ActionLines(index, folders, sizeof folders, c.dir), c.line) << c.dir;

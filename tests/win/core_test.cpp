@@ -39,6 +39,12 @@ BEGIN
     CONTROL "", 203, "EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 4, 24, 80, 12
     CONTROL "OK", 204, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 24, 28, 12
 END
+PICK DIALOG 10, 10, 120, 60
+STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME
+CAPTION "Pick"
+BEGIN
+    CONTROL "", 201, "EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 4, 80, 12
+END
 )";
 
 struct Log {
@@ -284,6 +290,46 @@ TEST_F(Core, EnterOnAFocusedPushButtonPressesIt) {
     EXPECT_EQ(g_dlgLog, want);
 }
 
+// Controls of a class the core has never heard of, which say what they are
+// by WM_GETDLGCODE alone: 301 keeps a selection, 302 is the default push
+// button.
+LRESULT SelfTellingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    int id = GetDlgCtrlID(h);
+    if (msg == WM_GETDLGCODE) return id == 301 ? DLGC_HASSETSEL : DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (msg == WM_SETFOCUS) g_dlgLog.push_back("focus " + std::to_string(id));
+    if (msg == EM_SETSEL)
+        g_dlgLog.push_back("setsel " + std::to_string(id) + " " + std::to_string(wp) + " " +
+                           std::to_string(static_cast<long>(lp)));
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+BOOL PickProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        for (int id : {301, 302})
+            CreateWindow("SelfTelling", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 40 * (id - 300),
+                         80, 20, h, static_cast<HMENU>(id), 1, nullptr);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND) return FALSE;
+    g_dlgLog.push_back("command " + std::to_string(wp));
+    if (wp == 302) EndDialog(h, 42);
+    return TRUE;
+}
+
+TEST_F(Core, DialogKeysFollowWhatControlsSayOfThemselves) {
+    HWND main = MakeMain();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = SelfTellingProc;
+    wc.lpszClassName = "SelfTelling";
+    ASSERT_TRUE(RegisterClass(&wc));
+    fe_.Push(front::KeyPress(VK_TAB));
+    fe_.Push(front::KeyPress(VK_RETURN));
+    fe_.onIdle = [] { return false; };
+    EXPECT_EQ(DialogBox(1, "PICK", main, PickProc), 42);
+    std::vector<std::string> want = {"focus 301", "setsel 301 0 -1", "command 302"};
+    EXPECT_EQ(g_dlgLog, want);
+}
+
 TEST_F(Core, DialogEndsWhenNoMoreInputComes) {
     HWND main = MakeMain();
     fe_.onIdle = [] { return false; };
@@ -470,9 +516,9 @@ TEST_F(Core, ResizedScreenBringsEveryWindowBackOntoIt) {
     }
 }
 
-// Tab in a window follows the screen: controls whose tops lie within half a
-// line stand in one row, read from the left, whatever order they were made
-// in.
+// Tab in a window goes through the fields, then the buttons, each as they
+// stand on the screen: controls whose tops lie within half a line stand in
+// one row, read from the left, whatever order they were made in.
 TEST_F(Core, TabFollowsTheOrderOnTheScreen) {
     HWND main = MakeMain();
     HWND w = CreateWindow("Tiny", "compose", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 400, 300,
@@ -488,7 +534,7 @@ TEST_F(Core, TabFollowsTheOrderOnTheScreen) {
                              static_cast<HMENU>(4), 1, nullptr);
     HWND send = CreateWindow("BUTTON", "Send", WS_CHILD | WS_VISIBLE, 5, 10, 70, 25, w,
                              static_cast<HMENU>(5), 1, nullptr);
-    EXPECT_EQ(win::ScreenTabStops(w, false), (std::vector<HWND>{send, to, quit, subject, body}));
+    EXPECT_EQ(win::ScreenTabStops(w, false), (std::vector<HWND>{to, subject, body, send, quit}));
     EXPECT_EQ(win::ScreenTabStops(w, true), (std::vector<HWND>{to, subject, body}));
 }
 

@@ -98,7 +98,7 @@ TEST(ListModel, ReversingByMovingTheLastLine) {
 // Lines put in by their keys: each text is made once, when it is first
 // read, and the list reads as if the texts had been put in.
 int g_made = 0;
-size_t KeyText(uint32_t key, char *out, size_t max) {
+size_t KeyText(uint64_t key, char *out, size_t max) {
     ++g_made;
     std::string s = "key " + std::to_string(key);
     s.copy(out, max);
@@ -151,6 +151,62 @@ TEST(ListModel, KeyedLinesAreMadeWhenFirstRead) {
     m.Insert(1, "b");
     EXPECT_EQ(m.AddSorted("a"), 1);
     EXPECT_EQ(Lines(m), (std::vector<std::string>{"", "a", "b"}));
+}
+
+// Reversal and new keys on a list of texts, keys and made keys over many
+// chunks: the order and the texts are those of a plain list, keys above 32
+// bits survive, and only the lines read are made.
+uint64_t NextKey(uint64_t key) {
+    return key + (uint64_t{1} << 40);
+}
+
+TEST(ListModel, ReverseAndMapKeysKeepEveryLine) {
+    win::ListModel m;
+    m.SetSource(KeyText);
+    std::vector<std::string> ref;
+    std::vector<bool> keyed;
+    const uint64_t big = uint64_t{1} << 33;
+    for (int k = 0; k < 5000; ++k) {
+        int at = k % 5 == 0 ? 0 : m.Count();
+        if (k % 7 == 0) {
+            m.Insert(at, "text " + std::to_string(k));
+            ref.insert(ref.begin() + at, "text " + std::to_string(k));
+            keyed.insert(keyed.begin() + at, false);
+        } else {
+            m.InsertKey(at, big + static_cast<uint64_t>(k));
+            ref.insert(ref.begin() + at, "key " + std::to_string(big + static_cast<uint64_t>(k)));
+            keyed.insert(keyed.begin() + at, true);
+        }
+    }
+    for (int i = 0; i < m.Count(); i += 13) ASSERT_EQ(m.At(i), ref[static_cast<size_t>(i)]);
+    g_made = 0;
+    m.Reverse();
+    std::reverse(ref.begin(), ref.end());
+    std::reverse(keyed.begin(), keyed.end());
+    EXPECT_EQ(g_made, 0);
+    EXPECT_EQ(Lines(m), ref);
+    m.Reverse();
+    m.Reverse();
+    m.Erase(0);
+    ref.erase(ref.begin());
+    keyed.erase(keyed.begin());
+    m.Insert(2500, "middle");
+    ref.insert(ref.begin() + 2500, "middle");
+    keyed.insert(keyed.begin() + 2500, false);
+    EXPECT_EQ(Lines(m), ref);
+
+    // Made and not yet made lines alike take their new keys.
+    m.MapKeys(NextKey);
+    for (size_t i = 0; i < ref.size(); ++i) {
+        if (keyed[i])
+            ref[i] = "key " + std::to_string(std::stoull(ref[i].substr(4)) + (uint64_t{1} << 40));
+    }
+    EXPECT_EQ(Lines(m), ref);
+    EXPECT_EQ(win::ListModel().Count(), 0);
+    win::ListModel empty;
+    empty.Reverse();
+    empty.MapKeys(NextKey);
+    EXPECT_EQ(empty.Count(), 0);
 }
 
 TEST(ListModel, FindPrefixGoesRoundWithoutCase) {

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,15 +101,60 @@ TEST_F(ResourceScript, MenuHoldsTheBarEntriesItemsAndIds) {
     std::vector<std::string> lines;
     Flatten(menu->items, "", lines);
     const std::vector<std::string> expected = {
-        "POPUP &File",       "  &ReadMailFile 12", "POPUP &Delete/Undelete",
-        "  &Delete 3",       "  &Undelete 7",      "POPUP &Reply",
-        "  &Forward 9",      "  Reply&All 6",      "  Reply&Sender 5",
-        "&Compose 4",        "POPUP C&onfigure",   "  &Setup 8",
-        "  &ReverseSort 15", "  &FolderFile 14",   "  Save&Config 10",
-        "  &OrigConfig 11",  "  &Envelopes 16",    "&Save 13",
-        "D&one 2",
+        "POPUP &File",
+        "  &ReadMailFile 12",
+        "POPUP &Delete/Undelete",
+        "  &Delete\tDel 3",
+        "  &Undelete\tu 7",
+        "  Mark &read\tR 21",
+        "  Mark u&nread\tU 22",
+        "POPUP &Reply",
+        "  &Forward\tCtrl+F 9",
+        "  Reply&All\tCtrl+Shift+R 6",
+        "  Reply&Sender\tCtrl+R 5",
+        "&Compose 4",
+        "POPUP C&onfigure",
+        "  &Setup 8",
+        "  &ReverseSort 15",
+        "  &FolderFile 14",
+        "  Save&Config 10",
+        "  &OrigConfig 11",
+        "  &Envelopes 16",
+        "  &Mark read on select 23",
+        "&Save 13",
+        "Do&ne 2",
+        "POPUP F&ind",
+        "  &Find...\t/ 17",
+        "  Find &next\tn 18",
+        "  Find &previous\tN 19",
+        "  &Go to...\tCtrl+G 20",
+        "POPUP &Help",
+        "  &Keys\tF1 24",
+        "  &About 25",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// Alt with a letter reaches one entry of the bar, and a letter one item of
+// an open pop-up: no two share a mnemonic.
+TEST_F(ResourceScript, MnemonicsAreUniqueInTheBarAndEachPopup) {
+    Install(&set);
+    const Menu *menu = FindMenu("PENSTAND");
+    ASSERT_NE(menu, nullptr);
+    std::function<void(const std::vector<MenuItem> &, const std::string &)> check =
+        [&](const std::vector<MenuItem> &items, const std::string &where) {
+            std::map<char, std::string> seen;
+            for (const MenuItem &it : items) {
+                const size_t amp = it.text.find('&');
+                ASSERT_NE(amp, std::string::npos) << it.text << " in " << where;
+                const char letter =
+                    static_cast<char>(toupper(static_cast<unsigned char>(it.text[amp + 1])));
+                auto [at, fresh] = seen.emplace(letter, it.text);
+                EXPECT_TRUE(fresh) << it.text << " and " << at->second << " in " << where;
+                if (it.popup) check(it.items, it.text);
+            }
+        };
+    check(menu->items, "the menu bar");
 }
 
 TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
@@ -121,20 +168,22 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          11,
          38,
          222,
-         67,
+         84,
          frame,
          "Setup",
          10,
          "System",
          {
+             // The labels reach down to the next field: room for a second line.
              {"Enter your mail file name:", 101, "EDIT", child | WS_GROUP | ES_READONLY, 2, 5, 85,
-              13},
+              19},
              {"", 102, "EDIT", field, 88, 4, 111, 13},
              {"OK", 103, "BUTTON", push, 204, 1, 18, 13},
-             {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 13},
+             {"Path for your mail folders:", 104, "EDIT", child | ES_READONLY, 2, 50, 82, 19},
              {"", 105, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 88, 45, 131, 14},
-             {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 13},
+             {"Path for your output file:", 106, "STATIC", child | SS_LEFT, 2, 24, 82, 19},
              {"", 107, "EDIT", field, 88, 23, 131, 13},
+             {"Cancel", IDCANCEL, "BUTTON", push, 182, 66, 37, 14},
          }},
         {"FOLDRFILES",
          10,
@@ -146,7 +195,8 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          10,
          "System",
          {
-             {"", 401, "COMBOBOX", child | WS_VSCROLL | CBS_SORT | CBS_HASSTRINGS, 13, 7, 75, 109},
+             {"", 401, "COMBOBOX", child | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_HASSTRINGS, 13,
+              7, 75, 109},
              {"Add", 402, "BUTTON", push, 101, 7, 32, 20},
              {"Remove", 403, "BUTTON", push, 101, 38, 32, 20},
              {"Done", 404, "BUTTON", push, 101, 69, 32, 20},
@@ -161,10 +211,40 @@ TEST_F(ResourceScript, DialogsMatchTheirTemplates) {
          10,
          "System",
          {
-             {"", 201, "COMBOBOX", child | WS_VSCROLL | CBS_SIMPLE | CBS_SORT | CBS_HASSTRINGS, 12,
-              9, 89, 94},
+             {"", 201, "COMBOBOX",
+              child | WS_VSCROLL | WS_TABSTOP | CBS_SIMPLE | CBS_SORT | CBS_HASSTRINGS, 12, 9, 89,
+              94},
              {"OK", 203, "BUTTON", defPush, 104, 9, 37, 20},
              {"Cancel", 202, "BUTTON", defPush, 106, 60, 37, 20},
+         }},
+        {"FIND",
+         20,
+         40,
+         180,
+         46,
+         frame,
+         "Find",
+         10,
+         "System",
+         {
+             {"", 501, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 4, 172, 13},
+             {"&Find", 502, "BUTTON", defPush, 4, 24, 40, 16},
+             {"&Whole text", 503, "BUTTON", push, 50, 24, 60, 16},
+             {"Cancel", 504, "BUTTON", push, 130, 24, 46, 16},
+         }},
+        {"GOTO",
+         20,
+         40,
+         120,
+         46,
+         frame,
+         "Go to",
+         10,
+         "System",
+         {
+             {"", 601, "EDIT", child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 4, 112, 13},
+             {"OK", 602, "BUTTON", defPush, 4, 24, 46, 16},
+             {"Cancel", 603, "BUTTON", push, 70, 24, 46, 16},
          }},
     };
     ASSERT_EQ(set.dialogs.size(), table.size());

@@ -180,6 +180,18 @@ void DesktopFrontEnd::Present() {
 
 // ------------------------------------------------------------------ events
 
+bool DesktopFrontEnd::Take(const SDL_Event &e, win::InputEvent &ev) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) stale_ = true;
+    if (!translator_.Translate(e, map_, ev)) return false;
+    if (ev.type != win::EventType::Resize) return true;
+    // The translated size is in the window's points; the drawable itself
+    // says how many screen pixels there are.
+    if (!FollowWindowSize()) return false;
+    ev.width = fb_->Width();
+    ev.height = fb_->Height();
+    return true;
+}
+
 bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
     for (;;) {
         Present();
@@ -188,16 +200,16 @@ bool DesktopFrontEnd::NextEvent(win::InputEvent &ev) {
         if (win::EndRequested()) return false;
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 200)) continue;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) stale_ = true;
-        if (!translator_.Translate(e, map_, ev)) continue;
-        if (ev.type != win::EventType::Resize) return true;
-        // The translated size is in the window's points; the drawable
-        // itself says how many screen pixels there are.
-        if (!FollowWindowSize()) continue;
-        ev.width = fb_->Width();
-        ev.height = fb_->Height();
-        return true;
+        if (Take(e, ev)) return true;
     }
+}
+
+bool DesktopFrontEnd::PollEvent(win::InputEvent &ev) {
+    Present();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Take(e, ev)) return true;
+    return false;
 }
 
 }  // namespace front

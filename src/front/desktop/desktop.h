@@ -35,6 +35,7 @@ public:
     int ScreenHeight() override { return fb_ ? fb_->Height() : 0; }
     // Shows what changed, then waits for the next event the layer wants.
     bool NextEvent(win::InputEvent &ev) override;
+    bool PollEvent(win::InputEvent &ev) override;
     int LabelWidth(std::string_view bytes) override {
         return fb_ ? fb_->LabelWidth(bytes) : FrontEnd::LabelWidth(bytes);
     }
@@ -44,6 +45,9 @@ private:
     // Paints what changed into the framebuffer and the texture, and shows
     // the texture when it or the window's contents are stale.
     void Present();
+    // An SDL event as the layer's event; false for one the layer does not
+    // take.
+    bool Take(const SDL_Event &e, win::InputEvent &ev);
     // Follows the window's drawable size: the screen size, the texture
     // and the framebuffer. True when the screen size changed.
     bool FollowWindowSize();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace win {
@@ -30,5 +31,20 @@ void SetShotWriter(ShotWriter writer);
 // line feed; set by a build that has the CellGrid.
 using CellsRenderer = std::function<std::string()>;
 void SetCellsRenderer(CellsRenderer renderer);
+// The screen as a terminal shows it with its marks: each mnemonic letter
+// in brackets, each run of bright text in braces.
+void SetMarksRenderer(CellsRenderer renderer);
+
+// The names a step may give a control's id by (IDC_COMPOSE_TO for 1003);
+// set by the program, whose ids header names them. The driver itself knows
+// the layer's IDOK and IDCANCEL.
+using ControlNames = std::map<std::string, int>;
+void SetControlNames(ControlNames names);
+
+// The lines of an output script that its mail program is fed, each ending in
+// a line feed, or false where the text is not such a script; set by the
+// program, which has the script's own reader (expect heredoc).
+using MailLinesReader = std::function<bool(const std::string &script, std::string &lines)>;
+void SetMailLinesReader(MailLinesReader reader);
 
 }  // namespace drive

@@ -104,33 +104,4 @@ const Font *SystemFont(std::string *error) {
     return loaded ? &font : nullptr;
 }
 
-char32_t NextChar(std::string_view text, size_t &i) {
-    unsigned char b0 = static_cast<unsigned char>(text[i]);
-    int len = b0 < 0x80             ? 1
-              : (b0 & 0xE0) == 0xC0 ? 2
-              : (b0 & 0xF0) == 0xE0 ? 3
-              : (b0 & 0xF8) == 0xF0 ? 4
-                                    : 0;
-    if (len == 1 || len == 0 || i + len > text.size()) {
-        ++i;
-        return b0;
-    }
-    char32_t cp = b0 & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        unsigned char b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return b0;
-    }
-    i += len;
-    return cp;
-}
-
 }  // namespace front

@@ -50,9 +50,4 @@ private:
 // and then error (when given) says why.
 const Font *SystemFont(std::string *error = nullptr);
 
-// Decodes the character at text[i] and moves i past it: a well-formed UTF-8
-// sequence gives its code point, any other byte stands for itself as a
-// Latin-1 character.
-char32_t NextChar(std::string_view text, size_t &i);
-
 }  // namespace front

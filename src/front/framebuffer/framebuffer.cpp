@@ -242,9 +242,7 @@ Glyph Framebuffer::GlyphOf(char32_t cp) const {
 }
 
 int Framebuffer::TextWidth(std::string_view bytes) const {
-    int w = 0;
-    for (size_t i = 0; i < bytes.size();) w += GlyphOf(NextChar(bytes, i)).width;
-    return w;
+    return win::CellsWidth(bytes);
 }
 
 // A glyph the font lacks (and no replacement glyph either) shows as an
@@ -274,28 +272,33 @@ void Framebuffer::Text(int x, int y, std::string_view bytes, Color fg, Color bg,
     uint32_t paper = ColorRgb(bg);
     RECT cut = Intersect(clip, clip_);
     if (cut.left >= cut.right || y >= cut.bottom || y + Font::kHeight <= cut.top) return;
+    // Each character takes the cells the layer counts for it (text.h), as
+    // in a terminal, so that a caret or a column lines up with its text: a
+    // glyph is cut to its cells, and a character of no width is left out.
     for (size_t i = 0; i < bytes.size() && x < cut.right;) {
-        Glyph g = GlyphOf(NextChar(bytes, i));
-        if (x + g.width > cut.left) {
+        char32_t cp = win::NextChar(bytes, i);
+        int width = win::CharCells(cp) * win::kCharWidth;
+        if (width == 0) continue;
+        if (x + width > cut.left) {
+            RECT cell = Intersect(cut, RECT{x, y, x + width, y + Font::kHeight});
             RECT saved = clip_;
-            clip_ = cut;
-            if (bg != fg) FillRgb({x, y, x + g.width, y + Font::kHeight}, paper);
+            clip_ = cell;
+            if (bg != fg) FillRgb(cell, paper);
             clip_ = saved;
-            DrawGlyph(x, y, g, ink, 1, cut);
+            DrawGlyph(x, y, GlyphOf(cp), ink, 1, cell);
         }
-        x += g.width;
+        x += width;
     }
 }
 
 // ------------------------------------------------------------- label text
 
 int Framebuffer::LabelWidth(std::string_view bytes) {
-    if (!labelFont_) return TextWidth(bytes);
     int w = 0;
     for (size_t i = 0; i < bytes.size();) {
-        char32_t cp = NextChar(bytes, i);
-        const LabelFont::Glyph &g = labelFont_->Find(cp);
-        w += g.present ? g.advance : GlyphOf(cp).width;
+        char32_t cp = win::NextChar(bytes, i);
+        const LabelFont::Glyph *g = labelFont_ ? &labelFont_->Find(cp) : nullptr;
+        w += g && g->present ? g->advance : GlyphOf(cp).width;
     }
     return w;
 }
@@ -307,7 +310,7 @@ int Framebuffer::LabelRun(int x, int y, std::string_view bytes, uint32_t ink, co
     RECT saved = clip_;
     clip_ = cut;
     for (size_t i = 0; i < bytes.size() && x < cut.right;) {
-        char32_t cp = NextChar(bytes, i);
+        char32_t cp = win::NextChar(bytes, i);
         const LabelFont::Glyph *g = labelFont_ ? &labelFont_->Find(cp) : nullptr;
         int advance = g && g->present ? g->advance : GlyphOf(cp).width;
         if (paper) FillRgb({x, y, x + advance, y + Font::kHeight}, *paper);

@@ -55,15 +55,18 @@ win::InputEvent Typed(const std::string &bytes) {
     return ev;
 }
 
-void Click(Headless &fe, HWND target, int x, int y) {
+void Click(Headless &fe, HWND target, int x, int y, bool twice) {
     win::InputEvent ev;
-    ev.type = win::EventType::MouseDown;
     ev.x = x;
     ev.y = y;
     ev.target = target;
-    fe.Push(ev);
-    ev.type = win::EventType::MouseUp;
-    fe.Push(ev);
+    for (int clicks = 1; clicks <= (twice ? 2 : 1); ++clicks) {
+        ev.clicks = clicks;
+        ev.type = win::EventType::MouseDown;
+        fe.Push(ev);
+        ev.type = win::EventType::MouseUp;
+        fe.Push(ev);
+    }
 }
 
 }  // namespace front

@@ -57,7 +57,8 @@ private:
 win::InputEvent KeyPress(int vk, bool shift = false, bool ctrl = false, bool alt = false);
 win::InputEvent Typed(const std::string &bytes);
 // A press and a release of the mouse button on window target at x, y
-// (screen pixels), as if nothing covered it.
-void Click(Headless &fe, HWND target, int x, int y);
+// (screen pixels), as if nothing covered it; with twice, a second press
+// and release that make it a double click.
+void Click(Headless &fe, HWND target, int x, int y, bool twice = false);
 
 }  // namespace front

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "framebuffer/font.h"
-
 namespace front {
 
 using win::Color;
@@ -34,24 +32,6 @@ constexpr char32_t kDouble[] = {U'╔', U'═', U'╗', U'║', U'╚', U'╝'};
 }  // namespace
 
 // ------------------------------------------------------------------ snapping
-
-void AppendUtf8(std::string &out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 CellRect SnapRect(const RECT &r) {
     CellRect c{FloorDiv(r.left + 3, kCellWidth), FloorDiv(r.top + 7, kCellHeight),
@@ -305,6 +285,35 @@ void CellGrid::ThickFrame(const RECT &r, int, bool active) {
 // The title row: a system-menu sign at the left, the minimise and maximise
 // signs at the right, the title centred between. The corners and sides of
 // the window's frame stay.
+win::CaptionBoxes CellGrid::CaptionBoxesAt(const RECT &r, bool sysmenu, bool minbox,
+                                           bool maxbox) const {
+    win::CaptionBoxes b;
+    CellRect s = SnapRect(r);
+    const int row = s.top;
+    if (row < 0 || row >= rows_) return b;
+    auto ring = [&](int col) {
+        if (col < 0 || col >= cols_) return false;
+        const Cell &c = cells_[static_cast<size_t>(row) * cols_ + col];
+        for (const char32_t *box : {kSingle, kDouble})
+            for (int k : {0, 2, 3})
+                if (c.ch == box[k]) return true;
+        return false;
+    };
+    // As CaptionBar places them: the frame's cells at either end are left
+    // to the frame.
+    if (s.left < s.right && ring(s.left)) ++s.left;
+    if (s.left < s.right && ring(s.right - 1)) --s.right;
+    auto cell = [&](int col) {
+        return RECT{col * kCellWidth, row * kCellHeight, (col + 1) * kCellWidth,
+                    (row + 1) * kCellHeight};
+    };
+    int left = s.left, right = s.right;
+    if (sysmenu && right - left >= 1) b.sys = cell(left++);
+    if (maxbox && right - left >= 1) b.max = cell(--right);
+    if (minbox && right - left >= 1) b.min = cell(--right);
+    return b;
+}
+
 void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bool sysmenu,
                           bool minbox, bool maxbox) {
     CellRect s = SnapRect(r);
@@ -333,7 +342,7 @@ void CellGrid::CaptionBar(const RECT &r, std::string_view title, bool active, bo
     std::vector<char32_t> chars;
     int width = 0;
     for (size_t i = 0; i < title.size();) {
-        char32_t cp = NextChar(title, i);
+        char32_t cp = win::NextChar(title, i);
         int w = win::CharCells(cp);
         if (w == 0) continue;
         if (width + w > right - left - 2) break;
@@ -364,15 +373,16 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
     col += shift.cols;
     if (row < cut.top || row >= cut.bottom) return;
     bool keepBg = fg == bg;
-    for (int col = cut.left; col < cut.right; ++col) {
-        Cell &c = CellAt(col, row);
-        if (c.flags & kEdge && Writable(col, row, Claim::None)) {
+    for (int edge = cut.left; edge < cut.right; ++edge) {
+        Cell &c = CellAt(edge, row);
+        if (c.flags & kEdge && Writable(edge, row, Claim::None)) {
             c.ch = U' ';
             c.flags = 0;
         }
     }
     for (size_t i = 0; i < bytes.size() && col < cut.right;) {
-        char32_t cp = NextChar(bytes, i);
+        const uint8_t mark = static_cast<uint8_t>((i == markByte_ ? kMnemonic : 0) | textFlags_);
+        char32_t cp = win::NextChar(bytes, i);
         int w = win::CharCells(cp);
         if (w == 0) continue;
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = U'?';
@@ -381,10 +391,10 @@ void CellGrid::Text(int x, int y, std::string_view bytes, Color fg, Color bg, co
                 Put(col, row, U' ', fg, bg, Claim::None, keepBg);
             } else if (w == 2) {
                 if (Writable(col + 1, row, Claim::None) &&
-                    Put(col, row, cp, fg, bg, Claim::None, keepBg, kWide))
+                    Put(col, row, cp, fg, bg, Claim::None, keepBg, kWide | mark))
                     Put(col + 1, row, U' ', fg, bg, Claim::None, keepBg, kTail);
             } else {
-                Put(col, row, cp, fg, bg, Claim::None, keepBg);
+                Put(col, row, cp, fg, bg, Claim::None, keepBg, mark);
             }
         }
         col += w;
@@ -406,6 +416,20 @@ void CellGrid::Label(int x, int y, std::string_view bytes, Color fg, Color bg, c
              clip_.bottom * kCellHeight};
     Text(x, y, bytes, fg, bg, cut);
     clip_ = saved;
+}
+
+void CellGrid::BoldText(int x, int y, std::string_view bytes, Color fg, Color bg,
+                        const RECT &clip) {
+    textFlags_ = kBright;
+    Text(x, y, bytes, fg, bg, clip);
+    textFlags_ = 0;
+}
+
+void CellGrid::MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, Color fg, Color bg,
+                             const RECT &clip, const RECT &room) {
+    markByte_ = mark;
+    Label(x, y, bytes, fg, bg, clip, room);
+    markByte_ = std::string_view::npos;
 }
 
 // Text that would start on a frame around it begins one cell further in:
@@ -549,7 +573,7 @@ std::string CellGrid::RowText(int row) const {
     std::string out;
     for (int col = 0; col < cols_; ++col) {
         const Cell &c = At(col, row);
-        if (!(c.flags & kTail)) AppendUtf8(out, c.ch);
+        if (!(c.flags & kTail)) win::AppendUtf8(out, c.ch);
     }
     return out;
 }
@@ -557,6 +581,26 @@ std::string CellGrid::RowText(int row) const {
 std::string CellGrid::ToString() const {
     std::string out;
     for (int row = 0; row < rows_; ++row) out += RowText(row) + "\n";
+    return out;
+}
+
+std::string CellGrid::MarkedString() const {
+    std::string out;
+    for (int row = 0; row < rows_; ++row) {
+        bool bright = false;
+        for (int col = 0; col < cols_; ++col) {
+            const Cell &c = At(col, row);
+            if (c.flags & kTail) continue;
+            const bool b = (c.flags & kBright) != 0;
+            if (b != bright) out += b ? '{' : '}';
+            bright = b;
+            if (c.flags & kMnemonic) out += '[';
+            win::AppendUtf8(out, c.ch);
+            if (c.flags & kMnemonic) out += ']';
+        }
+        if (bright) out += '}';
+        out += '\n';
+    }
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend.h"
 #include "paint.h"
 
 namespace front {
@@ -32,8 +33,6 @@ constexpr int kCellHeight = 16;
 CellRect SnapRect(const RECT &r);
 // The smallest rectangle of whole cells, in pixels, that holds r.
 RECT CoverRect(const RECT &r);
-// Appends the UTF-8 bytes of a code point.
-void AppendUtf8(std::string &out, char32_t cp);
 
 class CellGrid : public win::Painter {
 public:
@@ -46,11 +45,13 @@ public:
         uint32_t guard = 0;
     };
     // Cell flags.
-    static constexpr uint8_t kWide = 1;     // the first half of a wide character
-    static constexpr uint8_t kTail = 2;     // the second half; ch is not shown
-    static constexpr uint8_t kEdge = 4;     // a thin frame's top or bottom line
-    static constexpr uint8_t kPressed = 8;  // a button held down: shown inverted
-    static constexpr uint8_t kMarked = 16;  // the focus mark: shown inverted
+    static constexpr uint8_t kWide = 1;       // the first half of a wide character
+    static constexpr uint8_t kTail = 2;       // the second half; ch is not shown
+    static constexpr uint8_t kEdge = 4;       // a thin frame's top or bottom line
+    static constexpr uint8_t kPressed = 8;    // a button held down: shown inverted
+    static constexpr uint8_t kMarked = 16;    // the focus mark: shown inverted
+    static constexpr uint8_t kMnemonic = 32;  // a mnemonic letter: underlined, or bright
+    static constexpr uint8_t kBright = 64;    // bright (bold) text
 
     // A grid of cols x rows cells, all blank on the desktop colour.
     CellGrid(int cols, int rows);
@@ -66,6 +67,9 @@ public:
     std::string ToString() const;
     // One row as UTF-8.
     std::string RowText(int row) const;
+    // The rows as ToString gives them, each mnemonic letter in brackets and
+    // each run of bright text in braces: "[F]ile", "{   2   ann}".
+    std::string MarkedString() const;
     // One letter per cell for the background colour of each cell (see
     // ColorLetter), rows ended by line feeds.
     std::string BackgroundString() const;
@@ -83,6 +87,8 @@ public:
                     bool maxbox) override;
     void Text(int x, int y, std::string_view bytes, win::Color fg, win::Color bg,
               const RECT &clip) override;
+    void BoldText(int x, int y, std::string_view bytes, win::Color fg, win::Color bg,
+                  const RECT &clip) override;
     void Caret(int x, int y, int height) override;
     void ScrollBar(const RECT &r, bool vertical, long pos, long page, long total) override;
     void DrawIcon(int x, int y, win::Icon icon) override;
@@ -91,7 +97,12 @@ public:
     void ButtonFace(const RECT &r, bool isDefault, bool pressed) override;
     void Label(int x, int y, std::string_view bytes, win::Color fg, win::Color bg, const RECT &clip,
                const RECT &room) override;
+    void MnemonicLabel(int x, int y, std::string_view bytes, size_t mark, win::Color fg,
+                       win::Color bg, const RECT &clip, const RECT &room) override;
     bool LabelsRunOn() const override { return true; }
+    // Where CaptionBar put the boxes of the caption bar `r` when it last
+    // drew it: a cell each, inside the window's frame.
+    win::CaptionBoxes CaptionBoxesAt(const RECT &r, bool sysmenu, bool minbox, bool maxbox) const;
 
 private:
     // How a draw treats cells that a frame claims.
@@ -132,6 +143,11 @@ private:
     // The scope whose text starts one cell in; 0 for none.
     uint32_t indentScope_ = 0;
     Shift indent_;
+    // The byte of the text being drawn whose character is marked as a
+    // mnemonic; npos for none.
+    size_t markByte_ = std::string_view::npos;
+    // Flags every character Text draws gets besides its own (kBright).
+    uint8_t textFlags_ = 0;
     bool caret_ = false;
     int caretCol_ = 0;
     int caretRow_ = 0;

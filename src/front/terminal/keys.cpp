@@ -84,7 +84,7 @@ void KeyDecoder::Char(wint_t ch, long now) {
     }
     win::InputEvent ev;
     ev.type = win::EventType::Char;
-    AppendUtf8(ev.bytes, static_cast<char32_t>(ch));
+    win::AppendUtf8(ev.bytes, static_cast<char32_t>(ch));
     out_.push_back(ev);
 }
 

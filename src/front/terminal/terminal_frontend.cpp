@@ -102,6 +102,10 @@ attr_t TerminalFrontEnd::Attributes(const CellGrid::Cell &c, short &pair) {
         if (c.fg == Color::GrayText) a |= A_DIM;
     }
     if (inverse) a |= A_REVERSE;
+    if (c.flags & CellGrid::kBright) a |= A_BOLD;
+    // A mnemonic letter is underlined, or bright where the terminal cannot
+    // underline.
+    if (c.flags & CellGrid::kMnemonic) a |= (termattrs() & A_UNDERLINE) ? A_UNDERLINE : A_BOLD;
     return a;
 }
 
@@ -130,7 +134,11 @@ void TerminalFrontEnd::Paint() {
     RECT clip{std::max(d.left, screen.left), std::max(d.top, screen.top),
               std::min(d.right, screen.right), std::min(d.bottom, screen.bottom)};
     if (clip.right > clip.left && clip.bottom > clip.top) {
-        win::PaintScreen(grid_, clip);
+        // The whole grid is painted again, so that no cell outside the
+        // changed part keeps a frame's claim or a character of an earlier
+        // paint that the new one would build on; only the changed part is
+        // written to the terminal.
+        win::PaintScreen(grid_, screen);
         Show(SnapRect(clip));
     }
     win::ClearDirty();
@@ -151,42 +159,56 @@ void TerminalFrontEnd::ReadMouse(long now) {
     while (getmouse(&m) == OK) keys_.Mouse(m.x, m.y, m.bstate, now);
 }
 
+bool TerminalFrontEnd::Decoded(win::InputEvent &ev) {
+    if (!keys_.Next(ev)) return false;
+    if (ev.type == win::EventType::Resize) {
+        ev.width = ScreenWidth();
+        ev.height = ScreenHeight();
+    }
+    return true;
+}
+
+void TerminalFrontEnd::ReadInput(long waitMs) {
+    timeout(static_cast<int>(waitMs));
+    wint_t ch;
+    int got = get_wch(&ch);
+    long now = NowMs();
+    if (got == ERR) {
+        keys_.Tick(now);
+    } else if (got == KEY_CODE_YES && ch == KEY_MOUSE) {
+        ReadMouse(now);
+    } else if (got == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) {
+            grid_.Resize(COLS, LINES);
+            clearok(stdscr, TRUE);
+            win::InvalidateScreen();
+        }
+        keys_.Code(static_cast<int>(ch), now);
+    } else {
+        keys_.Char(ch, now);
+    }
+}
+
 bool TerminalFrontEnd::NextEvent(win::InputEvent &ev) {
     for (;;) {
         // Asked to end (SIGTERM, or SIGHUP when the terminal went away):
         // no more input will come.
         if (win::EndRequested()) return false;
         if (win::ScreenDirty()) Paint();
-        if (keys_.Next(ev)) {
-            if (ev.type == win::EventType::Resize) {
-                ev.width = ScreenWidth();
-                ev.height = ScreenHeight();
-            }
-            return true;
-        }
+        if (Decoded(ev)) return true;
         // The wait is bounded, so that a request to end is seen soon also
         // where the read goes on after the signal.
         long wait = keys_.WaitMs(NowMs());
         if (wait < 0 || wait > kEndCheckMs) wait = kEndCheckMs;
-        timeout(static_cast<int>(wait));
-        wint_t ch;
-        int got = get_wch(&ch);
-        long now = NowMs();
-        if (got == ERR) {
-            keys_.Tick(now);
-        } else if (got == KEY_CODE_YES && ch == KEY_MOUSE) {
-            ReadMouse(now);
-        } else if (got == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) {
-                grid_.Resize(COLS, LINES);
-                clearok(stdscr, TRUE);
-                win::InvalidateScreen();
-            }
-            keys_.Code(static_cast<int>(ch), now);
-        } else {
-            keys_.Char(ch, now);
-        }
+        ReadInput(wait);
     }
+}
+
+bool TerminalFrontEnd::PollEvent(win::InputEvent &ev) {
+    if (win::ScreenDirty()) Paint();
+    if (Decoded(ev)) return true;
+    ReadInput(0);
+    return Decoded(ev);
 }
 
 }  // namespace front

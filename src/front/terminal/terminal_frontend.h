@@ -21,8 +21,17 @@ public:
     int ScreenWidth() override { return grid_.Cols() * kCellWidth; }
     int ScreenHeight() override { return grid_.Rows() * kCellHeight; }
     bool NextEvent(win::InputEvent &ev) override;
+    bool PollEvent(win::InputEvent &ev) override;
+    win::CaptionBoxes CaptionBoxesAt(const RECT &caption, bool sysmenu, bool minbox,
+                                     bool maxbox) override {
+        return grid_.CaptionBoxesAt(caption, sysmenu, minbox, maxbox);
+    }
 
 private:
+    // Reads what the terminal sends within waitMs into the key decoder.
+    void ReadInput(long waitMs);
+    // The decoder's next event, a resize with the new size.
+    bool Decoded(win::InputEvent &ev);
     // Paints the changed part of the screen and shows it with the caret.
     void Paint();
     void Show(const CellRect &r);

@@ -1,11 +1,39 @@
+# The script's helper program: one program for the tasks of the script,
+# chosen with -v task=.
+#
+# Its globals, by what sets them. A name that is not here is a function's
+# local missing from its parameter list (the helper's test checks this):
+#   given with -v: task prog tmpdir dataline scriptid mailstatus heldwhy
+#     sizebefore sizeafter boxdone
+#   the keys: ordof ordmade
+#   detect and record: detected lastrun runat version versionparts sentwhen
+#   sends and saves: nsends nmails inreplyto sendwhat replydata senddesc
+#     folderno folderpath foldersize foldergrew nfolders splitsaves itemno
+#     textline
+#   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
+#     byidmade byplace copyemptyline copylines crlf dropall emptybefore
+#     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
+#     joinlevel jointop lastempty leadrecord leadtext listcmd listsize
+#     mapfile matchcount matchedby maxnum ndata nearby nextdata nextline
+#     nfrom nheads nlists nplace nscanned nsizelines nsizes nskipped numcmd
+#     nwork openend openlast openuntil placed placelines runinto selfcmd
+#     sizelines skipped tailline textabove verdict walked walkfrom workat
+#     workof workorder worksof
+#   filter: filtering hostof mailstate mailto mailcc subject mailbody nbody
+#     copyno hostno verb action savepath keptfile keptnames text
+#   account: counts savecount saveorder nsaves keptlines nkept skiplines
+#     nskiplines faillines nfail warnlines nwarn nerrors errtext entry
+#     againlines nagain beforelines nbefore unsentlines nunsent errfile
+#
 # A text's key is "L" and the text, or its digest where the text is longer
 # than 1,000 bytes; it is written out where it is made, once a message.
-function ordinit(   i) { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i; oinit = 1 }
+function key(s) { return length(s) > 1000 ? digest(s) : "L" s }
+function ordinit(   i) { for (i = 1; i < 256; i++) ordof[sprintf("%c", i)] = i; ordmade = 1 }
 function digest(s,   i, n, a, b, c) {
-  if (!oinit) ordinit()
+  if (!ordmade) ordinit()
   n = length(s); a = 0; b = 0
   for (i = 1; i <= n; i++) {
-    c = ord[substr(s, i, 1)]
+    c = ordof[substr(s, i, 1)]
     a = (a * 257 + c) % 2147483647; b = (b * 263 + c) % 2147483629
   }
   return sprintf("H%d:%.0f:%.0f", n, a, b)
@@ -51,17 +79,18 @@ function msgid(T, e, q,   h, p, n, c) {
   return h
 }
 # One message of the program's list, at the i-th "From " line of the
-# mailbox: the messages of the work that it is (cnt, how many messages
-# each matches; at, the last; mc, how many match each message m). Two
+# mailbox: the messages of the work that it is (matchcount, how many
+# messages each matches; foundat, the last; matchedby, how many match each
+# message m). Two
 # messages of the work that one message matches are alike in every key, and
 # so match as many messages as each other.
 function hostmsg(i, m,   k, w, j, n) {
-  if (i in hopen && hopen[i] < next_at) return
-  if (i in pos) { k = pos[i]; cnt[k] += alike[k]; at[k] = m; mc[m]++; return }
-  if ((k = rec[i]) > 0) { cnt[k]++; at[k] = m; mc[m]++; return }
-  if (!(i in recs)) return
-  n = split(recs[i], w, " ")
-  for (j = 1; j <= n; j++) { k = w[j] + 0; cnt[k]++; at[k] = m; mc[m]++ }
+  if (i in openuntil && openuntil[i] < nextline) return
+  if (i in workat) { k = workat[i]; matchcount[k] += alikecount[k]; foundat[k] = m; matchedby[m]++; return }
+  if ((k = workof[i]) > 0) { matchcount[k]++; foundat[k] = m; matchedby[m]++; return }
+  if (!(i in worksof)) return
+  n = split(worksof[i], w, " ")
+  for (j = 1; j <= n; j++) { k = w[j] + 0; matchcount[k]++; foundat[k] = m; matchedby[m]++ }
 }
 # a[1..n] (and maybe more) are 0. awk has no other way to make an array
 # that it keeps as a plain vector (in mawk, an array that split makes, where
@@ -71,9 +100,9 @@ function short(s) { return length(s) > 100 ? substr(s, 1, 100) "..." : s }
 # A message of the work as the user saw it: its "From " line, found in the
 # data, which are in the order of the messages' numbers.
 function named(k,   s, o, lo, hi) {
-  lo = 1; hi = nd
+  lo = 1; hi = ndata
   while (lo < hi) { o = int((lo + hi) / 2); if (number(o) < k) lo = o + 1; else hi = o }
-  s = ok[lo]; s = substr(s, index(s, " ") + 1); s = substr(s, index(s, " ") + 1)
+  s = iddata[lo]; s = substr(s, index(s, " ") + 1); s = substr(s, index(s, " ") + 1)
   if (substr(s, 1, 1) == "L") return short(substr(s, 2))
   return "a From line of " substr(s, 2, index(s, ":") - 2) " bytes"
 }
@@ -108,13 +137,13 @@ function bare(s,   i, c, q, d, a, w, cur, ang, got, out) {
 # begin or continue a UTF-8 sequence as it should), else 0.
 function notutf8(s,   i, n, c, k) {
   if (s !~ /[\200-\377]/) return 0
-  if (!oinit) ordinit()
+  if (!ordmade) ordinit()
   n = length(s)
   for (i = 1; i <= n; i++) {
-    if ((c = ord[substr(s, i, 1)]) < 128) continue
+    if ((c = ordof[substr(s, i, 1)]) < 128) continue
     if (c < 194 || c > 244) return 1
     for (k = c >= 240 ? 3 : c >= 224 ? 2 : 1; k > 0; k--) {
-      c = ord[substr(s, ++i, 1)]
+      c = ordof[substr(s, ++i, 1)]
       if (c < 128 || c > 191) return 1
     }
   }
@@ -154,35 +183,35 @@ function pins() {
 # s-nail is told so, GNU mail is given the MIME header lines; bsd-mailx
 # labels a mail by the locale. GNU mail's $MAIL names an empty mailbox.
 function send(   k, f, i, cs, hi, cmd, n, w, a) {
-  k = ++nsend; f = tmp "/send." k
-  cs = notutf8(subj) || notutf8(to) || notutf8(cc) ? "iso-8859-1" : "utf-8"
-  for (i = 1; i <= nb && cs == "utf-8"; i++) if (notutf8(body[i])) cs = "iso-8859-1"
-  hi = (subj to cc) ~ /[\200-\377]/
-  for (i = 1; i <= nb && !hi; i++) hi = body[i] ~ /[\200-\377]/
+  k = ++nsends; f = tmpdir "/send." k
+  cs = notutf8(subject) || notutf8(mailto) || notutf8(mailcc) ? "iso-8859-1" : "utf-8"
+  for (i = 1; i <= nbody && cs == "utf-8"; i++) if (notutf8(mailbody[i])) cs = "iso-8859-1"
+  hi = (subject mailto mailcc) ~ /[\200-\377]/
+  for (i = 1; i <= nbody && !hi; i++) hi = mailbody[i] ~ /[\200-\377]/
   if (prog == "bsd") {
-    cmd = "exec mail -s " shq(subj)
-    if (cc != "") { n = split(bare(cc), w, " "); a = w[1]; for (i = 2; i <= n; i++) a = a ", " w[i]; cmd = cmd " -c " shq(a) }
-    if (irt != "") cmd = cmd " -a " shq("In-Reply-To: " irt) " -a " shq("References: " irt)
-    n = split(bare(to), w, " ")
+    cmd = "exec mail -s " shq(subject)
+    if (mailcc != "") { n = split(bare(mailcc), w, " "); a = w[1]; for (i = 2; i <= n; i++) a = a ", " w[i]; cmd = cmd " -c " shq(a) }
+    if (inreplyto != "") cmd = cmd " -a " shq("In-Reply-To: " inreplyto) " -a " shq("References: " inreplyto)
+    n = split(bare(mailto), w, " ")
     for (i = 1; i <= n; i++) cmd = cmd " " shq(w[i])
   } else {
-    printf "To: %s\n", to > f
-    if (cc != "") printf "Cc: %s\n", cc > f
-    if (subj != "") printf "Subject: %s\n", subj > f
-    if (irt != "") printf "In-Reply-To: %s\nReferences: %s\n", irt, irt > f
+    printf "To: %s\n", mailto > f
+    if (mailcc != "") printf "Cc: %s\n", mailcc > f
+    if (subject != "") printf "Subject: %s\n", subject > f
+    if (inreplyto != "") printf "In-Reply-To: %s\nReferences: %s\n", inreplyto, inreplyto > f
     if (prog == "gnu" && hi) printf "MIME-Version: 1.0\nContent-Type: text/plain; charset=%s\nContent-Transfer-Encoding: 8bit\n", cs > f
     printf "\n" > f
     if (prog == "snail") cmd = "exec mail -S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -t"
-    else cmd = "MAIL=" shq(tmp "/empty") "; export MAIL; exec mail -t"
+    else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -t"
   }
-  for (i = 1; i <= nb; i++) printf "%s\n", body[i] > f
+  for (i = 1; i <= nbody; i++) printf "%s\n", mailbody[i] > f
   printf "" > f; close(f)
   print cmd " < " shq(f) > (f ".sh"); close(f ".sh")
-  print k > (tmp "/sendk")
-  print k, sdesc > (tmp "/sends")
-  irt = ""
+  print k > (tmpdir "/sendk")
+  print k, sendwhat > (tmpdir "/sends")
+  inreplyto = ""
 }
-function note(s) { print s >> (tmp "/acct") }
+function note(s) { print s >> (tmpdir "/acct") }
 # The check (task check or run) is done before awk reads its input, while
 # the program lists the sizes of the messages (where the host mailbox
 # begins with the copy and more follows it, awk makes its tables of the
@@ -193,177 +222,178 @@ function note(s) { print s >> (tmp "/acct") }
 BEGIN {
   # The helper folder's path as it stands (awk -v would take its
   # backslashes as escapes).
-  if ("QUILL_TMP" in ENVIRON) tmp = ENVIRON["QUILL_TMP"]
-  st = 0; filt = task == "filter" || task == "run"
+  if ("QUILL_TMP" in ENVIRON) tmpdir = ENVIRON["QUILL_TMP"]
+  mailstate = 0; filtering = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
-    gnu = prog == "gnu"; copybox(); lists(gnu ? 0 : -1)
+    isgnu = prog == "gnu"; copybox(); lists(isgnu ? 0 : -1)
     checkstart()
-    if (bad == "") {
-      if (gnu) lists(1)
-      near = fast ? 1 : 8; if (!fast) nw = nd
-      if (fast && (getline tl < (tmp "/tail")) > 0) { bypair(); byboth() }
-      if (fast) { close(tmp "/tail"); readlists(); placeok() }
-      scanbox(fast ? tmp "/tail" : tmp "/box")
-      if (!fast) readlists()
+    if (badwhy == "") {
+      if (isgnu) lists(1)
+      nearby = byplace ? 1 : 8; if (!byplace) nwork = ndata
+      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) { bypair(); byboth() }
+      if (byplace) { close(tmpdir "/tail"); readlists(); placeok() }
+      scanbox(byplace ? tmpdir "/tail" : tmpdir "/box")
+      if (!byplace) readlists()
       checkend()
     }
     checkresult()
     if (task == "check") { replies(1); exit }
-    if (drop) { print "x"; exit }
+    if (dropall) { print "x"; exit }
   }
   if (task == "filter") replies(0)
   # What each send is, for the account.
   if (task == "account") {
-    while ((getline l < (tmp "/sends")) > 0) { k = l; sub(/ .*/, "", k); sd[k] = substr(l, length(k) + 2) }
-    close(tmp "/sends")
+    while ((getline textline < (tmpdir "/sends")) > 0) { itemno = textline; sub(/ .*/, "", itemno); senddesc[itemno] = substr(textline, length(itemno) + 2) }
+    close(tmpdir "/sends")
   }
-  if (filt) pins()
+  if (filtering) pins()
   # Where the work saves a message, the session copies it (copy) and leaves
   # the mailbox as it was (x); the reads and deletes, and the delete of each
   # message saved into a folder that is seen to have grown, go to a second
   # session (rest; task grown). A save never loses its message.
-  if (filt && !boxdone) {
-    while ((getline l < ARGV[2]) > 0) if (l ~ /^s [0-9]+ /) split2 = 1
+  if (filtering && !boxdone) {
+    while ((getline textline < ARGV[2]) > 0) if (textline ~ /^s [0-9]+ /) splitsaves = 1
     close(ARGV[2])
   }
   if (task == "grown") {
     pins()
-    while ((getline l < (tmp "/folders")) > 0) {
-      k = l; sub(/ .*/, "", k); l = substr(l, length(k) + 2)
-      n = l; sub(/ .*/, "", n); fpath[k] = substr(l, length(n) + 2)
-      grew[k] = fsize(fpath[k]) > n + 0
+    while ((getline textline < (tmpdir "/folders")) > 0) {
+      itemno = textline; sub(/ .*/, "", itemno); textline = substr(textline, length(itemno) + 2)
+      copyno = textline; sub(/ .*/, "", copyno); folderpath[itemno] = substr(textline, length(copyno) + 2)
+      foldergrew[itemno] = fsize(folderpath[itemno]) > copyno + 0
     }
-    close(tmp "/folders")
+    close(tmpdir "/folders")
   }
 }
 # The data's reply lines (rd), kept by a check for the filter that runs
 # after it (write) and read there.
 function replies(write,   k, f, l, w) {
-  f = tmp "/replies"
-  if (write) { for (k in rd) { split(k, w, SUBSEP); print w[1], w[2], rd[k] > f }; close(f); return }
-  while ((getline l < f) > 0) { k = substr(l, 1, 1); l = substr(l, 3); rd[k, l + 0] = substr(l, index(l, " ") + 1) }
+  f = tmpdir "/replies"
+  if (write) { for (k in replydata) { split(k, w, SUBSEP); print w[1], w[2], replydata[k] > f }; close(f); return }
+  while ((getline l < f) > 0) { k = substr(l, 1, 1); l = substr(l, 3); replydata[k, l + 0] = substr(l, index(l, " ") + 1) }
   close(f)
 }
 task == "detect" {
   # GNU mail before 3.13 may read tilde escapes from an input that is not
   # a terminal, which the script was not measured on: it is "gnuold".
   if ($0 ~ /GNU Mailutils/) {
-    p = "gnu"; v = $0; sub(/.*GNU Mailutils\)? */, "", v); split(v, gv, ".")
-    if (gv[1] !~ /^[0-9]+$/ || gv[1] + 0 < 3 || (gv[1] + 0 == 3 && gv[2] + 0 < 13)) p = "gnuold"
+    detected = "gnu"; version = $0; sub(/.*GNU Mailutils\)? */, "", version); split(version, versionparts, ".")
+    if (versionparts[1] !~ /^[0-9]+$/ || versionparts[1] + 0 < 3 || (versionparts[1] + 0 == 3 && versionparts[2] + 0 < 13)) detected = "gnuold"
   }
-  else if ($0 ~ /^[sS]-nail /) p = "snail"
-  else if (p == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) p = "bsd"
+  else if ($0 ~ /^[sS]-nail /) detected = "snail"
+  else if (detected == "" && $0 ~ /[Uu]sage: .*-[A-Za-z]*I/) detected = "bsd"
   next
 }
-task == "would" { if ($1 == id && $2 ~ /^sent\./) sentat[substr($2, 6)] = $3; next }
-task == "record" { if ($1 == id && $2 !~ /^(sent\.|box$)/) { last = $2; when[$2] = $3 }; next }
+task == "would" { if ($1 == scriptid && $2 ~ /^sent\./) sentwhen[substr($2, 6)] = $3; next }
+task == "record" { if ($1 == scriptid && $2 !~ /^(sent\.|box$)/) { lastrun = $2; runat[$2] = $3 }; next }
 function sizeline(l) {
   if (l !~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) return
   sub(/^[> ]*/, "", l)
-  if (l + 0 != ns + 1) bad = "the program's list of messages is out of order"
+  if (l + 0 != nsizes + 1) badwhy = "the program's list of messages is out of order"
   sub(/^[0-9]+:? +/, "", l)
-  len[++ns] = l + 0
+  listsize[++nsizes] = l + 0
 }
 # The check reads the mailbox while the program lists it, so it cannot know
 # yet where the program's messages begin: it notes every "From " line, by
-# its place among them (lno, its line; rec and recs, the messages of the
-# work that the message it begins is; cr, a CR at its end; pe, an empty
-# line before it;
-# hopen, the next "From " line where one comes before the empty line that
-# ends its header lines), and then walks the program's list of sizes.
+# its place among them (fromline, its line; workof and worksof, the
+# messages of the work that the message it begins is; fromcr, a CR at its
+# end; emptybefore, an empty line before it; openuntil, the next "From "
+# line where one comes before the empty line that ends its header lines),
+# and then walks the program's list of sizes.
 # Where the host mailbox begins with exactly the bytes of the copy (its
 # size and cksum are in the data's "F" line), the data give those notes for
 # the copy's lines, and each message of the work is known by its place
-# (pos): awk then reads only what follows the copy (the file tail), where
-# messages are known by what identifies them. alike is how many messages of
-# the copy each one cannot be told from.
+# (workat): awk then reads only what follows the copy (the file tail),
+# where messages are known by what identifies them. alikecount is how many
+# messages of the copy each one cannot be told from.
 # The cksum runs, where the mailbox is not smaller than the copy, while awk
-# reads the identity data (ids); where the mailbox begins with the copy,
-# what follows it is cut off for awk to read (the file tail), and only then
-# are the place data read (self). tail skips the script's lines before each
+# reads the identity data (idscmd); where the mailbox begins with the
+# copy, what follows it is cut off for awk to read (the file tail), and only
+# then are the place data read (selfcmd). tail skips the script's lines before each
 # (the "F" line says how many lines the place data are), which costs awk
 # more than anything it does with them.
 function checkstart(   l, f, s, n, cmd, a, box, q) {
-  gnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); self = "tail -n +" dataline " " q
-  box = shq(tmp "/box")
-  if ((self | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
+  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q
+  box = shq(tmpdir "/box")
+  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
       f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/))) {
-    bad = "the script's own data cannot be read (was the script changed?)"; return
+    badwhy = "the script's own data cannot be read (was the script changed?)"; return
   }
-  if (l == "W") { numbers(tmp "/box"); ids = self; wanted(); return }
-  s = f[2]; ids = "tail -n +" (dataline + f[6] + 2) " " q
+  if (l == "W") { numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
+  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
-  if (n + 0 < s + 0) { close(self); numbers(tmp "/box"); wanted(); return }
-  cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmp "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmp "/tail") "; fi"
+  if (n + 0 < s + 0) { close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
   printf "" | cmd
   wanted()
   close(cmd)
-  l = ""; getline l < (tmp "/sum")
-  if (!(fast = l == f[3] " " s)) { close(self); numbers(tmp "/box"); return }
-  while ((self | getline l) > 0 && l != "W") {
-    if (substr(l, 1, 2) == "S ") sv[++nsv] = substr(l, 3)
-    else if (substr(l, 1, 2) == "A ") { split(l, a, " "); amb[a[2] + 0] = a[3] + 0 }
-    else if (substr(l, 1, 2) == "O ") opn[substr(l, 3) + 0] = 1
-    else pl[++npl] = l
+  l = ""; getline l < (tmpdir "/sum")
+  if (!(byplace = l == f[3] " " s)) { close(selfcmd); numbers(tmpdir "/box"); return }
+  while ((selfcmd | getline l) > 0 && l != "W") {
+    if (substr(l, 1, 2) == "S ") sizelines[++nsizelines] = substr(l, 3)
+    else if (substr(l, 1, 2) == "A ") { split(l, a, " "); ambiguous[a[2] + 0] = a[3] + 0 }
+    else if (substr(l, 1, 2) == "O ") runinto[substr(l, 3) + 0] = 1
+    else placelines[++nplace] = l
   }
-  close(self); numbers(tmp "/tail")
-  base = f[4] + 0; if (f[5] == 1) eb = base
+  close(selfcmd); numbers(tmpdir "/tail")
+  copylines = f[4] + 0; if (f[5] == 1) copyemptyline = copylines
 }
 function fastline(l,   f, i) {
-  split(l, f, " "); i = ++nfl; lno[i] = f[1] + 0; rec[i] = 0
-  if (f[3] == 1) pe[i] = 1
-  if (f[4] > 0) hopen[i] = f[4] + 0; else if (f[4] < 0) pend = i
-  if (f[2] > 0) { pos[i] = f[2] + 0; alike[f[2] + 0] = f[5] + 0; order[++nw] = f[2] + 0; if (f[2] > maxk) maxk = f[2] + 0 }
+  split(l, f, " "); i = ++nfrom; fromline[i] = f[1] + 0; workof[i] = 0
+  if (f[3] == 1) emptybefore[i] = 1
+  if (f[4] > 0) openuntil[i] = f[4] + 0; else if (f[4] < 0) openlast = i
+  if (f[2] > 0) { workat[i] = f[2] + 0; alikecount[f[2] + 0] = f[5] + 0; workorder[++nwork] = f[2] + 0; if (f[2] > maxnum) maxnum = f[2] + 0 }
 }
 # The identity data, read once: for each message of the work an "m" line
 # (its number, the key of its Message-ID, which holds no blank, and the key
 # of its "From " line), and where needed an "h" line right after it (the
 # key of its header lines; "g" where no other message of the copy has its
 # "From " line). They are kept by their place o in the data, in the copy's
-# order: ok[o] is the "m" line without its "m ", with "h" or "g" before it
-# where such a line follows it, and owh[o] that line's key (hl, the places
-# that have one). ok is made with one split of the lines joined, so that it
-# is a plain vector: the lines are joined in pairs of pieces of equal size
-# (lv, by the power of two of their size), which copies each line as often
+# order: iddata[o] is the "m" line without its "m ", with "h" or "g" before
+# it where such a line follows it, and headkey[o] that line's key
+# (headplaces, the places that have one). iddata is made with one split of
+# the lines joined, so that it is a plain vector: the lines are joined in
+# pairs of pieces of equal size (joinlevel, by the power of two of their
+# size), which copies each line as often
 # as there are powers of two up to their number; the pieces are joined from
 # the smallest, so that no long text is made more than once.
 function push(x,   z) {
-  for (z = 0; lv[z] != ""; z++) { x = lv[z] "\n" x; lv[z] = "" }
-  lv[z] = x; if (z > lvtop) lvtop = z
+  for (z = 0; joinlevel[z] != ""; z++) { x = joinlevel[z] "\n" x; joinlevel[z] = "" }
+  joinlevel[z] = x; if (z > jointop) jointop = z
 }
 function wanted(   l, c, cur, z, all) {
-  optr = 1
-  while ((ids | getline l) > 0 && l != "echo Done") {
+  nextdata = 1
+  while ((idscmd | getline l) > 0 && l != "echo Done") {
     c = substr(l, 1, 1)
-    if (c == "t" || c == "u" || c == "j" || c == "k") { l = substr(l, 3); rd[c, l + 0] = substr(l, index(l, " ") + 1); continue }
-    if (c == "h" || c == "g") { l = substr(l, 3); owh[nd] = substr(l, index(l, " ") + 1); hl[++nh] = nd; cur = c cur; continue }
-    if (nd) push(cur)
-    cur = substr(l, 3); nd++
+    if (c == "t" || c == "u" || c == "j" || c == "k") { l = substr(l, 3); replydata[c, l + 0] = substr(l, index(l, " ") + 1); continue }
+    if (c == "h" || c == "g") { l = substr(l, 3); headkey[ndata] = substr(l, index(l, " ") + 1); headplaces[++nheads] = ndata; cur = c cur; continue }
+    if (ndata) push(cur)
+    cur = substr(l, 3); ndata++
   }
-  if (nd) push(cur)
-  for (z = 0; z <= lvtop; z++) if (lv[z] != "") all = all == "" ? lv[z] : lv[z] "\n" all
-  split("", lv); split(all, ok, "\n")
-  if (nd && number(nd) > maxk) maxk = number(nd)
+  if (ndata) push(cur)
+  for (z = 0; z <= jointop; z++) if (joinlevel[z] != "") all = all == "" ? joinlevel[z] : joinlevel[z] "\n" all
+  split("", joinlevel); split(all, iddata, "\n")
+  if (ndata && number(ndata) > maxnum) maxnum = number(ndata)
 }
 # The number of the message at place o of the data: the number its line
 # begins with, after an "h" or "g".
-function number(o,   k) { k = ok[o] + 0; return k ? k : substr(ok[o], 2) + 0 }
+function number(o,   k) { k = iddata[o] + 0; return k ? k : substr(iddata[o], 2) + 0 }
 # The work's messages by their keys (the key of the Message-ID, a blank and
 # the key of the "From " line), made the first time they are needed: the
 # places of those without an "h" line (byid, byboth), which no two of them
 # share; and the places of those with one (byhead, bypair), which only
 # messages with an "h" line share.
 function byboth(   o, s, c) {
-  byb = 1
-  for (o = 1; o <= nd; o++) {
-    s = ok[o]; c = substr(s, 1, 1)
+  byidmade = 1
+  for (o = 1; o <= ndata; o++) {
+    s = iddata[o]; c = substr(s, 1, 1)
     if (c != "h" && c != "g") byid[substr(s, index(s, " ") + 1)] = o
   }
 }
 function bypair(   j, o, p) {
-  byh = 1
-  for (j = 1; j <= nh; j++) {
-    o = hl[j]; p = substr(ok[o], index(ok[o], " ") + 1)
+  byheadmade = 1
+  for (j = 1; j <= nheads; j++) {
+    o = headplaces[j]; p = substr(iddata[o], index(iddata[o], " ") + 1)
     byhead[p] = (p in byhead) ? byhead[p] " " o : o
   }
 }
@@ -375,19 +405,19 @@ function bypair(   j, o, p) {
 # (numbers) while awk reads the data. An awk that takes only one character
 # as the record separator cannot do this.
 function numbers(f,   q) {
-  q = shq(tmp "/nums")
+  q = shq(tmpdir "/nums")
   numcmd = "grep -n -a '^From ' " shq(f) " | cut -d: -f1 | tr '\\n' ' ' > " q "; echo >> " q "; wc -l < " shq(f) " >> " q
   printf "" | numcmd
 }
 function scanbox(f,   T, held, n, l, t, pr) {
   close(numcmd)
-  l = ""; getline l < (tmp "/nums")
-  if (nfl) { nln = split(l, t, " "); for (n = 1; n <= nln; n++) lno[nfl + n] = t[n] + base }
-  else { nln = split(l, lno, " "); zeros(rec, nln) }
-  l = ""; getline l < (tmp "/nums"); close(tmp "/nums")
-  pr = tmp "/rs"; printf "a\nb\nFrom c\n" > pr; close(pr)
+  l = ""; getline l < (tmpdir "/nums")
+  if (nfrom) { nscanned = split(l, t, " "); for (n = 1; n <= nscanned; n++) fromline[nfrom + n] = t[n] + copylines }
+  else { nscanned = split(l, fromline, " "); zeros(workof, nscanned) }
+  l = ""; getline l < (tmpdir "/nums"); close(tmpdir "/nums")
+  pr = tmpdir "/rs"; printf "a\nb\nFrom c\n" > pr; close(pr)
   RS = "\nFrom "; T = ""; getline T < pr; close(pr)
-  if (T != "a\nb") { RS = "\n"; bad = "this awk cannot read the mailbox a message at a time"; return }
+  if (T != "a\nb") { RS = "\n"; badwhy = "this awk cannot read the mailbox a message at a time"; return }
   n = 0
   while ((getline T < f) > 0) {
     if (n) { scanrec(held, n); T = "From " T }
@@ -399,11 +429,11 @@ function scanbox(f,   T, held, n, l, t, pr) {
     scanrec(held, n)
   }
   RS = "\n"
-  lines = l + base
-  if (openend) hopen[openend] = lines + 1
-  if (n - lead != nln) bad = "the mailbox's From lines could not be read"
-  if (pend && !(lead && closeat("\n" lead1, 1))) hopen[pend] = nln ? lno[nfl + 1] : lines + 1
-  nfl += nln
+  boxlines = l + copylines
+  if (openend) openuntil[openend] = boxlines + 1
+  if (n - leadtext != nscanned) badwhy = "the mailbox's From lines could not be read"
+  if (openlast && !(leadtext && closeat("\n" leadrecord, 1))) openuntil[openlast] = nscanned ? fromline[nfrom + 1] : boxlines + 1
+  nfrom += nscanned
 }
 # Where the header lines of a record T end, its "From " line ending at e:
 # the line break before the first line that is empty or a lone CR, or 0
@@ -417,52 +447,53 @@ function closeat(T, e,   p, L) {
   return 0
 }
 # Record i of the mailbox, T without the line break that ends it: the notes
-# of its "From " line (above), at place j among them. rec[j] is the message
-# of the work that it is, or 0; recs[j], the messages where it is more than
-# one. Where the mailbox keeps the copy's order, a message is the one the
-# data name next (optr) or one a few after (near: eight places until a
-# message is first looked up, then one), found by comparing its keys: a
+# of its "From " line (above), at place j among them. workof[j] is the
+# message of the work that it is, or 0; worksof[j], the messages where it is
+# more than one. Where the mailbox keeps the copy's order, a message is the
+# one the data name next (nextdata) or one a few after (nearby: eight places
+# until a message is first looked up, then one), found by comparing its
+# keys: a
 # message without an "h" line has a "From " line and Message-ID that no
 # other message of the copy has, and one with a "g" line a "From " line that
 # no other has, where its header key is the same too. Any other is looked
 # up by its "From " line and Message-ID.
 function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, nm, w, s, p) {
-  if (gnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
-  if (i == 1 && substr(T, 1, 5) != "From ") { lead = 1; lead1 = T; return }
-  j = i - lead
-  if (j > nln) return
-  j += nfl
-  if (gnu && (i > 1 ? before : eb == lno[j] - 1)) pe[j] = 1
+  if (isgnu) { before = lastempty; lastempty = T == "" || substr(T, length(T)) == "\n" }
+  if (i == 1 && substr(T, 1, 5) != "From ") { leadtext = 1; leadrecord = T; return }
+  j = i - leadtext
+  if (j > nscanned) return
+  j += nfrom
+  if (isgnu && (i > 1 ? before : copyemptyline == fromline[j] - 1)) emptybefore[j] = 1
   e = index(T, "\n"); fl = e ? substr(T, 1, e - 1) : T
-  if (substr(fl, length(fl)) == "\r") { cr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
+  if (substr(fl, length(fl)) == "\r") { fromcr[j] = 1; fl = substr(fl, 1, length(fl) - 1) }
   q = e ? closeat(T, e) : 0
   if (!q) {
-    if (j < nfl + nln) hopen[j] = lno[j + 1]; else openend = j
+    if (j < nfrom + nscanned) openuntil[j] = fromline[j + 1]; else openend = j
     if (e) q = length(T) + 1
   }
   id = q > e + 1 ? msgid(T, e, q) : ""
-  k = (length(id) > 1000 ? digest(id) : "L" id) " " (length(fl) > 1000 ? digest(fl) : "L" fl)
-  for (o = optr; o <= nd && o < optr + near; o++) {
-    s = ok[o]; p = index(s, " ")
+  k = key(id) " " key(fl)
+  for (o = nextdata; o <= ndata && o < nextdata + nearby; o++) {
+    s = iddata[o]; p = index(s, " ")
     if (substr(s, p + 1) != k || (c = substr(s, 1, 1)) == "h") continue
-    if (c != "g") { rec[j] = s + 0; optr = o + 1; return }
+    if (c != "g") { workof[j] = s + 0; nextdata = o + 1; return }
     if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
-    if (owh[o] == g) { rec[j] = substr(s, 2) + 0; optr = o + 1; return }
+    if (headkey[o] == g) { workof[j] = substr(s, 2) + 0; nextdata = o + 1; return }
   }
-  near = 1
-  if (!byh) bypair()
+  nearby = 1
+  if (!byheadmade) bypair()
   if (!(k in byhead)) {
-    if (!byb) byboth()
-    if (k in byid) { o = byid[k]; rec[j] = number(o); optr = o + 1 }
+    if (!byidmade) byboth()
+    if (k in byid) { o = byid[k]; workof[j] = number(o); nextdata = o + 1 }
     return
   }
   if (g == "") g = stablekey(substr(T, e + 1, q - e - 1))
   n = split(byhead[k], w, " ")
   for (d = 1; d <= n; d++) {
     o = w[d] + 0
-    if (owh[o] == g) { got = got " " number(o); last = o; nm++ }
+    if (headkey[o] == g) { got = got " " number(o); last = o; nm++ }
   }
-  if (nm == 1) { rec[j] = number(last); optr = last + 1 } else if (nm > 1) recs[j] = got
+  if (nm == 1) { workof[j] = number(last); nextdata = last + 1 } else if (nm > 1) worksof[j] = got
 }
 # The program's list of sizes of the private copy, in pieces (list.1 ...):
 # one "size *"; for GNU mail, whose list costs the most, first the number of
@@ -470,175 +501,175 @@ function scanrec(T, i,   e, fl, k, q, j, before, o, id, g, c, n, d, got, last, n
 # many as the process may use processors (nproc; getconf where there is
 # none), up to 8 (step 1); step 2 waits for them.
 function lists(step,   l, n, p, k, a, cmd) {
-  if (step == 2) { for (k = 1; k <= nlist; k++) close(lcmd[k]); return }
+  if (step == 2) { for (k = 1; k <= nlists; k++) close(listcmd[k]); return }
   if (step == 1) {
-    close(lcmd[1]); n = 0
-    while ((getline l < (tmp "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
-    close(tmp "/list.0")
+    close(listcmd[1]); n = 0
+    while ((getline l < (tmpdir "/list.0")) > 0) if (l ~ /^[> ]*[0-9]+:? +[0-9]+\/[0-9]+ *$/) { sub(/^[> ]*/, "", l); n = l + 0 }
+    close(tmpdir "/list.0")
     p = 1; cmd = "nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null"; cmd | getline p; close(cmd)
     p += 0; if (p > 8) p = 8; if (p > int(n / 2000) + 1) p = int(n / 2000) + 1; if (p < 1) p = 1
   }
   if (step < 1 || n < 1) p = 1
-  nlist = p
+  nlists = p
   for (k = 1; k <= p; k++) {
     a = step == 0 ? "$" : step < 0 || n < 1 ? "*" : (int((k - 1) * n / p) + 1) "-" int(k * n / p)
     # From the helper folder, by a name that no program expands (bsd-mailx
     # and s-nail expand the path of -f).
-    lcmd[k] = "cd " shq(tmp) " && printf 'size " a "\\nx\\n' | mail -N -f ./box > ./list." (step ? k : 0) " 2>&1"
-    printf "" | lcmd[k]
+    listcmd[k] = "cd " shq(tmpdir) " && printf 'size " a "\\nx\\n' | mail -N -f ./box > ./list." (step ? k : 0) " 2>&1"
+    printf "" | listcmd[k]
   }
 }
 # The private copy of the host mailbox ($MAIL) that the check reads, made by
 # awk so that in a run it is made while the program opens the mailbox.
 function copybox(   b) {
-  b = shq(tmp "/box")
-  if (system("cp " shq(ENVIRON["MAIL"]) " " b " && chmod 400 " b) != 0) bad = "the mailbox could not be copied"
+  b = shq(tmpdir "/box")
+  if (system("cp " shq(ENVIRON["MAIL"]) " " b " && chmod 400 " b) != 0) badwhy = "the mailbox could not be copied"
 }
-# The list's sizes (len) are kept in a vector of about as many places as
+# The list's sizes (listsize) are kept in a vector of about as many places as
 # the mailbox has "From " lines.
 function readlists(   l, k) {
-  lists(2); zeros(len, (fast ? npl : nfl) + 64)
-  for (k = 1; k <= nlist; k++) {
-    while ((getline l < (tmp "/list." k)) > 0) sizeline(l)
-    close(tmp "/list." k)
+  lists(2); zeros(listsize, (byplace ? nplace : nfrom) + 64)
+  for (k = 1; k <= nlists; k++) {
+    while ((getline l < (tmpdir "/list." k)) > 0) sizeline(l)
+    close(tmpdir "/list." k)
   }
 }
 # Where the host mailbox begins with the copy: where the program's list
 # begins with the sizes of the copy's messages ("S"), the program numbers
 # them as the copy does, and each message of the work but the copy's last
-# is at its own number (placed: the number of that last message; amb, the
-# messages the copy cannot tell apart). The walk then begins at that last
+# is at its own number (placed: the number of that last message;
+# ambiguous, the messages the copy cannot tell apart). The walk then begins at that last
 # message, of which the place lines are read; otherwise it reads them all.
 function placeok(   j, n, v, m, k, ok, last, top) {
-  ok = nsv > 0
-  for (j = 1; j <= nsv && ok; j++) {
-    n = split(sv[j], v, " ")
+  ok = nsizelines > 0
+  for (j = 1; j <= nsizelines && ok; j++) {
+    n = split(sizelines[j], v, " ")
     for (k = 1; k <= n; k++) {
       m++; last = v[k] + 0
-      if (j == nsv && k == n) break
-      if (m > ns || len[m] + gnu != last) { ok = 0; break }
+      if (j == nsizelines && k == n) break
+      if (m > nsizes || listsize[m] + isgnu != last) { ok = 0; break }
     }
   }
   top = 1
-  if (ok && m <= ns) {
-    placed = m; walkfrom = base + 1 - last
-    for (top = npl; top > 1 && pl[top] + 0 > walkfrom; top--) ;
+  if (ok && m <= nsizes) {
+    placed = m; walkfrom = copylines + 1 - last
+    for (top = nplace; top > 1 && placelines[top] + 0 > walkfrom; top--) ;
   }
-  for (j = top; j <= npl; j++) fastline(pl[j])
-  split("", pl)
+  for (j = top; j <= nplace; j++) fastline(placelines[j])
+  split("", placelines)
 }
 function checkend(   l, m, k, i, L) {
-  above = !fast && lines > 0 && !(nfl > 0 && lno[1] == 1)
-  if (!above && !fast && (1 in cr)) crlf = 1
-  next_at = placed ? walkfrom : 1; i = 1
-  if (nw * 4 > maxk) { zeros(cnt, maxk); zeros(at, maxk) }
-  if (nw * 4 > ns) zeros(mc, ns)
-  for (m = placed ? placed : 1; m <= ns && bad == ""; m++) {
-    while (i <= nfl && (L = lno[i] + 0) < next_at) i++
-    if (gnu && i <= nfl && L == next_at + 1 && (i in pe)) next_at++
-    if (i > nfl || L != next_at) { bad = "message " m " does not begin where the program says"; break }
-    if (i in cr) crlf = 1
-    next_at += len[m] + gnu
+  textabove = !byplace && boxlines > 0 && !(nfrom > 0 && fromline[1] == 1)
+  if (!textabove && !byplace && (1 in fromcr)) crlf = 1
+  nextline = placed ? walkfrom : 1; i = 1
+  if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
+  if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
+  for (m = placed ? placed : 1; m <= nsizes && badwhy == ""; m++) {
+    while (i <= nfrom && (L = fromline[i] + 0) < nextline) i++
+    if (isgnu && i <= nfrom && L == nextline + 1 && (i in emptybefore)) nextline++
+    if (i > nfrom || L != nextline) { badwhy = "message " m " does not begin where the program says"; break }
+    if (i in fromcr) crlf = 1
+    nextline += listsize[m] + isgnu
     hostmsg(i, m)
   }
-  hm = m - 1
+  walked = m - 1
 }
-task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else if ($1 == "X") skipped[$2 + 0] = 1; else map[$1] = $2; next }
+task == "filter" && FILENAME == ARGV[1] { if ($1 == "V") placed = $2 + 0; else if ($1 == "X") skipped[$2 + 0] = 1; else hostof[$1] = $2; next }
 # The host's number of message n of the copy, or 0 where it is not acted on.
-function hostnum(n) { return n < placed && !(n in skipped) ? n : map[n] + 0 }
-filt && st == 0 {
+function hostnum(n) { return n < placed && !(n in skipped) ? n : hostof[n] + 0 }
+filtering && mailstate == 0 {
   if ($0 ~ /^mail( |$)/) {
-    st = 1; nb = 0; to = addrs(substr($0, 5)); cc = ""; subj = ""; irt = ""
-    sdesc = "new mail " ++nmail " (to " short(to) ")"; next
+    mailstate = 1; nbody = 0; mailto = addrs(substr($0, 5)); mailcc = ""; subject = ""; inreplyto = ""
+    sendwhat = "new mail " ++nmails " (to " short(mailto) ")"; next
   }
   # A reply goes, as any mail, to the addresses of the data's "t" line (to
   # the sender) or "u" line (to all), with their subject and references:
   # each program would choose other addresses by its settings (bsd-mailx
   # sends a reply to all to a Reply-To address alone).
   if ($0 ~ /^[rR] [0-9]+$/) {
-    n = substr($0, 3) + 0
-    if ((h = hostnum(n)) && (("u", n) in rd)) {
-      st = 1; nb = 0; cc = ""; subj = rd["j", n]; irt = rd["k", n]
-      to = rd[substr($0, 1, 1) == "R" ? "t" : "u", n]; gsub(/ /, ", ", to)
-      sdesc = "the reply to message " n " of the copy (to " short(to) ")"; next
+    copyno = substr($0, 3) + 0
+    if ((hostno = hostnum(copyno)) && (("u", copyno) in replydata)) {
+      mailstate = 1; nbody = 0; mailcc = ""; subject = replydata["j", copyno]; inreplyto = replydata["k", copyno]
+      mailto = replydata[substr($0, 1, 1) == "R" ? "t" : "u", copyno]; gsub(/ /, ", ", mailto)
+      sendwhat = "the reply to message " copyno " of the copy (to " short(mailto) ")"; next
     }
-    st = 3; kept = "quill-reply-" n ".txt"; note("kept " n " " kept (h ? " addresses" : ""))
-    if (!(kept in keptname)) { keptname[kept] = 1; print kept > (tmp "/kept") }
-    print "A reply to message " n " of the copy; it was not sent." > (tmp "/keep/" kept)
+    mailstate = 3; keptfile = "quill-reply-" copyno ".txt"; note("kept " copyno " " keptfile (hostno ? " addresses" : ""))
+    if (!(keptfile in keptnames)) { keptnames[keptfile] = 1; print keptfile > (tmpdir "/kept") }
+    print "A reply to message " copyno " of the copy; it was not sent." > (tmpdir "/keep/" keptfile)
     next
   }
   # A run again after one that did the mailbox work does none of it.
-  if ($0 == "q") { if (split2) { print "x"; print "q" > (tmp "/rest") } else print (boxdone ? "x" : "q"); next }
-  w = $0; sub(/ .*/, "", w)
-  if (w !~ /^([0-9]+|d|s)$/) { print; next }
-  if (w ~ /^[0-9]+$/) { what = "read"; n = w + 0; rest = "" }
+  if ($0 == "q") { if (splitsaves) { print "x"; print "q" > (tmpdir "/rest") } else print (boxdone ? "x" : "q"); next }
+  verb = $0; sub(/ .*/, "", verb)
+  if (verb !~ /^([0-9]+|d|s)$/) { print; next }
+  if (verb ~ /^[0-9]+$/) { action = "read"; copyno = verb + 0; savepath = "" }
   else {
-    what = w == "d" ? "delete" : "save"; n = substr($0, 3); sub(/ .*/, "", n); n += 0
-    rest = substr($0, 4 + length(n ""))
+    action = verb == "d" ? "delete" : "save"; copyno = substr($0, 3); sub(/ .*/, "", copyno); copyno += 0
+    savepath = substr($0, 4 + length(copyno ""))
   }
-  if (boxdone) { note("before " what " " n); next }
-  if (!(h = hostnum(n))) { note("skip " what " " n); next }
-  if (split2) {
-    if (what == "save") {
-      if (!(rest in fidx)) {
-        fidx[rest] = ++nfold; fsz = fsize(rest); if (fsz < 0) fsz = 0
-        print nfold, fsz, rest >> (tmp "/folders"); close(tmp "/folders")
+  if (boxdone) { note("before " action " " copyno); next }
+  if (!(hostno = hostnum(copyno))) { note("skip " action " " copyno); next }
+  if (splitsaves) {
+    if (action == "save") {
+      if (!(savepath in folderno)) {
+        folderno[savepath] = ++nfolders; foldersize = fsize(savepath); if (foldersize < 0) foldersize = 0
+        print nfolders, foldersize, savepath >> (tmpdir "/folders"); close(tmpdir "/folders")
       }
-      print "copy " h " " rest
-      print "S", h, fidx[rest], n > (tmp "/rest")
+      print "copy " hostno " " savepath
+      print "S", hostno, folderno[savepath], copyno > (tmpdir "/rest")
       next
     }
-    print (what == "read" ? (prog == "snail" ? "type " : "") h : "d " h) > (tmp "/rest")
-  } else if (what == "read") print (prog == "snail" ? "type " : "") h
-  else if (what == "delete") print "d " h
-  else print "s " h " " rest
-  note(what == "save" ? "save " rest : what)
+    print (action == "read" ? (prog == "snail" ? "type " : "") hostno : "d " hostno) > (tmpdir "/rest")
+  } else if (action == "read") print (prog == "snail" ? "type " : "") hostno
+  else if (action == "delete") print "d " hostno
+  else print "s " hostno " " savepath
+  note(action == "save" ? "save " savepath : action)
   next
 }
 # The second session: a message copied into a folder that grew is deleted,
 # one copied into a folder that did not is kept, and named.
 task == "grown" && $1 == "S" {
-  if (grew[$3]) { print "d " $2; note("save " fpath[$3]) } else note("unsaved " $4 " " fpath[$3])
+  if (foldergrew[$3]) { print "d " $2; note("save " folderpath[$3]) } else note("unsaved " $4 " " folderpath[$3])
   next
 }
 task == "grown" { print; next }
-filt && $0 == "~." { if (st == 1) send(); st = 0; next }
-filt && st == 3 {
-  s = $0; if (substr(s, 1, 2) == "~~") s = substr(s, 2)
-  print s > (tmp "/keep/" kept); next
+filtering && $0 == "~." { if (mailstate == 1) send(); mailstate = 0; next }
+filtering && mailstate == 3 {
+  text = $0; if (substr(text, 1, 2) == "~~") text = substr(text, 2)
+  print text > (tmpdir "/keep/" keptfile); next
 }
-filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~s " { subj = substr($0, 4); next }
-filt && st == 1 && nb == 0 && irt == "" && substr($0, 1, 3) == "~c " { cc = cc (cc == "" ? "" : ", ") addrs(substr($0, 4)); next }
-filt && st == 1 {
-  s = $0
-  if (substr(s, 1, 2) == "~~") s = substr(s, 2)
-  body[++nb] = s; next
+filtering && mailstate == 1 && nbody == 0 && inreplyto == "" && substr($0, 1, 3) == "~s " { subject = substr($0, 4); next }
+filtering && mailstate == 1 && nbody == 0 && inreplyto == "" && substr($0, 1, 3) == "~c " { mailcc = mailcc (mailcc == "" ? "" : ", ") addrs(substr($0, 4)); next }
+filtering && mailstate == 1 {
+  text = $0
+  if (substr(text, 1, 2) == "~~") text = substr(text, 2)
+  mailbody[++nbody] = text; next
 }
-filt { print }
+filtering { print }
 task == "account" && FILENAME == ARGV[1] {
-  if ($1 == "sent") { c[sd[$2] ~ /^new/ ? "mail" : "reply"]++; next }
+  if ($1 == "sent") { counts[senddesc[$2] ~ /^new/ ? "mail" : "reply"]++; next }
   # A send that ended with a status other than 0, or said anything on its
   # error output (GNU mail drops a mail whose address it cannot parse, and
   # ends with status 0), is not done.
   if ($1 == "unsent") {
-    c["unsent"]++; k = $2; l = ""; f = tmp "/serr." k
-    while (l == "" && (getline l < f) > 0) ;
-    close(f)
-    us[++nus] = "  not done: " sd[k] ": " ($3 != 0 ? "the mail program ended with status " $3 (l != "" ? ", saying: " l : "") : "the mail program said: " l)
+    counts["unsent"]++; itemno = $2; textline = ""; errfile = tmpdir "/serr." itemno
+    while (textline == "" && (getline textline < errfile) > 0) ;
+    close(errfile)
+    unsentlines[++nunsent] = "  not done: " senddesc[itemno] ": " ($3 != 0 ? "the mail program ended with status " $3 (textline != "" ? ", saying: " textline : "") : "the mail program said: " textline)
     next
   }
-  if ($1 == "again") { c["again"]++; ag[++nag] = "  " sd[$2]; next }
-  if ($1 == "before") { c["before"]++; bf[++nbf] = $2 " message " $3; next }
-  if ($1 == "save") { sub(/^save /, ""); if (!($0 in saved)) sorder[++nsv] = $0; saved[$0]++; c["save"]++ }
-  else if ($1 == "kept") { c["kept"]++; kp[++nkp] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
-  else if ($1 == "skip") { c["skip"]++; sk[++nsk] = "  not done: " $2 " message " $3 }
-  else if ($1 == "unsaved") { c["skip"]++; k = $2; sub(/^[^ ]* [^ ]* /, ""); sk[++nsk] = "  not done: save message " k " into " $0 " (the folder did not grow: the message is kept in the mailbox)" }
-  else c[$1]++
+  if ($1 == "again") { counts["again"]++; againlines[++nagain] = "  " senddesc[$2]; next }
+  if ($1 == "before") { counts["before"]++; beforelines[++nbefore] = $2 " message " $3; next }
+  if ($1 == "save") { sub(/^save /, ""); if (!($0 in savecount)) saveorder[++nsaves] = $0; savecount[$0]++; counts["save"]++ }
+  else if ($1 == "kept") { counts["kept"]++; keptlines[++nkept] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
+  else if ($1 == "skip") { counts["skip"]++; skiplines[++nskiplines] = "  not done: " $2 " message " $3 }
+  else if ($1 == "unsaved") { counts["skip"]++; itemno = $2; sub(/^[^ ]* [^ ]* /, ""); skiplines[++nskiplines] = "  not done: save message " itemno " into " $0 " (the folder did not grow: the message is kept in the mailbox)" }
+  else counts[$1]++
   next
 }
-task == "account" && FILENAME == ARGV[3] { fl[++nf] = "quill: " $0; next }
-task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { wl[++nwl] = "  " $0; next }
-task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\n  " $0 } ; next }
+task == "account" && FILENAME == ARGV[3] { faillines[++nfail] = "quill: " $0; next }
+task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnlines[++nwarn] = "  " $0; next }
+task == "account" { if (length($0) > 0) { nerrors++; if (nerrors <= 20) errtext = errtext "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
 # (a file for the filter, or at once), the messages that are not found,
 # and a line of four words: ok, above, crlf or unsure; how many messages the
@@ -647,81 +678,81 @@ task == "account" { if (length($0) > 0) { errs++; if (errs <= 20) errl = errl "\
 # no message leaves the program at once ("x").
 # A message of the work that is not acted on, and why.
 function skipmsg(k, why) {
-  skips++; skipped[k] = 1
-  if (placed && task != "run") print "X", k > mapf
-  print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmp "/skipped")
+  nskipped++; skipped[k] = 1
+  if (placed && task != "run") print "X", k > mapfile
+  print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmpdir "/skipped")
 }
 function checkresult(   j, k, why, s) {
-  if (bad == "" && ns > 0 && hm == ns && !(next_at == lines + 1 || (prog == "gnu" && next_at == lines))) bad = "the last message does not end where the program says"
-  if (bad == "" && ns == 0) bad = "the mail program lists no message in it"
-  if (bad == "" && hm != ns) bad = "the program lists " ns " messages, " hm " were found"
-  state = above ? "above" : crlf ? "crlf" : bad != "" ? "unsure" : "ok"
-  skips = 0
-  mapf = tmp "/map"
-  if (state != "ok") placed = 0
+  if (badwhy == "" && nsizes > 0 && walked == nsizes && !(nextline == boxlines + 1 || (prog == "gnu" && nextline == boxlines))) badwhy = "the last message does not end where the program says"
+  if (badwhy == "" && nsizes == 0) badwhy = "the mail program lists no message in it"
+  if (badwhy == "" && walked != nsizes) badwhy = "the program lists " nsizes " messages, " walked " were found"
+  verdict = textabove ? "above" : crlf ? "crlf" : badwhy != "" ? "unsure" : "ok"
+  nskipped = 0
+  mapfile = tmpdir "/map"
+  if (verdict != "ok") placed = 0
   if (placed) {
-    if (task != "run") print "V", placed > mapf
+    if (task != "run") print "V", placed > mapfile
     for (k = 1; k < placed; k++) {
-      if (k in opn) skipmsg(k, "it is no longer in the mailbox")
-      else if ((k in amb) || cnt[k] > 0) { cnt[k] += (k in amb) ? amb[k] : 1; skipmsg(k, "it matches " cnt[k] " messages of the mailbox") }
+      if (k in runinto) skipmsg(k, "it is no longer in the mailbox")
+      else if ((k in ambiguous) || matchcount[k] > 0) { matchcount[k] += (k in ambiguous) ? ambiguous[k] : 1; skipmsg(k, "it matches " matchcount[k] " messages of the mailbox") }
     }
   }
-  if (task == "run" && nw * 4 > maxk) zeros(map, maxk)
-  for (j = 1; j <= nw; j++) {
-    k = fast ? order[j] : number(j)
-    if (state != "ok") continue
-    if (cnt[k] == 1 && mc[at[k]] == 1) {
-      if (task == "run") map[k] = at[k]; else print k, at[k] > mapf
+  if (task == "run" && nwork * 4 > maxnum) zeros(hostof, maxnum)
+  for (j = 1; j <= nwork; j++) {
+    k = byplace ? workorder[j] : number(j)
+    if (verdict != "ok") continue
+    if (matchcount[k] == 1 && matchedby[foundat[k]] == 1) {
+      if (task == "run") hostof[k] = foundat[k]; else print k, foundat[k] > mapfile
       continue
     }
-    if (cnt[k] == 1) why = "another message of the copy is the same message"
-    else if (cnt[k] > 1) why = "it matches " cnt[k] " messages of the mailbox"
+    if (matchcount[k] == 1) why = "another message of the copy is the same message"
+    else if (matchcount[k] > 1) why = "it matches " matchcount[k] " messages of the mailbox"
     else why = "it is no longer in the mailbox"
     skipmsg(k, why)
   }
-  close(tmp "/skipped")
-  if (bad != "") { print "quill: " bad > (tmp "/unsure"); close(tmp "/unsure") }
-  s = state " " (ns + 0) " " (skips + 0) " " (fast ? "place" : "identity")
-  if (task == "run") { print s > (tmp "/checked"); close(tmp "/checked") } else print s
-  if (task == "run" && (state != "ok" || ns == 0)) drop = 1
+  close(tmpdir "/skipped")
+  if (badwhy != "") { print "quill: " badwhy > (tmpdir "/unsure"); close(tmpdir "/unsure") }
+  s = verdict " " (nsizes + 0) " " (nskipped + 0) " " (byplace ? "place" : "identity")
+  if (task == "run") { print s > (tmpdir "/checked"); close(tmpdir "/checked") } else print s
+  if (task == "run" && (verdict != "ok" || nsizes == 0)) dropall = 1
 }
 END {
   if (task == "would") {
-    while ((getline l < (tmp "/sends")) > 0) {
-      k = l; sub(/ .*/, "", k)
-      print "  " substr(l, length(k) + 2) (k in sentat ? " (sent on " sentat[k] ": not sent again)" : "")
+    while ((getline textline < (tmpdir "/sends")) > 0) {
+      itemno = textline; sub(/ .*/, "", itemno)
+      print "  " substr(textline, length(itemno) + 2) (itemno in sentwhen ? " (sent on " sentwhen[itemno] ": not sent again)" : "")
     }
   }
-  if (task == "detect") print (p == "" ? "unknown" : p)
-  if (task == "record") print (last == "" ? "new -" : last " " when[last])
+  if (task == "detect") print (detected == "" ? "unknown" : detected)
+  if (task == "record") print (lastrun == "" ? "new -" : lastrun " " runat[lastrun])
   if (task == "account") {
-    printf "quill: sent: %d new mail(s), %d repl(y/ies); given to the mail program: %d message(s) to read, %d to delete, %d to save", c["mail"], c["reply"], c["read"], c["delete"], c["save"]
-    for (j = 1; j <= nsv; j++) printf "%s %d into %s", (j == 1 ? ":" : ","), saved[sorder[j]], sorder[j]
+    printf "quill: sent: %d new mail(s), %d repl(y/ies); given to the mail program: %d message(s) to read, %d to delete, %d to save", counts["mail"], counts["reply"], counts["read"], counts["delete"], counts["save"]
+    for (entry = 1; entry <= nsaves; entry++) printf "%s %d into %s", (entry == 1 ? ":" : ","), savecount[saveorder[entry]], saveorder[entry]
     print ""
-    if (nag > 0) {
+    if (nagain > 0) {
       print "quill: sent by a run before, not sent again:"
-      for (j = 1; j <= nag; j++) print ag[j]
+      for (entry = 1; entry <= nagain; entry++) print againlines[entry]
     }
-    if (nbf > 0) {
+    if (nbefore > 0) {
       printf "quill: the mailbox work was done by a run before and is not done again:"
-      for (j = 1; j <= nbf; j++) printf "%s %s", (j == 1 ? "" : ","), bf[j]
+      for (entry = 1; entry <= nbefore; entry++) printf "%s %s", (entry == 1 ? "" : ","), beforelines[entry]
       print ""
     }
-    if (c["skip"] + c["kept"] + c["unsent"] > 0) {
+    if (counts["skip"] + counts["kept"] + counts["unsent"] > 0) {
       print "quill: not done:"
-      for (j = 1; j <= nus; j++) print us[j]
-      for (j = 1; j <= nsk; j++) print sk[j]
-      for (j = 1; j <= nkp; j++) print kp[j]
+      for (entry = 1; entry <= nunsent; entry++) print unsentlines[entry]
+      for (entry = 1; entry <= nskiplines; entry++) print skiplines[entry]
+      for (entry = 1; entry <= nkept; entry++) print keptlines[entry]
     }
-    if (status != 0) print "quill: the mail program ended with status " status
-    if (nwl > 0) {
+    if (mailstatus != 0) print "quill: the mail program ended with status " mailstatus
+    if (nwarn > 0) {
       print "quill: the mail program warned (the messages were found by what identifies them):"
-      for (j = 1; j <= nwl; j++) print wl[j]
+      for (entry = 1; entry <= nwarn; entry++) print warnlines[entry]
     }
-    if (errs > 0) print "quill: the mail program reported:" errl
-    if (c["delete"] > 0 && before != "" && before == after) fl[++nf] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
-    for (j = 1; j <= nf; j++) print fl[j]
-    if (c["skip"] + c["kept"] + c["unsent"] + errs + nf > 0 || status != 0 || held != "") print "quill: not everything was done"
+    if (nerrors > 0) print "quill: the mail program reported:" errtext
+    if (counts["delete"] > 0 && sizebefore != "" && sizebefore == sizeafter) faillines[++nfail] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
+    for (entry = 1; entry <= nfail; entry++) print faillines[entry]
+    if (counts["skip"] + counts["kept"] + counts["unsent"] + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
 }

@@ -80,22 +80,23 @@ echo "quill: this script is running now ($qlock); nothing was done. If no run is
 endif
 exit 1
 endif
-# The helper files live in a folder of their own, named after the script,
-# so that the folder a killed run left (with its copy of the mailbox) is
-# removed by the run that takes its lock over.
+# The helper files live in a folder of their own, named after the script
+# and the process of its run, so that the folder a killed run left (with
+# its copy of the mailbox) is removed by the run that takes its lock over,
+# and no folder of a run that is still going.
 set qtd = /tmp
 if ($?TMPDIR) then
 set qtd = "$TMPDIR"
 endif
 if ($qkilled) then
 set nonomatch
-foreach qold ("$qtd"/quill.$qid.*)
+foreach qold ("$qtd"/quill.$qid.$qown[1].*)
 if (-d "$qold" && -o "$qold") \rm -rf "$qold"
 end
 unset nonomatch
 endif
 setenv TMPDIR "$qtd"
-set qtmp = "`\mktemp -d -t quill.$qid.XXXXXXXX`"
+set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
 if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
 echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
 \rm -f "$qlock"
@@ -126,7 +127,7 @@ set qrecs = ()
 foreach qf ("$qrunf" "$qhrun")
 if (-f "$qf") set qrecs = ($qrecs:q "$qf")
 end
-if ($#qrecs > 0) set qrun = (`\awk -v task=record -v id="$qid" -f "$qtmp/awk" $qrecs:q`)
+if ($#qrecs > 0) set qrun = (`\awk -v task=record -v scriptid="$qid" -f "$qtmp/awk" $qrecs:q`)
 if ($qrun[1] != new && $qcheck) then
 echo "quill: this script ran before here ($qrun[1] on $qrun[2]); what follows is what a run again would do"
 set qagain = 1
@@ -143,7 +144,7 @@ else
 echo "quill: this script was stopped on $qrun[2] while the mail program ran, and left no mail_log: what it did then is not known"
 endif
 endif
-echo 'quill: to run it once more, on purpose: csh quill.out again'
+echo "quill: to run it once more, on purpose: csh $0 again"
 \rm -rf "$qtmp"
 \rm -f "$qlock"
 exit 1
@@ -195,7 +196,7 @@ set qwho = "`\id -un`"
 set qroom = (ok)
 set qsize = 0
 if (-r "$qbox") set qsize = `\wc -c < "$qbox"`
-set qroom = (`\df -Pk "$qtmp" |& \awk -v s=$qsize 'NR == 2 && $4 ~ /^[0-9]+$/ { n = int(s * 4 / 1024) + 1024; print ($4 < n ? "short " $4 " " n : "ok") }'`)
+set qroom = (`\df -Pk "$qtmp" |& \awk -v text=$qsize 'NR == 2 && $4 ~ /^[0-9]+$/ { n = int(s * 4 / 1024) + 1024; print ($4 < n ? "short " $4 " " n : "ok") }'`)
 if ($#qroom == 3) then
 echo "quill: the folder for the helper files, $qtd, has $qroom[2] KB free and the script needs about $qroom[3] KB (four times the mailbox); nothing was done. Set TMPDIR to a folder with room."
 \rm -rf "$qtmp"
@@ -265,7 +266,7 @@ foreach qk (`\cat "$qtmp/kept"`)
 if ($status != 0) echo "$qk could not be written here; the text of that reply is lost" >>! "$qtmp/fail"
 end
 endif
-\awk -v task=account -v tmp="$qtmp" -v status=$qst -v held="$qheld" -v before="$qbefore" -v after="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
+\awk -v task=account -v tmpdir="$qtmp" -v mailstatus=$qst -v heldwhy="$qheld" -v sizebefore="$qbefore" -v sizeafter="$qafter" -f "$qtmp/awk" "$qtmp/acct" "$qtmp/err" "$qtmp/fail" "$qtmp/logerr" > "$qtmp/said"
 if ($qrec) then
 if (-f "$qrunf") \cp "$qrunf" "$qtmp/run"
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
@@ -314,10 +315,10 @@ if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or
 if ($qcheck) then
 set qin = "$qtmp/map"
 if ($qdrop) set qin = "$qtmp/empty"
-\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qin" "$qtmp/heredoc" > "$qtmp/would"
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qin" "$qtmp/heredoc" > "$qtmp/would"
 echo "quill: check only, on ${qbox}: a run now would send:"
 \cp /dev/null "$qtmp/none"
-if (-f "$qtmp/sends") \awk -v task=would -v id="$qid" -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/none" $qrecs:q
+if (-f "$qtmp/sends") \awk -v task=would -v scriptid="$qid" -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/none" $qrecs:q
 if (-f "$qtmp/kept") \sed 's/^quill-reply-\([0-9]*\)\.txt$/  not the reply to message \1 of the copy: its text would be kept in &/' "$qtmp/kept"
 echo "quill: and give the mail program these commands (host numbers):"
 \sed 's/^/  /' "$qtmp/would"
@@ -330,13 +331,13 @@ endif
 if ($qtask == run && ($qc[1] != ok || $qc[2] == 0)) then
 set qbefore = ""
 set qsess = 0
-\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 endif
 # Where the session copied the messages to save, the second session does the
 # rest: the reads, the deletes, and the delete of each message copied into a
 # folder that grew.
 if ($qsess && -f "$qtmp/rest") then
-\awk -v task=grown -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q $qm:q >> "$qlog" ) >& "$qtmp/errb"
+\awk -v task=grown -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q $qm:q >> "$qlog" ) >& "$qtmp/errb"
 set qstb = $status
 \cat "$qtmp/errb" >>! "$qtmp/err"
 if ($qst == 0) set qst = $qstb
@@ -395,7 +396,7 @@ if ($qp != gnu && @NAMED@ > 0 && ! $qcheck) then
 set qtask = run
 set qin = "$qtmp/empty"
 else
-set qc = (`\awk -v task=check -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
+set qc = (`\awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
 \rm -f "$qtmp/box" "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
@@ -429,10 +430,10 @@ set qbefore = ""
 if (! $qdrop) set qbefore = `\wc -c < "$qbox"`
 echo executing mail......
 if ($qdrop) then
-\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
+\awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 set qsess = 0
 else
-\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmp="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 endif
 goto qafter

@@ -90,7 +90,8 @@ void PaintButton(HWND hwnd, Painter &p, const RECT &client) {
     int y = face.top + (face.bottom - face.top - kCharHeight) / 2 + shift;
     RECT inner = Inset(face, 2);
     Color fg = IsWindowEnabled(hwnd) ? Color::ButtonText : Color::GrayText;
-    p.Label(std::max<int>(x, inner.left), y, text, fg, Color::ButtonFace, inner, inner);
+    p.MnemonicLabel(std::max<int>(x, inner.left), y, text, MnemonicAt(WindowTextRef(hwnd)), fg,
+                    Color::ButtonFace, inner, inner);
     if (HasFocus(hwnd)) {
         // The focus mark: a thin frame round the caption.
         RECT mark{std::max(inner.left, x - 2), std::max(inner.top, y - 1),

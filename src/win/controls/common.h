@@ -25,10 +25,13 @@ void RegisterControls();
 // from the control's left to the first sibling standing to its right in
 // its rows, or else to the edge of its parent's client area.
 RECT LabelRoom(HWND hwnd);
+// The pieces of a line that fit a width as the painter measures them,
+// broken at blanks; a word wider than the width stands alone.
+std::vector<std::string_view> WrapToWidth(Painter &p, std::string_view line, int width);
 
 // Text painting helper for controls: one line at x, y, cut to clip.
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
-                  const RECT &clip);
+                  const RECT &clip, bool bold = false);
 
 // WM_COMMAND to the parent with the control's id and the notification code
 // in the high word of lParam. Callers send it as their last act: the

@@ -24,9 +24,15 @@ void UseControls() {
 }
 
 void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Color bg,
-                  const RECT &clip) {
+                  const RECT &clip, bool bold) {
+    auto draw = [&](std::string_view text) {
+        if (bold)
+            p.BoldText(x, y, text, fg, bg, clip);
+        else
+            p.Text(x, y, text, fg, bg, clip);
+    };
     if (bytes.find('\t') == std::string_view::npos) {
-        p.Text(x, y, bytes, fg, bg, clip);
+        draw(bytes);
         return;
     }
     std::string expanded;
@@ -40,7 +46,29 @@ void DrawTextLine(Painter &p, int x, int y, std::string_view bytes, Color fg, Co
             column = Advance(bytes, i, column);
         }
     }
-    p.Text(x, y, expanded, fg, bg, clip);
+    draw(expanded);
+}
+
+// The pieces of a line that fit a width as the painter measures them,
+// broken at blanks; a word wider than the width stands alone.
+std::vector<std::string_view> WrapToWidth(Painter &p, std::string_view line, int width) {
+    std::vector<std::string_view> pieces;
+    while (true) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p.LabelWidth(line) <= width || line.find(' ') == std::string_view::npos) {
+            pieces.push_back(line);
+            return pieces;
+        }
+        size_t cut = line.find(' ');
+        for (size_t next = line.find(' ', cut + 1); next != std::string_view::npos;
+             next = line.find(' ', next + 1)) {
+            if (p.LabelWidth(line.substr(0, next)) > width) break;
+            cut = next;
+        }
+        pieces.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
 }
 
 RECT LabelRoom(HWND hwnd) {

@@ -308,6 +308,8 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;
         case EM_GETFIRSTVISIBLELINE:
             return static_cast<LRESULT>(std::min<size_t>(d->top, MaxTop(d, g)));
+        case EM_GETLINESSHOWN:
+            return static_cast<LRESULT>(g.rows);
         case EM_LINESCROLL: {
             // lParam's low word: lines down (negative up); high word: columns.
             long lines = static_cast<int16_t>(LOWORD(lParam));
@@ -616,8 +618,18 @@ bool PaintAsLabel(HWND hwnd, EditData *d, Painter &p, const RECT &client) {
     p.PushClip(client);
     p.Fill(client, Color::Window);
     std::string_view text = d->model.Text();
-    p.Label(client.left, client.top, text, Color::WindowText, Color::Window, client,
-            p.LabelsRunOn() ? LabelRoom(hwnd) : client);
+    const RECT room = p.LabelsRunOn() ? LabelRoom(hwnd) : client;
+    // A label wider than its room goes on in the rows below, as far as the
+    // control reaches.
+    std::vector<std::string_view> pieces{text};
+    if (p.LabelWidth(text) > room.right - client.left)
+        pieces = WrapToWidth(p, text, client.right - client.left);
+    int y = client.top;
+    for (std::string_view piece : pieces) {
+        if (y >= client.bottom) break;
+        p.Label(client.left, y, piece, Color::WindowText, Color::Window, client, room);
+        y += kCharHeight;
+    }
     p.PopClip();
     return true;
 }

@@ -21,6 +21,7 @@ struct ListBoxData : ControlData {
     int shown = 0;  // lines the surface showed at the last paint; 0 before it
     bool in_combo = false;
     ThumbDrag drag;
+    ListEmphasis emphasis = nullptr;  // which lines are drawn bold
 };
 
 ListBoxData *Data(HWND hwnd) {
@@ -84,7 +85,9 @@ void Inserted(ListBoxData *d, int index) {
 
 LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM lParam) {
     int count = d->lines.Count();
-    long index = IndexArg(wParam);
+    // 0xFFFF, the 16-bit -1, is line 65535 of a list that has it (or may
+    // insert it).
+    long index = wParam == 0xFFFF && count >= 0xFFFF ? 0xFFFF : IndexArg(wParam);
     bool valid = index >= 0 && index < count;
     switch (msg) {
         case LB_ADDSTRING: {
@@ -110,13 +113,28 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
         case LB_INSERTKEY: {
             if (index == -1) index = count;
             if (index < 0 || index > count) return LB_ERR;
-            d->lines.InsertKey(static_cast<int>(index), static_cast<uint32_t>(lParam));
+            d->lines.InsertKey(static_cast<int>(index), static_cast<ListKey>(lParam));
             Inserted(d, static_cast<int>(index));
             Invalidate(hwnd);
             return index;
         }
         case LB_SETKEYSOURCE:
             d->lines.SetSource(reinterpret_cast<ListKeySource>(lParam));
+            return LB_OKAY;
+        case LB_REVERSE:
+            d->lines.Reverse();
+            d->sel = -1;
+            d->top = 0;
+            Invalidate(hwnd);
+            return LB_OKAY;
+        case LB_MAPKEYS:
+            if (lParam == 0) return LB_ERR;
+            d->lines.MapKeys(reinterpret_cast<ListKeyMap>(lParam));
+            Invalidate(hwnd);
+            return LB_OKAY;
+        case LB_SETEMPHASIS:
+            d->emphasis = reinterpret_cast<ListEmphasis>(lParam);
+            Invalidate(hwnd);
             return LB_OKAY;
         case LB_DELETESTRING:
             if (!valid) return LB_ERR;
@@ -165,6 +183,8 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             return count;
         case LB_GETTOPINDEX:
             return d->top;
+        case LB_GETLINESSHOWN:
+            return Rows(hwnd);
         case LB_SETTOPINDEX:
             if (!valid && !(count == 0 && index == 0)) return LB_ERR;
             d->top = static_cast<int>(index);
@@ -257,7 +277,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListBoxData *d = Data(hwnd);
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
-        msg == LB_SETKEYSOURCE)
+        msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_REVERSE ||
+        msg == LB_MAPKEYS || msg == LB_SETEMPHASIS)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:
@@ -327,12 +348,13 @@ void PaintListBox(HWND hwnd, Painter &p, const RECT &client) {
     for (int i = top; i < end; ++i) {
         int y = l.text.top + (i - top) * kCharHeight;
         RECT line{l.text.left, y, l.text.right, std::min<int>(y + kCharHeight, l.text.bottom)};
+        std::string_view text = d->lines.At(i);
+        const bool bold = d->emphasis && d->emphasis(text.data(), text.size());
         if (i == d->sel) {
             p.HighlightBar(line);
-            DrawTextLine(p, line.left, y, d->lines.At(i), Color::HighlightText, Color::Highlight,
-                         line);
+            DrawTextLine(p, line.left, y, text, Color::HighlightText, Color::Highlight, line, bold);
         } else {
-            DrawTextLine(p, line.left, y, d->lines.At(i), Color::WindowText, Color::Window, line);
+            DrawTextLine(p, line.left, y, text, Color::WindowText, Color::Window, line, bold);
         }
     }
     if (l.vertical) p.ScrollBar(l.vbar, true, top, rows, d->lines.Count());

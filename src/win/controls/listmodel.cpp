@@ -29,16 +29,16 @@ void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
         Span span = source.lines[i];
         if (span.kind == Kind::Bytes) {
             bytes.append(source.bytes, span.at, span.size);
-            span.at = static_cast<uint32_t>(bytes.size() - span.size);
+            span.at = bytes.size() - span.size;
         }
         lines.push_back(span);
     }
 }
 
 void ListModel::Add(Chunk &chunk, size_t i, std::string_view text) {
+    text = text.substr(0, kLineMax);
     if (chunk.bytes.empty()) chunk.bytes.reserve(kChunkBytes);
-    Span span{static_cast<uint32_t>(chunk.bytes.size()), static_cast<uint32_t>(text.size()),
-              Kind::Bytes};
+    Span span{chunk.bytes.size(), static_cast<uint32_t>(text.size()), Kind::Bytes};
     chunk.bytes.append(text);
     chunk.lines.insert(chunk.lines.begin() + static_cast<ptrdiff_t>(i), span);
 }
@@ -53,11 +53,10 @@ std::string_view ListModel::Line(const Chunk &chunk, size_t i) const {
     if (span.kind == Kind::Key) {
         char text[kSourceMax];
         size_t len = source_ ? std::min(source_(span.at, text, sizeof text), sizeof text) : 0;
-        made_.emplace_back(text, len);
-        span =
-            Span{static_cast<uint32_t>(made_.size() - 1), static_cast<uint32_t>(len), Kind::Made};
+        made_.push_back(MadeLine{span.at, std::string(text, len)});
+        span = Span{made_.size() - 1, static_cast<uint32_t>(len), Kind::Made};
     }
-    if (span.kind == Kind::Made) return made_[span.at];
+    if (span.kind == Kind::Made) return made_[span.at].text;
     return {chunk.bytes.data() + span.at, span.size};
 }
 
@@ -65,12 +64,19 @@ std::pair<size_t, size_t> ListModel::Locate(int index) const {
     assert(index >= 0 && index <= count_ && "list index out of range");
     // Lines are mostly added at the end: that needs no walk.
     if (index == count_) return {chunks_.size() - 1, chunks_.back().lines.size()};
-    size_t rest = static_cast<size_t>(index);
-    for (size_t c = 0; c < chunks_.size(); ++c) {
-        if (rest < chunks_[c].lines.size()) return {c, rest};
-        rest -= chunks_[c].lines.size();
+    if (!startsValid_) {
+        starts_.resize(chunks_.size());
+        int at = 0;
+        for (size_t c = 0; c < chunks_.size(); ++c) {
+            starts_[c] = at;
+            at += static_cast<int>(chunks_[c].lines.size());
+        }
+        startsValid_ = true;
     }
-    return {chunks_.size() - 1, chunks_.back().lines.size()};
+    // The last chunk that starts at or before index.
+    auto c = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) -
+                                 starts_.begin() - 1);
+    return {c, static_cast<size_t>(index - starts_[c])};
 }
 
 std::string_view ListModel::At(int index) const {
@@ -83,7 +89,7 @@ void ListModel::Insert(int index, std::string_view text) {
     InsertSpan(index, text, Span{0, 0, Kind::Bytes});
 }
 
-void ListModel::InsertKey(int index, uint32_t key) {
+void ListModel::InsertKey(int index, uint64_t key) {
     InsertSpan(index, {}, Span{key, 0, Kind::Key});
 }
 
@@ -93,6 +99,7 @@ void ListModel::InsertSpan(int index, std::string_view text, Span span) {
     if (chunks_.empty()) chunks_.emplace_back();
     auto [c, i] = Locate(index);
     ++count_;
+    startsValid_ = false;
     auto add = [&](Chunk &chunk, size_t at) {
         if (span.kind == Kind::Bytes)
             Add(chunk, at, text);
@@ -149,6 +156,7 @@ void ListModel::Erase(int index) {
     if (chunk.lines[i].kind == Kind::Bytes) chunk.dead += chunk.lines[i].size;
     chunk.lines.erase(chunk.lines.begin() + static_cast<ptrdiff_t>(i));
     --count_;
+    startsValid_ = false;
     if (chunk.lines.empty()) {
         chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(c));
     } else if (chunk.dead > chunk.bytes.size() / 2) {
@@ -163,6 +171,26 @@ void ListModel::Clear() {
     chunks_.clear();
     made_.clear();
     count_ = 0;
+    startsValid_ = false;
+}
+
+void ListModel::Reverse() {
+    std::reverse(chunks_.begin(), chunks_.end());
+    for (Chunk &chunk : chunks_) std::reverse(chunk.lines.begin(), chunk.lines.end());
+    startsValid_ = false;
+}
+
+void ListModel::MapKeys(KeyMap map) {
+    for (Chunk &chunk : chunks_) {
+        for (Span &span : chunk.lines) {
+            if (span.kind == Kind::Made)
+                span = Span{map(made_[span.at].key), 0, Kind::Key};
+            else if (span.kind == Kind::Key)
+                span.at = map(span.at);
+        }
+    }
+    // No line refers to a made text any more.
+    made_.clear();
 }
 
 int ListModel::FindPrefix(int after, std::string_view prefix) const {

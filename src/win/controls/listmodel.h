@@ -2,7 +2,8 @@
 //
 // Lines live in a sequence of chunks of a few hundred lines each, so that
 // inserting or deleting anywhere, at the top included, moves at most one
-// chunk's worth of entries; finding a line by index walks the chunk sizes.
+// chunk's worth of entries; finding a line by index is a binary search of
+// where each chunk starts, a table made again after the list changes.
 // A chunk keeps its lines' bytes together in one block, in the order they
 // came, and a list of where each line's bytes are, in line order: a list of
 // tens of thousands of lines is a few hundred allocations, not one a line.
@@ -34,7 +35,9 @@ class ListModel {
 public:
     // Makes the text of a line put in by its key; written into out (of
     // kSourceMax bytes), returning its length.
-    using Source = size_t (*)(uint32_t key, char *out, size_t max);
+    using Source = size_t (*)(uint64_t key, char *out, size_t max);
+    // Gives a line's new key for its key.
+    using KeyMap = uint64_t (*)(uint64_t key);
     static constexpr size_t kSourceMax = 1024;
 
     int Count() const { return count_; }
@@ -44,7 +47,7 @@ public:
     void Insert(int index, std::string_view text);
     // Inserts before index a line whose text the source makes from key when
     // it is first needed; without a source, the line is empty.
-    void InsertKey(int index, uint32_t key);
+    void InsertKey(int index, uint64_t key);
     // The source of lines put in by their keys; lines already made keep
     // their texts.
     void SetSource(Source source) { source_ = source; }
@@ -54,6 +57,11 @@ public:
     // 0 <= index < Count().
     void Erase(int index);
     void Clear();
+    // Reverses the order of the lines.
+    void Reverse();
+    // Every line put in by its key takes map(key) as its key; its text is
+    // made again when it is next needed.
+    void MapKeys(KeyMap map);
     // The first line after `after` (-1: from the top), going round past the
     // end, that begins with prefix without regard to case; -1 when none.
     int FindPrefix(int after, std::string_view prefix) const;
@@ -65,12 +73,21 @@ private:
     static constexpr size_t kChunkBytes = 4096;
     // Where a line's text is: `size` bytes at `at` in its chunk's block;
     // or, for a line put in by its key, the key in `at` until its text is
-    // made, then its place among made_.
-    enum class Kind : uint8_t { Bytes, Key, Made };
+    // made, then its place among made_, which keeps the key beside the text.
+    // Twelve bytes a line: a list of a million lines holds a million.
+    enum class Kind : uint32_t { Bytes, Key, Made };
+#pragma pack(push, 4)
     struct Span {
-        uint32_t at;
-        uint32_t size;
-        Kind kind;
+        uint64_t at;
+        uint32_t size : 30;  // a line's text is less than 1 GB (Insert cuts it there)
+        Kind kind : 2;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Span) == 12);
+    static constexpr size_t kLineMax = (size_t{1} << 30) - 1;
+    struct MadeLine {
+        uint64_t key;
+        std::string text;
     };
     struct Chunk {
         std::vector<Span> lines;
@@ -93,7 +110,10 @@ private:
 
     // Mutable: a line's text is made when it is first read.
     mutable std::vector<Chunk> chunks_;
-    mutable std::deque<std::string> made_;  // a deque: its texts never move
+    mutable std::deque<MadeLine> made_;  // a deque: its texts never move
+    // starts_[c]: the index of chunk c's first line, while startsValid_.
+    mutable std::vector<int> starts_;
+    mutable bool startsValid_ = false;
     int count_ = 0;
     Source source_ = nullptr;
 };

@@ -27,28 +27,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// The pieces of a line that fit a width as the painter measures them,
-// broken at blanks; a word wider than the width stands alone.
-std::vector<std::string_view> WrapToWidth(Painter &p, std::string_view line, int width) {
-    std::vector<std::string_view> pieces;
-    while (true) {
-        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-        if (p.LabelWidth(line) <= width || line.find(' ') == std::string_view::npos) {
-            pieces.push_back(line);
-            return pieces;
-        }
-        size_t cut = line.find(' ');
-        for (size_t next = line.find(' ', cut + 1); next != std::string_view::npos;
-             next = line.find(' ', next + 1)) {
-            if (p.LabelWidth(line.substr(0, next)) > width) break;
-            cut = next;
-        }
-        pieces.push_back(line.substr(0, cut));
-        line.remove_prefix(cut);
-        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    }
-}
-
 void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     p.PushClip(client);
     // Windows and dialogs have the window colour behind their controls.
@@ -57,6 +35,7 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
     DWORD align = GetWindowStyle(hwnd) & 0x0F;
     Color fg = IsWindowEnabled(hwnd) ? Color::WindowText : Color::GrayText;
     std::string text = WithoutMnemonics(WindowTextRef(hwnd));
+    const size_t mark = MnemonicAt(WindowTextRef(hwnd));
     int width = client.right - client.left;
     // A left-aligned line wider than the control but not than the room to
     // its right runs on into that room instead of wrapping.
@@ -78,7 +57,11 @@ void PaintStatic(HWND hwnd, Painter &p, const RECT &client) {
             int x = client.left;
             if (align == SS_CENTER) x += (width - shown) / 2;
             if (align == SS_RIGHT) x = client.right - shown;
-            p.Label(std::max<int>(client.left, x), y, piece, fg, back, client, room);
+            const size_t at = static_cast<size_t>(piece.data() - text.data());
+            p.MnemonicLabel(
+                std::max<int>(client.left, x), y, piece,
+                mark >= at && mark < at + piece.size() ? mark - at : std::string_view::npos, fg,
+                back, client, room);
             y += kCharHeight;
         }
         from = eol + 1;

@@ -64,22 +64,9 @@ void ScanBreaks(const std::string &text, size_t lo, size_t hi, bool include_hi, 
 
 // -------------------------------------------------- characters and columns
 
-size_t CharLength(std::string_view s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c >= 0xF0 && c < 0xF5   ? 4
-               : c >= 0xE0 && c < 0xF0 ? 3
-               : c >= 0xC2 && c < 0xE0 ? 2
-                                       : 1;
-    if (n == 1 || i + n > s.size()) return 1;
-    for (size_t k = 1; k < n; ++k)
-        if (!IsContinuation(s[i + k])) return 1;
-    return n;
-}
-
 size_t Advance(std::string_view s, size_t i, size_t column) {
     if (s[i] == '\t') return column + 8 - column % 8;
-    size_t n = CharLength(s, i);
-    return column + static_cast<size_t>(CharCells(DecodeChar(s.data() + i, n)));
+    return column + static_cast<size_t>(CharCells(CharAt(s, i).cp));
 }
 
 size_t Columns(std::string_view s) {

@@ -4,9 +4,10 @@
 // caret and the selection, and the edits and caret moves the keys make.
 //
 // Only the pair CR LF ends a line; a lone CR or LF is a character of its
-// line. Offsets are byte offsets into the text. A character is a UTF-8
-// sequence where one decodes, otherwise a single byte (shown as Latin-1);
-// each takes one column, and tabs stop every 8 columns.
+// line. Offsets are byte offsets into the text. A character is as text.h
+// has it (a well-formed UTF-8 sequence, otherwise a single byte shown as
+// Latin-1) and takes the columns CharCells gives it; tabs stop every 8
+// columns.
 //
 // The index of the text's own lines holds one entry for each block of
 // consecutive lines (at most kBlockLines of them, and fewer than kBlockBytes
@@ -32,11 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include "text.h"
+
 namespace win {
 
-// The bytes of the character that starts at i < s.size(): a whole UTF-8
-// sequence, or one byte.
-size_t CharLength(std::string_view s, size_t i);
 // The column after the character at byte i that stands at column: tabs stop
 // every 8 columns, a wide character takes two, a combining mark none.
 size_t Advance(std::string_view s, size_t i, size_t column);

@@ -7,8 +7,11 @@ cases (CASES); every case runs on every program under csh, and those marked
 tcsh=True under tcsh too (tcsh runs the same script, started again in the C
 locale). The script's helper program runs on mawk (Debian's awk) and, under
 csh, on gawk and the one true awk of the BSDs (original-awk) too, each where
-installed. MATRIX_ONLY=TEXT runs only the cases
-whose "program shell awk name" holds TEXT.
+installed; the cases that test the mail program's locks and an interrupt
+(one_awk=True) run on the first of them only. MATRIX_PROGRAM=PROGRAM runs
+only that program's cases (a ctest for each, side by side); the two cases
+of the script alone run with bsd-mailx. MATRIX_ONLY=TEXT runs only the
+cases whose "program shell awk name" holds TEXT.
 
 Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
 """
@@ -32,8 +35,26 @@ HOSTENV_SH = os.environ["HOSTENV_SH"]
 WORK = os.path.join(HOME, "replay")
 FOLDERS = os.path.join(HOME, "Mail")
 PROGRAMS = ["bsd-mailx", "s-nail", "mailutils"]
+if os.environ.get("MATRIX_PROGRAM"):
+    PROGRAMS = [os.environ["MATRIX_PROGRAM"]]
 SHELLS = ["csh", "tcsh"]
-AWKS = [a for a in ("mawk", "gawk", "original-awk") if os.path.exists("/usr/bin/" + a)]
+ALL_AWKS = ("mawk", "gawk", "original-awk")
+AWKS = [a for a in ALL_AWKS if os.path.exists("/usr/bin/" + a)]
+
+
+def skipped(what, why):
+    """Says that the matrix leaves WHAT out, as tests/support/skip.sh does:
+    printed, and added to the file PENSTAND_SKIP_LOG names. False where
+    nothing may be left out (PENSTAND_SKIP_STRICT=1 under CI): the run fails."""
+    line = "matrix.py %s: %s: %s" % ("/".join(PROGRAMS), what, why)
+    if os.environ.get("PENSTAND_SKIP_STRICT") == "1" and os.environ.get("CI"):
+        print("FAIL: nothing may be left out under CI: " + line, flush=True)
+        return False
+    print("skipped: " + line, flush=True)
+    if os.environ.get("PENSTAND_SKIP_LOG"):
+        with open(os.environ["PENSTAND_SKIP_LOG"], "a") as f:
+            f.write(line + "\n")
+    return True
 
 
 def awk_dir(awk):
@@ -113,11 +134,11 @@ class Mail:
             s.append(b"menu " + self.reply.encode())
         else:
             s.append(b"menu Compose")
-            s.append(b"type 1003 " + esc(" ".join(self.to)))
-            s.append(b"type 1004 " + esc("\n".join(self.cc)))
-            s.append(b"type 1006 " + esc(self.subject))
-        s.append(b"type 1002 " + esc(b"\n".join(self.body)))
-        s.append(b"click 1001")
+            s.append(b"type IDC_COMPOSE_TO " + esc(" ".join(self.to)))
+            s.append(b"type IDC_COMPOSE_CC " + esc("\n".join(self.cc)))
+            s.append(b"type IDC_COMPOSE_SUBJECT " + esc(self.subject))
+        s.append(b"type IDC_COMPOSE_BODY " + esc(b"\n".join(self.body)))
+        s.append(b"click IDC_COMPOSE_SEND")
         return s
 
     def expected_body(self):
@@ -140,7 +161,7 @@ def drive_file(count, mails, actions):
         if what == "delete":
             s.append(b"menu Delete")
         elif what == "save":
-            s += [b"menu Save", b'pick 201 "projects"', b"click 203"]
+            s += [b"menu Save", b'pick IDC_CHOOSE_COMBO "projects"', b"click IDC_CHOOSE_OK"]
     s += [b"menu Done", b"expect ended"]
     return b"\n".join(s) + b"\n"
 
@@ -281,7 +302,8 @@ class Reply(Mail):
 
 class Run:
     """One `csh quill.out` of a case. `sent`: the indices of the case's mails
-    this run sends (None: all; "any": not checked). `ok` (or `ok(program)`):
+    this run sends (None: all; "any": not checked). `name`: the script's
+    file name in the output folder. `ok` (or `ok(program)`):
     the script must exit 0 and end with "Done"; else it must exit non-zero
     and must not end with "Done".
     None: not checked. `says`: texts its output holds. `kept`: the copy's
@@ -290,20 +312,23 @@ class Run:
     from HOME by the script's path ("home"), or as a copy of the script in
     another folder ("copy")."""
 
-    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, where=None, tmpdir=None,
-                 mail=None):
+    def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out", where=None,
+                 tmpdir=None, mail=None):
         self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
-        self.args, self.before, self.where, self.tmpdir, self.mail = args, before, where, tmpdir, mail
+        self.args, self.before, self.name = args, before, name
+        self.where, self.tmpdir, self.mail = where, tmpdir, mail
 
 
 class Case:
     def __init__(self, name, copy, host, mails=(), actions=(), runs=None, check=None,
-                 tcsh=False, programs=PROGRAMS, shells=None, alone=False):
+                 tcsh=False, one_awk=False, root=False, programs=PROGRAMS, shells=None, alone=False):
         self.name, self.copy, self.host, self.alone = name, copy, host, alone
         self.mails, self.actions = list(mails), list(actions)
         # The runs, or for each program its runs ("*": every other program).
         self.runs = runs if isinstance(runs, dict) else {"*": runs or [Run()]}
-        self.check, self.tcsh, self.programs = check, tcsh, programs
+        self.check, self.tcsh, self.one_awk, self.programs = check, tcsh, one_awk, programs
+        # Set up by root only (files of another user's).
+        self.root = root
 
 
 def as_bytes(t):
@@ -365,9 +390,9 @@ def run_case(case, program, shell, awk):
     state = {"listed": listed, "out": out_dir, "outputs": []}
     runs = case.runs.get(program, case.runs["*"])
     for i, run in enumerate(runs):
-        folder, path = out_dir, "quill.out"
+        folder, path = out_dir, run.name
         if run.where == "home":
-            folder, path = HOME, os.path.join(out_dir, "quill.out")
+            folder, path = HOME, os.path.join(out_dir, run.name)
         elif run.where == "copy":
             folder = os.path.join(HOME, "copy")
             os.makedirs(folder, exist_ok=True)
@@ -568,11 +593,18 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
+# How long the lock holder holds the spool: longer than s-nail tries for it
+# (about 3 s from its start), which then gives up; bsd-mailx waits for it.
+LOCK_HOLD = 8
+
+
 def held_lock(program, state):
-    # A process of the user's holds an fcntl lock on the spool for the run.
+    # A process of the user's holds an fcntl lock on the spool for the run,
+    # or for LOCK_HOLD seconds.
     p = subprocess.Popen(["/usr/bin/python3", "-c",
                           "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                          "print('held',flush=True)\ntime.sleep(60)", SPOOL], stdout=subprocess.PIPE, user=USER)
+                          "print('held',flush=True)\ntime.sleep(%d)" % LOCK_HOLD, SPOOL],
+                         stdout=subprocess.PIPE, user=USER)
     p.stdout.readline()
     return lambda: (p.kill(), p.wait())
 
@@ -628,6 +660,14 @@ def planted_symlinks(program, state):
     return check
 
 
+def kept_copy(program, state):
+    """The script as a later run keeps it, quill.out.1 beside quill.out."""
+    kept = os.path.join(state["out"], "quill.out.1")
+    shutil.copy(os.path.join(state["out"], "quill.out"), kept)
+    subprocess.run(["chown", USER, kept])
+    return None
+
+
 def interrupt(program, state):
     return home_file("sendmail-interrupt", "")(program, state)
 
@@ -662,7 +702,7 @@ def dead_lock(program, state):
     os.lchown(lock, uid, -1)
     qid = [l for l in read(os.path.join(state["out"], "quill.out")).decode("latin-1").split("\n")
            if l.startswith("set qid = ")][0].split("'")[1]
-    left = "/tmp/quill.%s.killed00" % qid
+    left = "/tmp/quill.%s.999999.killed00" % qid
     os.makedirs(left)
     with open(os.path.join(left, "box"), "w") as f:
         f.write(COPY)
@@ -902,7 +942,8 @@ CASES = [
     Case("a Message-ID folded to 9,600 characters", join(M1, LONGMSG, M2), join(M1, LONGMSG, M2),
          mails=[new_mail()], actions=[("delete", 2)], check=check_holds("one", "two"), tcsh=True),
     Case("a second run, then a run on purpose", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(), Run(ok=False, sent=[], says=["already ran on"]),
+         runs=[Run(), Run(ok=False, sent=[], says=["already ran on", "csh quill.out.1 again"],
+                          name="quill.out.1", before=kept_copy),
                Run(args="again", sent=[], says=["not sent again:", "new mail 1", "done by a run before and is not done again:",
                                                 "delete message 4"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
@@ -951,7 +992,8 @@ CASES = [
     Case("an interrupted run, then a second run", COPY, COPY, mails=[new_mail(), new_mail("second")],
          actions=[("delete", 4)],
          runs=[Run(ok=False, sent="any", says=["interrupted"], before=interrupt),
-               Run(ok=False, sent=[], says=["was stopped on", "while the mail program ran"])]),
+               Run(ok=False, sent=[], says=["was stopped on", "while the mail program ran"])],
+         one_awk=True),
     # bsd-mailx takes a day-old lock as stale and breaks it; s-nail and GNU
     # mail give up, and the script must say so.
     # The second mail is refused: it alone is not done, and a run again
@@ -980,9 +1022,10 @@ CASES = [
     Case("a stale dotlock", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program == "bsd-mailx", sent="any", before=stale_dotlock)],
          check=lambda fail, program, st: check_holds(
-             "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st)),
+             "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st),
+         one_awk=True),
     Case("a lock held by another process", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)]),
+         runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)], one_awk=True),
     Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
          runs=[Run(ok=False, sent=[], before=home_file("sendmail-exit", "75"))]),
     Case("a mail_log that cannot be replaced", M1, M1, mails=[new_mail()],
@@ -991,7 +1034,8 @@ CASES = [
          mails=[new_mail()], actions=[("delete", 4)], runs=[Run(before=noclobber_stale)],
          check=check_holds("one", "two", "three", "five")),
     Case("planted symlinks in a sticky shared folder", COPY, join(M1, M3), mails=[new_mail(), reply_sender(2, "bob@example.org")],
-         actions=[("delete", 3)], runs=[Run(ok=False, sent=[0], before=planted_symlinks)], check=check_holds("one")),
+         actions=[("delete", 3)], runs=[Run(ok=False, sent=[0], before=planted_symlinks)], check=check_holds("one"),
+         root=True),
     Case("a CR LF spool", COPY, crlf(COPY), mails=[new_mail(), reply_sender(2, "bob@example.org")],
          actions=[("delete", 4)], runs=[Run(ok=False, sent=[0], kept=[2], says=["CR LF line ends"])],
          check=check_bytes(crlf(COPY)), tcsh=True),
@@ -1000,6 +1044,25 @@ CASES = [
          runs=[Run(ok=False, sent=[0], kept=[2], says=["text above its first From line"])],
          check=check_bytes("an archive's note\n\n" + COPY)),
 ]
+
+
+def unquote(text):
+    """The bytes of a penstand-drive quoted word."""
+    out, i = b"", 1
+    while text[i:i + 1] != b'"':
+        c = text[i:i + 1]
+        if c == b"\\":
+            e = text[i + 1:i + 2]
+            if e == b"x":
+                out += bytes([int(text[i + 2:i + 4], 16)])
+                i += 4
+                continue
+            out += {b"n": b"\n", b"r": b"\r", b"t": b"\t"}.get(e, e)
+            i += 2
+            continue
+        out += c
+        i += 1
+    return out
 
 
 def unknown_program(shell, said="Some Mail 1.0", says="nothing was done"):
@@ -1030,8 +1093,8 @@ def unknown_program(shell, said="Some Mail 1.0", says="nothing was done"):
 
 
 def unfinished(shell):
-    """The script as written before Done (the program's temp copy of it):
-    it says it is not finished and does nothing."""
+    """The script as written before Done: it says it is not finished and
+    does nothing."""
     errors = []
     with open(SPOOL, "w") as f:
         f.write(COPY)
@@ -1039,7 +1102,19 @@ def unfinished(shell):
         os.remove(CAPTURE)
     work = os.path.join(WORK, "unfinished")
     os.makedirs(work, exist_ok=True)
-    shutil.copy(os.path.join(WORK, "quill.tmp"), os.path.join(work, "quill.out"))
+    steps = drive_file(0, [new_mail()], [])[:-len(b"menu Done\nexpect ended\n")] + b"show file out/quill.out\n"
+    with open(os.path.join(work, "unfinished.drive"), "wb") as f:
+        f.write(steps)
+    shutil.copy(os.path.join(WORK, "inbox"), os.path.join(work, "inbox"))
+    d = subprocess.run([DRIVE, "unfinished.drive"], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    shown = [l for l in d.stdout.split(b"\n") if l.startswith(b"file out/quill.out: \"")]
+    if not shown:
+        return ["penstand-drive did not show the script: " + d.stdout.decode("utf-8", "replace")[-2000:]]
+    script = unquote(shown[0][len(b"file out/quill.out: "):])
+    shutil.rmtree(work)
+    os.makedirs(work)
+    with open(os.path.join(work, "quill.out"), "wb") as f:
+        f.write(script)
     subprocess.run(["chown", "-R", USER, work])
     r = hostenv_run("bsd-mailx", "sh", "-c", 'cd "$0" && %s quill.out' % shell, work)
     out = r.stdout.decode("utf-8", "replace")
@@ -1054,12 +1129,18 @@ def main():
     only = os.environ.get("MATRIX_ONLY", "")
     failed = 0
     started = time.time()
-    cases = list(CASES)
+    cases = [c for c in CASES if not c.root or os.getuid() == 0]
+    for case in CASES:
+        if case not in cases:
+            failed += not skipped("the case " + repr(case.name), "not root: it needs files of another user's")
     tw = twisted_case()
     if tw is None:
-        print("skip the twisted mailbox case: %s is absent" % TWISTED, flush=True)
+        failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
     else:
         cases.append(tw)
+    for awk in ALL_AWKS:
+        if awk not in AWKS:
+            failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
     def report(verdict_errors, program, shell, name):
         nonlocal failed
@@ -1074,7 +1155,8 @@ def main():
         for awk in AWKS if shell == "csh" else AWKS[:1]:
             for program in PROGRAMS:
                 for case in cases:
-                    if shell == "tcsh" and not case.tcsh or program not in case.programs:
+                    if (shell == "tcsh" and not case.tcsh or case.one_awk and awk != AWKS[0]
+                            or program not in case.programs):
                         continue
                     if only and only not in "%s %s %s %s" % (program, shell, awk, case.name):
                         continue
@@ -1082,7 +1164,7 @@ def main():
                         TWISTED_TARGET[:] = []
                     errors = run_case_with_target(case, program, shell, awk)
                     report(errors, program, shell + " " + awk, case.name)
-    if not only:
+    if not only and "bsd-mailx" in PROGRAMS:
         for shell in SHELLS:
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
             report(unknown_program(shell, "mail (GNU Mailutils) 3.10", "older than 3.13"), "GNU 3.10", shell,

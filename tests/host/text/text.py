@@ -42,8 +42,8 @@ def esc(text):
 
 
 def compose(to, cc, subject, body):
-    return ["menu Compose", "type 1003 " + esc(to), "type 1004 " + esc(cc),
-            "type 1006 " + esc(subject), "type 1002 " + esc("\n".join(body)), "click 1001"]
+    return ["menu Compose", "type IDC_COMPOSE_TO " + esc(to), "type IDC_COMPOSE_CC " + esc(cc),
+            "type IDC_COMPOSE_SUBJECT " + esc(subject), "type IDC_COMPOSE_BODY " + esc("\n".join(body)), "click IDC_COMPOSE_SEND"]
 
 
 def read(path):
@@ -77,8 +77,6 @@ def run(program, copy, folder_path, steps, folders_made=()):
     script's output or a failure text."""
     shutil.rmtree(WORK, ignore_errors=True)
     for f in os.listdir(HOME):
-        # ~/.quill.run: each script made here may bear the name of one made
-        # the same second from the same work, which ran.
         if f.startswith("pwned") or f in ("mbox", "dead.letter", ".quill.run"):
             os.remove(os.path.join(HOME, f))
     os.makedirs(OUT)
@@ -126,8 +124,8 @@ def case_folders(program):
     n = len(FOLDER_NAMES)
     steps = ["write folders.dat " + esc("".join(p + "\r\n" for p in sorted(PICKED)))]
     for i, name in enumerate(FOLDER_NAMES):
-        choose = ("pick 201 " if name in PICKED else "type 201 ") + esc(name)
-        steps += ["select %d" % (n - 1 - i), "menu Save", choose, "click 203"]
+        choose = ("pick " if name in PICKED else "type ") + "IDC_CHOOSE_COMBO " + esc(name)
+        steps += ["select %d" % (n - 1 - i), "menu Save", choose, "click IDC_CHOOSE_OK"]
     out, err = run(program, copy, FOLDER_PATH, steps, folders_made=[FOLDER_PATH])
     if err:
         return [err]
@@ -156,7 +154,7 @@ BODY = ["one\\", "two", "~x\\", "~.\\", "three\\\\", "  indented \\", "odd\\\\\\
 def case_backslashes(program):
     copy = message(1, "m1") + "\n" + message(2, "m2")
     steps = compose("bob@example.org", "", "subj\\", BODY)
-    steps += ["select 1", "menu ReplySender", "type 1002 " + esc("reply\\\nend\\"), "click 1001"]
+    steps += ["select 1", "menu ReplySender", "type IDC_COMPOSE_BODY " + esc("reply\\\nend\\"), "click IDC_COMPOSE_SEND"]
     steps += compose("carl@example.org", "", "second", ["second body\\"])
     out, err = run(program, copy, "Mail", steps)
     if err:

@@ -7,8 +7,9 @@
 set -u
 drive=$1
 user=nobody
-[ "$(id -u)" = 0 ] || { echo "not root: cannot run as an unprivileged user"; exit 77; }
-uid=$(id -u $user 2>/dev/null) || { echo "no user $user"; exit 77; }
+. "$(dirname "$0")/../../support/skip.sh"
+[ "$(id -u)" = 0 ] || skip_test "not root: cannot run as an unprivileged user"
+uid=$(id -u $user 2>/dev/null) || skip_test "no user $user"
 gid=$(id -g $user)
 as_user() {
   setpriv --reuid="$uid" --regid="$gid" --clear-groups "$@"
@@ -58,10 +59,11 @@ answer OK
 expect box "No File" "Can not open the output file. Use the setup menu to redefine the file path"
 answer OK
 expect window "Setup"
-expect text 102 ""
-type 102 "in"
-type 107 "out"
-click 103
+expect text IDC_SETUP_MAILFILE ""
+type IDC_SETUP_MAILFILE "in"
+type IDC_SETUP_OUTPATH "out"
+type IDC_SETUP_FOLDERPATH "Mail"
+click IDC_SETUP_OK
 expect box "No File" "Can not open  quill.sup file"
 answer OK
 expect box "No File" "Can not open the quill.sup file"
@@ -114,7 +116,7 @@ menu Save
 expect box "NoFile" "Can not open the folders.dat file. Did you create one?"
 answer OK
 expect window "Choose Folder"
-click 202
+click IDC_CHOOSE_CANCEL
 expect box "Canceling" "You are canceling, no file folder accepted?"
 answer OK
 expect list "   1 R a@example.org Mon Jan  3 10:00:00 1994"
@@ -134,12 +136,20 @@ case_run "folders.dat cannot be written" "printf 'inbox\n' > folders.dat; chmod 
 'start
 menu FolderFile
 expect window "Folder Files"
-click 404
+click IDC_FILES_DONE
 expect box "No File" "Can not open folders.dat file"
 answer OK
 expect nowindow "Folder Files"
 menu Done
 expect ended'
+
+case_run "the current folder is read-only, the output folder is not" "chmod 555 ." \
+'start
+menu Done
+expect ended
+expect heredoc out/quill.out <<END
+q
+END'
 
 case_run "the temp file cannot be written" ": > quill.tmp; chmod 444 quill.tmp" \
 'start
@@ -147,16 +157,12 @@ menu SaveConfig
 expect box "No File" "Can not open the temp file"
 answer OK
 menu Setup
-type 102 "in"
-type 107 "out"
-click 103
+type IDC_SETUP_MAILFILE "in"
+type IDC_SETUP_OUTPATH "out"
+click IDC_SETUP_OK
 expect box "No File" "Can not open  quill.sup file"
 answer OK
 menu Done
-expect box "No File" "Can not write the output file, it is not complete"
-answer OK
-expect window "Penstand - in"
-key Alt+F4
 expect ended'
 
 exit $failed
