@@ -1,6 +1,6 @@
 // The folder list file through its two dialogs, Folder Files and Choose
 // Folder, with keys typed, items picked and buttons pressed: the backup is
-// the file's names as text-mode reads of 119 characters give them; closing
+// the file's names as text-mode reads of whole lines give them; closing
 // Folder Files with nothing added or removed writes back the same names in
 // the list's sorted order; a name Choose Folder accepts fills its slot of
 // the folder-name table whole, with at most 78 characters and no blank.
@@ -25,8 +25,8 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
-// The names a text-mode read of 119-character pieces gives, each cut at a
-// zero byte as the list takes it.
+// The names a text-mode read of whole lines gives, each cut at a zero byte
+// as the list takes it.
 std::vector<std::string> Names(const std::string &raw) {
     std::string t;
     for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
@@ -36,7 +36,7 @@ std::vector<std::string> Names(const std::string &raw) {
     std::vector<std::string> names;
     for (size_t at = 0; at < t.size();) {
         size_t lf = t.find('\n', at);
-        size_t len = std::min<size_t>(119, lf == std::string::npos ? t.size() - at : lf - at + 1);
+        size_t len = lf == std::string::npos ? t.size() - at : lf - at + 1;
         std::string name = t.substr(at, len);
         if (!name.empty() && name.back() == '\n') name.pop_back();
         names.push_back(name.substr(0, name.find('\0')));

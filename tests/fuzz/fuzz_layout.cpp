@@ -34,21 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     OrigConfig();
     std::vector<int16_t> defaults = Layout();
     GetWinConfigs();
-    // A section begins at a line (after the third) whose second character
-    // is M, R or S; lines as 119-character reads count them.
+    // A section begins at a line that is its header alone ("^Main:",
+    // "^Send:", "^Read:", blanks after it allowed), lines read whole.
     bool section = false;
     std::string t;
     for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
         t += raw[i];
     }
-    size_t at = 0;
-    for (int piece = 0; at < t.size(); ++piece) {
+    for (size_t at = 0; at < t.size();) {
         size_t lf = t.find('\n', at);
-        size_t len = std::min<size_t>(119, lf == std::string::npos ? t.size() - at : lf - at + 1);
-        if (piece >= 3 && len >= 2 && (t[at + 1] == 'M' || t[at + 1] == 'R' || t[at + 1] == 'S'))
-            section = true;
-        at += len;
+        size_t end = lf == std::string::npos ? t.size() : lf;
+        std::string line = t.substr(at, end - at);
+        line.erase(line.find_last_not_of(" \t") + 1);
+        if (line == "^Main:" || line == "^Send:" || line == "^Read:") section = true;
+        at = end + 1;
     }
     if (!section) fuzz::Check(Layout() == defaults, "no section, the default layout");
     return 0;
