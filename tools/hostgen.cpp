@@ -22,20 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "filebytes.h"
 #include "script/scriptform.h"
 
 namespace {
-
-bool ReadBytes(const std::filesystem::path &path, std::string &bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return !in.bad();
-}
 
 struct Part {
     std::string path;

@@ -19,20 +19,10 @@
 #include <sstream>
 #include <string>
 
+#include "filebytes.h"
 #include "resource.h"
 
 namespace {
-
-bool ReadBytes(const std::filesystem::path &path, std::string &bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return !in.bad();
-}
 
 // "line N: what" as "SCRIPT:N: what", the form compilers use, so that an
 // editor can jump to the line.
