@@ -78,6 +78,10 @@ bool FetchListLine(HWND lb, LRESULT at, char (&buf)[kListLineBuf]);
 // the column after the number's blank; false for a line without a number, a
 // blank after it and a mark.
 bool ParseListLine(const char *line, long &number, size_t &markAt);
+// The message number of line `at` of the list, or -1: from the line's key
+// where it was put in by InsertListLine (its text is not made), else from
+// its text.
+long ListLineNumber(HWND lb, LRESULT at);
 
 // Writes the list line of message n into buf (kListLineBuf bytes) and
 // returns its length.

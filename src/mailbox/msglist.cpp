@@ -94,6 +94,10 @@ namespace {
 // next 8, and the form in the bit after them.
 constexpr ListKey kEnvelopeBit = ListKey{1} << 40;
 
+int32_t KeyNumber(ListKey key) {
+    return static_cast<int32_t>(key & 0x7FFFFFFF);
+}
+
 ListKey ListLineKey(int32_t n, char mark, bool envelopes) {
     return static_cast<ListKey>(static_cast<uint32_t>(n)) |
            static_cast<ListKey>(static_cast<unsigned char>(mark)) << 32 |
@@ -101,7 +105,7 @@ ListKey ListLineKey(int32_t n, char mark, bool envelopes) {
 }
 
 size_t MakeListLine(ListKey key, char *out, size_t max) {
-    auto n = static_cast<int32_t>(key & 0x7FFFFFFF);
+    const int32_t n = KeyNumber(key);
     auto mark = static_cast<char>((key >> 32) & 0xFF);
     char line[kListLineBuf];
     size_t len =
@@ -116,6 +120,18 @@ ListKey InFormNow(ListKey key) {
 }
 
 }  // namespace
+
+long ListLineNumber(HWND lb, LRESULT at) {
+    ListKey key = 0;
+    if (at >= 0 && SendMessage(lb, LB_GETKEY, static_cast<WPARAM>(at),
+                               reinterpret_cast<LPARAM>(&key)) == LB_OKAY)
+        return KeyNumber(key);
+    char line[kListLineBuf];
+    if (!FetchListLine(lb, at, line)) return -1;
+    long number = 0;
+    size_t markAt = 0;
+    return ParseListLine(line, number, markAt) ? number : -1;
+}
 
 // An unread message's line, which the list draws in bold: its status mark
 // is a blank.

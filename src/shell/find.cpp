@@ -127,11 +127,7 @@ bool Progress(int percent) {
 }
 
 long LineNumberAt(LRESULT at) {
-    char line[kListLineBuf];
-    if (!FetchListLine(hListBox, at, line)) return -1;
-    long number = 0;
-    size_t markAt = 0;
-    return ParseListLine(line, number, markAt) ? number : -1;
+    return ListLineNumber(hListBox, at);
 }
 
 // Selects line `at` and shows its message, not marking it read.

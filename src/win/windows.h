@@ -228,6 +228,10 @@ struct WNDCLASS {
 // takes the key the map gives for its key, and its text is made again from
 // it when it is next needed. Order and selection stay.
 #define LB_MAPKEYS (WM_USER + 53)
+// This layer's own: the key of line wParam into the ListKey lParam points
+// to, without making the line's text: LB_OKAY, or LB_ERR for a line put in
+// as text.
+#define LB_GETKEY (WM_USER + 56)
 // A line's key: 64 bits, as LB_INSERTKEY's lParam carries them.
 typedef std::uint64_t ListKey;
 // Writes the text of the line of key into out (max bytes, 1,024), without a

@@ -125,6 +125,17 @@ TEST(ListModel, KeyedLinesAreMadeWhenFirstRead) {
     EXPECT_EQ(m.At(1500), ref[1500]);
     EXPECT_EQ(m.At(1500), ref[1500]);
     EXPECT_LE(g_made, 1);
+    // A line's key, read or not, is had without making its text; a line of
+    // text has none.
+    for (int at : {0, 1, 1500, 2999}) {
+        uint64_t key = 0;
+        const bool keyed = ref[static_cast<size_t>(at)].compare(0, 4, "key ") == 0;
+        EXPECT_EQ(m.KeyAt(at, &key), keyed) << at;
+        if (keyed) {
+            EXPECT_EQ("key " + std::to_string(key), ref[static_cast<size_t>(at)]) << at;
+        }
+    }
+    EXPECT_LE(g_made, 1);
     for (int k = 0; k < 1000; ++k) {
         int at = (k * 31) % m.Count();
         m.Erase(at);

@@ -176,6 +176,12 @@ LRESULT ListMessage(HWND hwnd, ListBoxData *d, UINT msg, WPARAM wParam, LPARAM l
             }
             return static_cast<LRESULT>(line.size());
         }
+        case LB_GETKEY: {
+            uint64_t key = 0;
+            if (!valid || !lParam || !d->lines.KeyAt(static_cast<int>(index), &key)) return LB_ERR;
+            *reinterpret_cast<ListKey *>(lParam) = key;
+            return LB_OKAY;
+        }
         case LB_GETTEXTLEN:
             if (!valid) return LB_ERR;
             return static_cast<LRESULT>(d->lines.At(static_cast<int>(index)).size());
@@ -278,7 +284,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
     if ((msg >= LB_ADDSTRING && msg <= LB_SETTOPINDEX) || msg == LB_INSERTKEY ||
         msg == LB_SETKEYSOURCE || msg == LB_GETLINESSHOWN || msg == LB_REVERSE ||
-        msg == LB_MAPKEYS || msg == LB_SETEMPHASIS)
+        msg == LB_MAPKEYS || msg == LB_SETEMPHASIS || msg == LB_GETKEY)
         return ListMessage(hwnd, d, msg, wParam, lParam);
     switch (msg) {
         case WM_GETDLGCODE:

@@ -85,6 +85,15 @@ std::string_view ListModel::At(int index) const {
     return Line(chunks_[c], i);
 }
 
+bool ListModel::KeyAt(int index, uint64_t *key) const {
+    assert(index >= 0 && index < count_ && "list index out of range");
+    auto [c, i] = Locate(index);
+    const Span &span = chunks_[c].lines[i];
+    if (span.kind == Kind::Bytes) return false;
+    *key = span.kind == Kind::Key ? span.at : made_[span.at].key;
+    return true;
+}
+
 void ListModel::Insert(int index, std::string_view text) {
     InsertSpan(index, text, Span{0, 0, Kind::Bytes});
 }

@@ -43,6 +43,9 @@ public:
     int Count() const { return count_; }
     // 0 <= index < Count(). The view holds until the list next changes.
     std::string_view At(int index) const;
+    // 0 <= index < Count(). The key of a line put in by its key, without
+    // making its text; false for a line put in as text.
+    bool KeyAt(int index, uint64_t *key) const;
     // Inserts before index; 0 <= index <= Count().
     void Insert(int index, std::string_view text);
     // Inserts before index a line whose text the source makes from key when
