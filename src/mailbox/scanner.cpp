@@ -20,8 +20,8 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 int32_t MaxItems = 0;
 char mailfile[kPathBuf] = {};

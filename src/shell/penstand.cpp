@@ -7,7 +7,7 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
-#include "shell/boxes.h"
+#include "state/boxes.h"
 #include "shell/commands.h"
 #include "shell/help.h"
 #include "shell/keys.h"
