@@ -46,6 +46,14 @@ extern std::vector<mailmeta> msgmeta;
 // opened.
 int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
 
+// FillList on the program's message list and index (hListBox, hMemInfo,
+// minfo, items), with its result; a scan that works keeps each message's
+// status for ScanStatus.
+int32_t Scan();
+// The status message `number` had in the mail file at the last scan that
+// worked (0 unread, 1 read); 0 for a number that scan did not list.
+int8_t ScanStatus(int number);
+
 // The message list. A list line is its frame, the number in four columns
 // (more from 10,000), a blank, the status mark and a blank, and then the
 // message's text: the sender's name, a short date and the subject, or, with

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "config/config.h"
+#include "mailbox/statusline.h"
 #include "script/script.h"
 #include "script/scriptform.h"
-#include "shell/statusline.h"
 #include "state/boxes.h"
 #include "state/state.h"
 

@@ -23,7 +23,6 @@
 #include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
-#include "shell/shell.h"
 #include "state/boxes.h"
 #include "state/state.h"
 
