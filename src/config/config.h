@@ -146,6 +146,10 @@ void FollowScreen(int W, int H);
 // stays in view; once the reader is closed it takes its layout's size
 // again. A list the user sized otherwise is left as it is.
 void FitListToReader(bool readerOpen);
+// Gives the reader's text the height its view needs (forView), or the one
+// its layout gives it (to save or move it by the layout): the raw view's
+// horizontal scroll bar stays clear of the window's bottom frame.
+void FitReaderText(bool forView);
 // The default layout, then the rectangles of the setup file's layout
 // sections where it has them.
 void GetWinConfigs();

@@ -9,8 +9,8 @@
 #include "config/config.h"
 #include "config/sizes.h"
 #include "config/wholefile.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,10 +2,8 @@
 // resetting it to the screen defaults (the OrigConfig command).
 #include "config/config.h"
 #include "config/wholefile.h"
-#include "mailbox/mailbox.h"
-#include "script/script.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "config/config.h"
 #include "config/sizes.h"
-#include "shell/boxes.h"
-#include "shell/ids.h"
+#include "state/boxes.h"
+#include "state/ids.h"
 
 namespace {
 

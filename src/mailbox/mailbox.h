@@ -7,21 +7,9 @@
 #include <vector>
 
 #include "config/sizes.h"
+#include "state/state.h"
 #include "win/crt.h"
 #include "win/windows.h"
-
-// One entry of the message index: blocks of the index are a count of
-// entries times sizeof(mailinfo). The number and the folder slot take any
-// count up to 2^31 - 1, the offset any file size.
-#pragma pack(push, 4)
-struct mailinfo {
-    int32_t num;     // message number, equal to the entry's own index
-    int64_t pos;     // byte offset of the text the reader shows; 0 only in the end marker
-    int8_t status;   // 0 unread, 1 read, 2 deleted, 4 to be saved into a folder
-    int32_t folder;  // slot of the folder-name table, with status 4
-};
-#pragma pack(pop)
-static_assert(sizeof(mailinfo) == 20, "a message index entry is 20 bytes");
 
 // The index block is first allocated for this many entries (start-up and
 // the scanner share it).
@@ -57,6 +45,14 @@ extern std::vector<mailmeta> msgmeta;
 // missing or lacks what the scan needs, -2 when the mail file cannot be
 // opened.
 int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items);
+
+// FillList on the program's message list and index (hListBox, hMemInfo,
+// minfo, items), with its result; a scan that works keeps each message's
+// status for ScanStatus.
+int32_t Scan();
+// The status message `number` had in the mail file at the last scan that
+// worked (0 unread, 1 read); 0 for a number that scan did not list.
+int8_t ScanStatus(int number);
 
 // The message list. A list line is its frame, the number in four columns
 // (more from 10,000), a blank, the status mark and a blank, and then the
@@ -123,12 +119,6 @@ constexpr size_t kShownTextMax = size_t{32} << 20;
 // The line that ends a text cut at kShownTextMax, saying how many bytes of
 // the mail file were left out; with its CR LF.
 std::string NotShownNote(long long bytes);
-extern HWND hRd, hRdEdit, hRdQuit, hRdView, hRdShown;
-// Gives the reader's text the height its view needs (forView), or the one
-// its layout gives it (to save or move it by the layout): the raw view's
-// horizontal scroll bar stays clear of the window's bottom frame.
-void FitReaderText(bool forView);
-extern int16_t RawView;
 void SwitchReaderView();
 // The decoded view of message indx, or the decoded text of its first text
 // part; false when it names no message or the mail file cannot be read.

@@ -12,7 +12,7 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "win/eightbytes.h"
 
 HWND hRd = 0, hRdEdit = 0, hRdQuit = 0, hRdView = 0, hRdShown = 0;
@@ -310,25 +310,6 @@ bool DecodedTextOf(DWORD indx, bool firstTextOnly, std::string &text) {
     text.clear();
     if (!MessageSpan(indx, &from, &to)) return false;
     return DecodeAtMost(from, to, firstTextOnly, text);
-}
-
-void FitReaderText(bool forView) {
-    if (!IsRead || !IsWindow(hRdEdit)) return;
-    RECT c, r;
-    GetClientRect(hRd, &c);
-    GetWindowRect(hRdEdit, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(hRd, &p);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    // A text that runs under the window's bottom frame (as the default
-    // layout has it) ends, in the raw view, where its horizontal scroll bar
-    // shows above the frame, on a screen of character cells too.
-    const int under = c.bottom + 3, above = c.bottom - 19;
-    const bool raw = forView && RawView;
-    if (raw && p.y + h == under && above - p.y >= 3 * 16)
-        MoveWindow(hRdEdit, p.x, p.y, w, above - p.y, TRUE);
-    else if (!raw && p.y + h == above)
-        MoveWindow(hRdEdit, p.x, p.y, w, under - p.y, TRUE);
 }
 
 void SwitchReaderView() {

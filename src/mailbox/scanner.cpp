@@ -20,8 +20,8 @@
 #include "config/config.h"
 #include "mailbox/mailbox.h"
 #include "mailbox/mimetext.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 int32_t MaxItems = 0;
 char mailfile[kPathBuf] = {};
@@ -195,9 +195,10 @@ private:
 TextStore g_metaText;
 
 // The scan of one open mail file.
-class Scan {
+class FileScan {
 public:
-    Scan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index) : fp_(fp), hinfo_(hinfo), index_(index) {}
+    FileScan(crt::FILE *fp, HGLOBAL hinfo, mailinfo *index)
+        : fp_(fp), hinfo_(hinfo), index_(index) {}
 
     // Returns the number of the end marker (messages plus one).
     int32_t Run();
@@ -254,7 +255,7 @@ private:
 // Starts message n_ + 1 at a "From " line whose whole text is in candidate_
 // and whose next line begins at afterFrom; false when it cannot be listed
 // (stopped_ then says why).
-bool Scan::Begin(long fromOffset, long afterFrom) {
+bool FileScan::Begin(long fromOffset, long afterFrom) {
     int32_t i = n_ + 1;
     if (i > kMaxMessages) {
         stopped_ = kTooMany;
@@ -287,7 +288,7 @@ bool Scan::Begin(long fromOffset, long afterFrom) {
 }
 
 // Writes the entry and the list line of message n_.
-void Scan::Finish() {
+void FileScan::Finish() {
     if (n_ == 0) return;
     long pos = needDate_ ? afterFrom_ : pos_;
     mailmeta &m = msgmeta[static_cast<size_t>(n_)];
@@ -313,7 +314,7 @@ void Scan::Finish() {
 }
 
 // A line-start piece of message n_'s header lines.
-void Scan::Header(bool empty) {
+void FileScan::Header(bool empty) {
     if (empty) {
         inHeaders_ = false;
         collecting_ = nullptr;
@@ -360,7 +361,7 @@ void Scan::Header(bool empty) {
     }
 }
 
-int32_t Scan::Run() {
+int32_t FileScan::Run() {
     bool afterEmpty = true;  // the line before was empty, or there was none
     bool held = false;       // piece_ holds a piece not yet looked at
     for (;;) {
@@ -463,7 +464,7 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta.clear();
     g_metaText.Clear();
     ReserveMeta(mailfile);
-    Scan scan(fp, hinfo, minfo);
+    FileScan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
     crt::fclose(fp);
 

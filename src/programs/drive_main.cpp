@@ -14,7 +14,7 @@
 #include "terminal/cellgrid.h"
 #endif
 
-// The control ids by the names of shell/ids.h (made by the build).
+// The control ids by the names of state/ids.h (made by the build).
 drive::ControlNames ControlIdNames();
 
 int main(int argc, char **argv) {

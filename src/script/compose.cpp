@@ -5,11 +5,11 @@
 #include <string>
 
 #include "config/config.h"
+#include "mailbox/statusline.h"
 #include "script/script.h"
 #include "script/scriptform.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
-#include "shell/statusline.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 HWND hSend = 0, hSndEdit = 0, hSndTo = 0, hSndCC = 0, hSndSub = 0, hSndButtn = 0, hSndQuit = 0;
 

@@ -23,8 +23,8 @@
 #include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
-#include "shell/boxes.h"
-#include "shell/shell.h"
+#include "state/boxes.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/state.h"
 #include "win/crt.h"
 #include "win/windows.h"
 
@@ -65,7 +66,6 @@ int16_t StripM(crt::FILE *of, std::string_view tail);
 void ScriptWriteFailedBox(HWND owner);
 
 // The compose window.
-extern HWND hSend, hSndEdit, hSndTo, hSndCC, hSndSub, hSndButtn, hSndQuit;
 void create_open_sendwin(WNDPROC wndproc, WNDCLASS *wndclass);
 // Whether a compose window is open with text in any of its fields: a mail
 // not sent, which closing the program would lose.

@@ -17,28 +17,25 @@
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
 #include "mailbox/mimetext.h"
+#include "mailbox/statusline.h"
 #include "script/mailcopy.h"
 #include "script/script.h"
 #include "script/scriptform.h"
 #include "shell/find.h"
 #include "shell/help.h"
 #include "shell/shell.h"
-#include "shell/statusline.h"
 
 namespace {
 
-// The statuses of the last scan that worked, entry i for message i.
-std::vector<int8_t> scanStatuses;
-
-int32_t Scan() {
+// Scan, and after a scan that worked, what depends on the file's messages
+// starts again from them: the change check, Find's index, the copy's shape.
+int32_t ScanMailFile() {
     DropCopyShape();
-    int32_t result = FillList(hListBox, hMemInfo, minfo, &items);
+    int32_t result = Scan();
     if (result >= 0) {
         NoteMailFileScanned();
         ForgetFindIndex();
         BeginCopyShape(mailfile, msgmeta.back().fromOffset);
-        scanStatuses.assign(1, 0);
-        for (int i = 1; minfo[i].pos != 0; ++i) scanStatuses.push_back(minfo[i].status);
     }
     return result;
 }
@@ -155,7 +152,7 @@ constexpr const char *kCannotOpenMailFile =
 // still in it, and says how many marks found no message.
 int32_t ScanKeepingMarks(HWND hWnd) {
     Marks marks = MarksOfRun();
-    int32_t result = Scan();
+    int32_t result = ScanMailFile();
     if (result < 0) return result;
     if (std::size_t lost = RestoreMarks(marks); lost > 0)
         AlertBox(hWnd, "The mail file no longer holds " + std::to_string(lost) +
@@ -536,11 +533,6 @@ crt::FILE *StartOutput(HWND hWnd) {
     return OpenOutPutFile();
 }
 
-int8_t ScanStatus(int number) {
-    if (number < 0 || static_cast<std::size_t>(number) >= scanStatuses.size()) return 0;
-    return scanStatuses[static_cast<std::size_t>(number)];
-}
-
 bool StatusesChangedSinceScan() {
     if (!minfo) return false;
     for (int i = 1; minfo[i].pos != 0; ++i) {
@@ -580,7 +572,7 @@ long SelectedNumber() {
 }
 
 void Rescan(HWND hWnd, LPCSTR cannotOpen) {
-    int32_t result = Scan();
+    int32_t result = ScanMailFile();
     // A box of the scan may have seen the run end.
     if (!IsWindow(hWnd)) return;
     StatusRefresh();

@@ -2,7 +2,7 @@
 // notifications, dispatched from WndProc's WM_COMMAND.
 #pragma once
 
-#include "shell/boxes.h"
+#include "state/boxes.h"
 #include "win/crt.h"
 #include "win/windows.h"
 

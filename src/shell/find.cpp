@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "mailbox/mailbox.h"
+#include "mailbox/statusline.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
-#include "shell/statusline.h"
 
 namespace {
 

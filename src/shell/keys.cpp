@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "mailbox/mailbox.h"
+#include "mailbox/statusline.h"
 #include "shell/find.h"
 #include "shell/shell.h"
-#include "shell/statusline.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/statusline.h"
 #include "script/script.h"
-#include "shell/boxes.h"
 #include "shell/commands.h"
 #include "shell/help.h"
 #include "shell/keys.h"
 #include "shell/shell.h"
-#include "shell/statusline.h"
+#include "state/boxes.h"
 #include "win/frontend.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "fixture.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
-#include "shell/ids.h"
+#include "state/ids.h"
 #include "shell/shell.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "fixture.h"
 #include "mailbox/mailcheck.h"
 #include "mailbox/message.h"
-#include "shell/ids.h"
+#include "state/ids.h"
 #include "win/crt.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/ids.h"
+#include "state/ids.h"
 #include "win/resource.h"
 
 namespace {

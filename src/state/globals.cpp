@@ -1,4 +1,4 @@
-#include "shell/shell.h"
+#include "state/state.h"
 
 HINSTANCE ghInstance = 0;
 HWND hWnd = 0;

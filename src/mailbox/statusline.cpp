@@ -1,8 +1,8 @@
-#include "shell/statusline.h"
+#include "mailbox/statusline.h"
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
-#include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 
