@@ -619,7 +619,8 @@ std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDo
     AddRuns(out, "mark read, messages", read);
     AddRuns(out, "delete, messages", deleted);
     if (out.size() == 1) out.push_back("#   nothing: no mail, and no message is acted on");
-    out.push_back("# The numbers are the copy's; the check below finds each message on the host.");
+    out.push_back("# The numbers are the copy's; the check finds each message on the host first.");
+    out.push_back("# To see what a run would do now, and change nothing: csh quill.out check");
     return out;
 }
 

@@ -255,7 +255,8 @@ TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
         "#     1-3",
         "#   delete, messages:",
         "#     4",
-        "# The numbers are the copy's; the check below finds each message on the host."};
+        "# The numbers are the copy's; the check finds each message on the host first.",
+        "# To see what a run would do now, and change nothing: csh quill.out check"};
     EXPECT_EQ(WorkSummary(Views(hereDoc), meta), want);
 
     EXPECT_EQ(WorkSummary(Views({"q"}), {})[1], "#   nothing: no mail, and no message is acted on");
