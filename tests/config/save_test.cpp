@@ -8,8 +8,8 @@
 #include "fixture.h"
 #include "mailbox/mailbox.h"
 #include "script/script.h"
-#include "state/ids.h"
 #include "shell/shell.h"
+#include "state/ids.h"
 
 namespace {
 
