@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../timedrun.h"
 #include "controls/controls.h"
 #include "headless/headless.h"
 #include "mailbox/mailbox.h"
@@ -84,37 +85,6 @@ void MakeMailbox(const std::string &path, int messages) {
     std::fclose(out);
 }
 
-struct Run {
-    double seconds;
-    long maxRssKb;
-};
-
-Run Time(const std::vector<std::string> &argv, const std::string &dir) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        // Not /dev/null: grep stops at the first match when its output goes
-        // nowhere.
-        int out = open("bench.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        std::vector<char *> args;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_curve: %s failed in %s\n", argv.back().c_str(), dir.c_str());
-        std::exit(1);
-    }
-    return {s, ru.ru_maxrss};
-}
-
 struct Timing {
     double median = 0;
     long maxRssKb = 0;
@@ -127,7 +97,7 @@ std::vector<Timing> Compare(const std::vector<std::vector<std::string>> &command
     std::vector<Timing> out(commands.size());
     for (int i = 0; i < runs; ++i) {
         for (size_t c = 0; c < commands.size(); ++c) {
-            Run r = Time(commands[c], dir);
+            Run r = Time(commands[c], dir, "bench_curve");
             all[c].push_back(r.seconds);
             out[c].maxRssKb = std::max(out[c].maxRssKb, r.maxRssKb);
         }
@@ -206,7 +176,7 @@ void RunSize(const std::string &top, int messages) {
     }
     std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
     const auto bytes = std::filesystem::file_size(mbox);
-    Time({"cat", "mbox"}, dir);  // paged in once
+    Time({"cat", "mbox"}, dir, "bench_curve");  // paged in once
 
     WriteDrive(dir + "/list.drive", "");
     const int runs = messages >= 1000000 ? 7 : 11;

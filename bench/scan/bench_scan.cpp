@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "../timedrun.h"
 #include "controls/controls.h"
 #include "headless/headless.h"
 #include "mailbox/mailbox.h"
@@ -108,37 +109,6 @@ void WriteOut(const std::string &path) {
     if (fd >= 0) close(fd);
 }
 
-struct Run {
-    double seconds;
-    long maxRssKb;
-};
-
-Run Time(const std::vector<std::string> &argv, const std::string &dir) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        // Not /dev/null: grep stops at the first match when its output goes
-        // nowhere.
-        int out = open("bench.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        std::vector<char *> args;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_scan: %s failed\n", argv[0].c_str());
-        std::exit(1);
-    }
-    return {s, ru.ru_maxrss};
-}
-
 struct Timing {
     double best = 1e9, median = 0, worst = 0;
     long maxRssKb = 0;
@@ -154,7 +124,7 @@ std::pair<Timing, Timing> Compare(const std::vector<std::string> &a,
     std::vector<double> sa, sb;
     for (int i = 0; i < kRuns; ++i) {
         for (auto [argv, t, all] : {std::tuple{&a, &ta, &sa}, std::tuple{&b, &tb, &sb}}) {
-            Run r = Time(*argv, dir);
+            Run r = Time(*argv, dir, "bench_scan");
             t->best = std::min(t->best, r.seconds);
             t->worst = std::max(t->worst, r.seconds);
             t->maxRssKb = std::max(t->maxRssKb, r.maxRssKb);
@@ -237,7 +207,7 @@ void RunCase(const std::string &dir, bool mime) {
     // for the disk, nor for the kernel writing a new file back while it runs
     // (pages being written back slow down mapping them).
     WriteOut(mbox);
-    Time({"cat", "mbox"}, dir);
+    Time({"cat", "mbox"}, dir, "bench_scan");
     auto [grep, scan] =
         Compare({"grep", "-c", "^From ", "mbox"}, {PENSTAND_DRIVE, "scan.drive"}, dir);
     // The screen shows the list in its new form: the messages' dates.
