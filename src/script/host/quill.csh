@@ -51,20 +51,36 @@ if (-l "$qrunf" || (-e "$qrunf" && ! -f "$qrunf")) then
 echo "quill: quill.run beside the script is not a plain file; nothing was done"
 exit 2
 endif
+# The helper files live in a folder of their own, made before the lock is
+# taken: its name is in the lock, so that the folder a killed run left
+# (with its copy of the mailbox) is removed by the run that takes its lock
+# over, and never a folder of another run, also where process numbers and
+# script names coincide (a copy of this script run elsewhere).
+set qtd = /tmp
+if ($?TMPDIR) then
+set qtd = "$TMPDIR"
+endif
+setenv TMPDIR "$qtd"
+set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
+if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
+echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
+exit 2
+endif
+\chmod 700 "$qtmp"
 # One run at a time: the lock is a symbolic link, made in one step, that
-# names the process and the host of the run that holds it. A lock whose
-# process is gone on this host is taken over.
+# names the process and the host of the run that holds it, and its helper
+# folder. A lock whose process is gone on this host is taken over.
 set qhost = "`\uname -n`"
 set qlocked = 0
 set qkilled = 0
 foreach qtry (1 2)
-\ln -s "$$ $qhost" "$qlock" >& /dev/null
+\ln -s "$$ $qhost $qtmp:t" "$qlock" >& /dev/null
 if ($status == 0) then
 set qlocked = 1
 break
 endif
 set qown = (`\readlink "$qlock"`)
-if ($#qown != 2) break
+if ($#qown != 2 && $#qown != 3) break
 if ("$qown[2]" != "$qhost") break
 \env kill -0 "$qown[1]" >& /dev/null
 if ($status == 0) break
@@ -73,36 +89,24 @@ echo "quill: a run of this script that was stopped (process $qown[1]) left its l
 set qkilled = 1
 end
 if (! $qlocked) then
-if ($#qown == 2) then
+\rm -rf "$qtmp"
+if ($#qown >= 2) then
 echo "quill: this script is running now (process $qown[1] on $qown[2]); nothing was done. If no run is going, remove $qlock"
 else
 echo "quill: this script is running now ($qlock); nothing was done. If no run is going, remove $qlock"
 endif
 exit 1
 endif
-# The helper files live in a folder of their own, named after the script
-# and the process of its run, so that the folder a killed run left (with
-# its copy of the mailbox) is removed by the run that takes its lock over,
-# and no folder of a run that is still going.
-set qtd = /tmp
-if ($?TMPDIR) then
-set qtd = "$TMPDIR"
-endif
+# The killed run's folder: the one its lock names, of this script and that
+# process, in the same folder as this run's.
+# (csh evaluates every operand of an expression: qown is set only where
+# a lock was read.)
 if ($qkilled) then
-set nonomatch
-foreach qold ("$qtd"/quill.$qid.$qown[1].*)
-if (-d "$qold" && -o "$qold") \rm -rf "$qold"
-end
-unset nonomatch
+if ($#qown == 3) then
+set qold = "$qown[3]"
+if ("$qold" =~ quill.$qid.$qown[1].* && "$qold" !~ */* && -d "$qtd/$qold" && -o "$qtd/$qold") \rm -rf "$qtd/$qold"
 endif
-setenv TMPDIR "$qtd"
-set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
-if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
-echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
-\rm -f "$qlock"
-exit 2
 endif
-\chmod 700 "$qtmp"
 setenv QUILL_TMP "$qtmp"
 onintr qstop
 set qlog = "$qtmp/log"
