@@ -693,25 +693,38 @@ def alongside(wait):
     return before
 
 
+# The helper folders of the killed-run case: a TMPDIR of the sandbox's own,
+# as the script names these folders after itself and a process number, and
+# identical scripts made in one second in other sandboxes bear one name.
+DEAD_TMP = os.path.join(os.environ["HOSTENV_ROOT"], "deadtmp")
+
+
 def dead_lock(program, state):
     # The lock of a run that was killed (its process is gone) and the
-    # helper folder it left, with its copy of the mailbox.
+    # helper folder it left, with its copy of the mailbox, which the lock
+    # names; beside it a folder of the same script and process number that
+    # the lock does not name (a run of a copy of the script elsewhere, whose
+    # process had that number), which must stay.
     uid = int(subprocess.run(["id", "-u", USER], capture_output=True).stdout)
-    lock = os.path.join(state["out"], "quill.lock")
-    os.symlink("999999 " + os.uname().nodename, lock)
-    os.lchown(lock, uid, -1)
+    shutil.rmtree(DEAD_TMP, ignore_errors=True)
+    os.makedirs(DEAD_TMP)
     qid = [l for l in read(os.path.join(state["out"], "quill.out")).decode("latin-1").split("\n")
            if l.startswith("set qid = ")][0].split("'")[1]
-    left = "/tmp/quill.%s.999999.killed00" % qid
-    os.makedirs(left)
-    with open(os.path.join(left, "box"), "w") as f:
-        f.write(COPY)
-    subprocess.run(["chown", "-R", USER, left])
+    left, other = ("quill.%s.999999.%s" % (qid, k) for k in ("killed00", "another0"))
+    for name in (left, other):
+        os.makedirs(os.path.join(DEAD_TMP, name))
+        with open(os.path.join(DEAD_TMP, name, "box"), "w") as f:
+            f.write(COPY)
+    subprocess.run(["chown", "-R", USER, DEAD_TMP])
+    lock = os.path.join(state["out"], "quill.lock")
+    os.symlink("999999 %s %s" % (os.uname().nodename, left), lock)
+    os.lchown(lock, uid, -1)
 
     def check():
-        if os.path.exists(left):
-            shutil.rmtree(left)
-            raise SystemExit("FAIL: the helper folder of the killed run is left")
+        gone = [n for n in (left, other) if not os.path.exists(os.path.join(DEAD_TMP, n))]
+        shutil.rmtree(DEAD_TMP)
+        if gone != [left]:
+            raise SystemExit("FAIL: of the killed run's folder and another run's, %s went" % (gone or "none"))
     return check
 
 
@@ -982,7 +995,7 @@ CASES = [
                Run()],
          check=check_holds("one", "two", "three", "five")),
     Case("the lock of a killed run", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock)],
+         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock, tmpdir=DEAD_TMP)],
          check=check_holds("one", "two", "three", "five")),
     Case("a second run from another folder and from a copy", COPY, COPY, mails=[new_mail()],
          actions=[("delete", 4)],
@@ -1142,9 +1155,11 @@ def main():
         if awk not in AWKS:
             failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
-    def report(verdict_errors, program, shell, name):
+    # Each verdict with the seconds its case took, to show where the time goes.
+    def report(verdict_errors, program, shell, name, since):
         nonlocal failed
-        print("%s %-9s %-9s %s" % ("ok  " if not verdict_errors else "FAIL", program, shell, name), flush=True)
+        print("%s %-9s %-9s %5.1f s  %s" % ("ok  " if not verdict_errors else "FAIL", program, shell,
+                                           time.time() - since, name), flush=True)
         for e in verdict_errors:
             print("     " + e.replace("\n", "\n     "))
         failed += bool(verdict_errors)
@@ -1162,14 +1177,18 @@ def main():
                         continue
                     if case is tw:
                         TWISTED_TARGET[:] = []
+                    since = time.time()
                     errors = run_case_with_target(case, program, shell, awk)
-                    report(errors, program, shell + " " + awk, case.name)
+                    report(errors, program, shell + " " + awk, case.name, since)
     if not only and "bsd-mailx" in PROGRAMS:
         for shell in SHELLS:
-            report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
+            since = time.time()
+            report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done", since)
+            since = time.time()
             report(unknown_program(shell, "mail (GNU Mailutils) 3.10", "older than 3.13"), "GNU 3.10", shell,
-                   "a GNU mail older than 3.13: nothing done")
-            report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing")
+                   "a GNU mail older than 3.13: nothing done", since)
+            since = time.time()
+            report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing", since)
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0
 
