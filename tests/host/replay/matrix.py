@@ -24,6 +24,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 DRIVE = os.path.abspath(sys.argv[1])
@@ -593,18 +594,31 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
-# How long the lock holder holds the spool: longer than s-nail tries for it
-# (about 3 s from its start), which then gives up; bsd-mailx waits for it.
+# The longest the lock holder holds the spool: longer than s-nail tries for
+# it (about 3 s from its start), which then gives up. A program that waits
+# for the lock (bsd-mailx) is let go as soon as /proc/locks shows it
+# waiting.
 LOCK_HOLD = 8
+HOLDER = """
+import fcntl, os, sys, time
+f = open(sys.argv[1], "r+")
+fcntl.lockf(f, fcntl.LOCK_EX)
+inode = ":%d" % os.fstat(f.fileno()).st_ino
+print("held", flush=True)
+end = time.time() + float(sys.argv[2])
+while time.time() < end:
+    with open("/proc/locks") as locks:
+        # A waiter's line: "N: -> POSIX ADVISORY WRITE PID MAJ:MIN:INODE ..."
+        if any(w[1] == "->" and w[6].endswith(inode) for w in (l.split() for l in locks) if len(w) > 6):
+            break
+    time.sleep(0.05)
+"""
 
 
 def held_lock(program, state):
     # A process of the user's holds an fcntl lock on the spool for the run,
-    # or for LOCK_HOLD seconds.
-    p = subprocess.Popen(["/usr/bin/python3", "-c",
-                          "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                          "print('held',flush=True)\ntime.sleep(%d)" % LOCK_HOLD, SPOOL],
-                         stdout=subprocess.PIPE, user=USER)
+    # for LOCK_HOLD seconds, or until the mail program waits for it.
+    p = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER, SPOOL, str(LOCK_HOLD)], stdout=subprocess.PIPE, user=USER)
     p.stdout.readline()
     return lambda: (p.kill(), p.wait())
 
@@ -674,21 +688,31 @@ def interrupt(program, state):
 
 def alongside(wait):
     """Another run of the same script, started before this one: at once
-    (wait False) or once it holds the lock; its sendmail takes two seconds.
-    Its exit status and output join the case's outputs."""
+    (wait False) or once it holds the lock. The sendmail of the run that
+    holds the lock waits until the other run has ended, so that the two
+    overlap for sure. Its exit status and output join the case's outputs."""
     def before(program, state):
-        slow = home_file("sendmail-sleep", "2")(program, state)
+        hold = os.path.join(HOME, "sendmail-hold")
+        home_file("sendmail-hold", "")(program, state)
+
+        def release():
+            try:
+                os.remove(hold)
+            except FileNotFoundError:
+                pass
         p = subprocess.Popen(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        # Where the other run is the one refused, its end lets this one go on.
+        threading.Thread(target=lambda: (p.wait(), release()), daemon=True).start()
         lock = os.path.join(state["out"], "quill.lock")
-        for _ in range(100 if wait else 0):
+        for _ in range(200 if wait else 0):
             if os.path.islink(lock):
                 break
             time.sleep(0.05)
 
         def cleanup():
+            release()
             out = p.communicate(timeout=120)[0]
             state["outputs"].append((p.returncode, out.decode("utf-8", "replace")))
-            slow()
         return cleanup
     return before
 
