@@ -135,7 +135,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -150,13 +150,16 @@ if [ -f "$t/want.$s" ]; then
     cat > /dev/null
     exit 0
   fi
+  head -c "${w#* }" "$MAIL" | grep -av '^X-IMAPbase:' | cksum > "$t/masked.$s"
 fi
 "$@"
 st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
-  if [ "$(head -c "$n" <&4 | cksum)" != "$w" ]; then
+  # GNU mail counts new mail in the X-IMAPbase line of the file it left,
+  # written over in place.
+  if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
     echo "changed $s" >> "$t/acct"
   else
     tail -c +$((n + 1)) <&5 > "$t/added.$s"
@@ -216,14 +219,19 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     fi
     rm -f "$t/added.$s"
   fi
-  # The second session must find the mailbox as this one left it (GNU mail
-  # rewrites it also when it leaves with x), or it does nothing.
+  # The second session must find the mailbox as this one left it, or it
+  # does nothing: GNU mail rewrites it also when it leaves with x, the same
+  # messages with header lines of its own, so the new file must hold the
+  # checked messages' "From " lines first, in their order.
   if [ "$s" = first ] && [ -f "$t/want.rest" ]; then
-    if grep -qs "^changed $s" "$t/acct"; then
+    head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
+    if grep -qs "^changed $s" "$t/acct" ||
+      ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
     else
       cksum < "$MAIL" > "$t/want.rest"
     fi
+    rm -f "$t/froms"
   fi
 fi
 exit $st
