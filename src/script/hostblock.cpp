@@ -467,36 +467,46 @@ std::uint32_t CopyShape::Cksum() const {
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    using FromLine = CopyShape::FromLine;
     const auto &froms = copy.FromLines();
     if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
         numbers.size() != alike.size()) {
         return false;
     }
-    for (const CopyShape::FromLine &f : froms) {
+    for (const FromLine &f : froms) {
         if (f.cr) return false;
     }
-    // The index of the "From " line that begins at `offset`, or -1.
-    auto fromAt = [&](long long offset) -> long long {
-        auto at = std::lower_bound(
-            froms.begin(), froms.end(), offset,
-            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        return at == froms.end() || at->offset != offset ? -1 : at - froms.begin();
+    // The index of the "From " line that begins at `offset`, or -1, for
+    // offsets asked in rising order (the scan lists the messages in the
+    // file's order, and the work's numbers rise): the lines are walked once.
+    struct Cursor {
+        const std::deque<FromLine> &froms;
+        std::deque<FromLine>::const_iterator at = froms.begin();
+        long long Find(long long offset) {
+            while (at != froms.end() && at->offset < offset) ++at;
+            if (at == froms.end() || at->offset != offset) return -1;
+            return at++ - froms.begin();
+        }
     };
-    // The message of the work that begins at each "From " line.
-    std::vector<std::uint32_t> work(froms.size(), 0);
+    // The "From " line at which each message of the work begins, with the
+    // message's place in `numbers` from 1, in the lines' order.
+    std::vector<std::pair<std::size_t, std::uint32_t>> work;
+    work.reserve(numbers.size());
+    Cursor workAt{froms};
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto n = static_cast<std::size_t>(numbers[j]);
         if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return false;
-        const long long at = fromAt(meta[n].fromOffset);
+        const long long at = workAt.Find(meta[n].fromOffset);
         if (at < 0) return false;
-        work[static_cast<std::size_t>(at)] = static_cast<std::uint32_t>(j + 1);
+        work.emplace_back(static_cast<std::size_t>(at), static_cast<std::uint32_t>(j + 1));
     }
     // The size in lines of each message of the copy as the scan listed it,
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
     sizes.reserve(meta.size());
+    Cursor messageAt{froms};
     for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        const long long at = fromAt(meta[n].fromOffset);
+        const long long at = messageAt.Find(meta[n].fromOffset);
         if (at < 0) {
             sizes.clear();
             break;
@@ -509,54 +519,71 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     // How many lines follow the "F" line, which says so.
     std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
     for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
-    for (std::size_t i = 0; i < froms.size(); ++i)
-        following += work[i] && froms[i].open == CopyShape::kIntoNext;
+    for (const auto &[at, j] : work) following += froms[at].open == CopyShape::kIntoNext;
 
-    char num[24];
-    auto add = [&](long long v) { out.append(num, std::to_chars(num, num + sizeof num, v).ptr); };
-    out += "F ";
+    // Written a piece at a time through a buffer of fixed size: the lines
+    // of a copy of millions of "From " lines cost no allocation each.
+    constexpr std::size_t kPiece = 1 << 16, kLineMax = 128;
+    char piece[kPiece];
+    char *p = piece;
+    auto room = [&]() {
+        if (p - piece > static_cast<std::ptrdiff_t>(kPiece - kLineMax)) {
+            out.append(piece, p);
+            p = piece;
+        }
+    };
+    auto add = [&](long long v) { p = std::to_chars(p, piece + kPiece, v).ptr; };
+    auto text = [&](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
+    text("F ");
     add(copy.Size());
-    out += ' ';
+    text(" ");
     add(copy.Cksum());
-    out += ' ';
+    text(" ");
     add(copy.Lines());
-    out += copy.EndsEmpty() ? " 1 " : " 0 ";
+    text(copy.EndsEmpty() ? " 1 " : " 0 ");
     add(static_cast<long long>(following));
-    out += '\n';
+    text("\n");
     for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
-        out += 'S';
+        room();
+        text("S");
         for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j) {
-            out += ' ';
+            room();
+            text(" ");
             add(sizes[j]);
         }
-        out += '\n';
+        text("\n");
     }
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         if (alike[j] <= 1) continue;
-        out += "A ";
+        room();
+        text("A ");
         add(numbers[j]);
-        out += ' ';
+        text(" ");
         add(alike[j]);
-        out += '\n';
+        text("\n");
     }
-    for (std::size_t i = 0; i < froms.size(); ++i) {
-        if (!work[i] || froms[i].open != CopyShape::kIntoNext) continue;
-        out += "O ";
-        add(numbers[work[i] - 1]);
-        out += '\n';
+    for (const auto &[at, j] : work) {
+        if (froms[at].open != CopyShape::kIntoNext) continue;
+        room();
+        text("O ");
+        add(numbers[j - 1]);
+        text("\n");
     }
-    for (std::size_t i = 0; i < froms.size(); ++i) {
-        const CopyShape::FromLine &f = froms[i];
-        const std::size_t j = work[i];
-        add(static_cast<long long>(f.line));
-        out += ' ';
+    auto next = work.begin();
+    std::size_t i = 0;
+    for (auto f = froms.begin(); f != froms.end(); ++f, ++i) {
+        const std::size_t j = next != work.end() && next->first == i ? (next++)->second : 0;
+        room();
+        add(static_cast<long long>(f->line));
+        text(" ");
         add(j ? numbers[j - 1] : 0);
-        out += f.emptyBefore ? " 1 " : " 0 ";
+        text(f->emptyBefore ? " 1 " : " 0 ");
         add(copy.OpenTo(i));
-        out += ' ';
+        text(" ");
         add(j ? alike[j - 1] : 0);
-        out += '\n';
+        text("\n");
     }
+    out.append(piece, p);
     return true;
 }
 
