@@ -1,10 +1,12 @@
 #include "script/hostblock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -194,6 +196,68 @@ void ReplaceAll(std::string &s, std::string_view what, std::string_view with) {
     }
 }
 
+// A hash of a text, eight bytes a step, for KeyTable.
+std::uint64_t TextHash(std::string_view s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * kMul;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    std::uint64_t w = 0;
+    if (i < s.size()) std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 32);
+}
+
+// The keys of the work's messages, each numbered from 0 in the order
+// added, looked up by their hash: open addressing in a table at least twice
+// as large as the keys, each slot holding the top half of its key's hash,
+// so that each message of a copy of millions costs a probe or two, mostly
+// in the table alone, and no allocation.
+template <typename Key>
+class KeyTable {
+public:
+    explicit KeyTable(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+
+    // The key's number, adding it where it is not there yet.
+    std::uint32_t Add(std::uint64_t hash, const Key &key) {
+        Slot &slot = slots_[Probe(hash, key)];
+        if (slot.key == kEmpty) {
+            slot = {static_cast<std::uint32_t>(hash >> 32),
+                    static_cast<std::uint32_t>(keys_.size())};
+            keys_.push_back(key);
+        }
+        return slot.key;
+    }
+    // The key's number, or -1.
+    long long Find(std::uint64_t hash, const Key &key) const {
+        const std::uint32_t k = slots_[Probe(hash, key)].key;
+        return k == kEmpty ? -1 : static_cast<long long>(k);
+    }
+    std::size_t Size() const { return keys_.size(); }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        std::uint32_t top = 0;
+        std::uint32_t key = kEmpty;
+    };
+    std::size_t Probe(std::uint64_t hash, const Key &key) const {
+        const std::size_t mask = slots_.size() - 1;
+        const auto top = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot &slot = slots_[at];
+            if (slot.key == kEmpty || (slot.top == top && keys_[slot.key] == key)) return at;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+};
+
 }  // namespace
 
 std::vector<int> GuardedNumbers(const std::vector<std::string_view> &hereDoc) {
@@ -305,27 +369,33 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     // The messages of the copy by "From " line and Message-ID, and how many
     // have each "From " line: for the lines and pairs of the work's messages
     // only, so that a copy of a million messages costs a look-up or two each.
-    struct PairHash {
-        std::size_t operator()(const std::pair<std::string_view, std::string_view> &p) const {
-            const std::hash<std::string_view> h;
-            return h(p.first) * 31 + h(p.second);
-        }
+    using Pair = std::pair<std::uint32_t, std::string_view>;  // a "From " line's number, an ID
+    KeyTable<std::string_view> froms(numbers.size());
+    KeyTable<Pair> pairs(numbers.size());
+    auto pairHash = [](std::uint64_t from, std::string_view id) {
+        return (from ^ TextHash(id)) * 0x9E3779B97F4A7C15ull;
     };
-    std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>,
-                       PairHash>
-        byPair;
-    auto pairOf = [&](std::size_t n) { return std::pair(fromOf(n), idViewOf(n)); };
-    std::unordered_map<std::string_view, int> byFrom;
+    // Each message of the work's "From " line and pair, by their numbers.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keysOf;
+    keysOf.reserve(numbers.size());
     for (int n : numbers) {
-        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
-        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+        const auto k = static_cast<std::size_t>(n);
+        const std::string_view from = fromOf(k), id = idViewOf(k);
+        const std::uint64_t hash = TextHash(from);
+        const std::uint32_t f = froms.Add(hash, from);
+        keysOf.emplace_back(f, pairs.Add(pairHash(hash, id), {f, id}));
     }
+    std::vector<int> fromCount(froms.Size(), 0);
+    std::vector<std::vector<std::size_t>> group(pairs.Size());
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        const auto from = byFrom.find(fromOf(n));
-        if (from == byFrom.end()) continue;
-        ++from->second;
-        const auto pair = byPair.find(pairOf(n));
-        if (pair != byPair.end()) pair->second.push_back(n);
+        const std::string_view from = fromOf(n);
+        const std::uint64_t hash = TextHash(from);
+        const long long f = froms.Find(hash, from);
+        if (f < 0) continue;
+        ++fromCount[static_cast<std::size_t>(f)];
+        const std::string_view id = idViewOf(n);
+        const long long p = pairs.Find(pairHash(hash, id), {static_cast<std::uint32_t>(f), id});
+        if (p >= 0) group[static_cast<std::size_t>(p)].push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
@@ -334,18 +404,18 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         return at->second;
     };
     Identities out;
-    for (int n : numbers) {
-        const auto k = static_cast<std::size_t>(n);
-        const std::string number = std::to_string(n) + " ";
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+        const auto k = static_cast<std::size_t>(numbers[j]);
+        const std::string number = std::to_string(k) + " ";
         const std::string id = idOf(k);
         out.lines.push_back("m " + number + IdentityKey(id) + " " + IdentityKey(fromOf(k)));
         int alike = 1;
-        const auto group = byPair.find(pairOf(k));
-        if (k < meta.size() && group != byPair.end() && (id.empty() || group->second.size() > 1)) {
+        const auto [from, pair] = keysOf[j];
+        if (k < meta.size() && (id.empty() || group[pair].size() > 1)) {
             const std::string &digest = digestOf(k);
-            out.lines.push_back((byFrom[fromOf(k)] > 1 ? "h " : "g ") + number + digest);
+            out.lines.push_back((fromCount[from] > 1 ? "h " : "g ") + number + digest);
             alike = 0;
-            for (std::size_t other : group->second) alike += digestOf(other) == digest;
+            for (std::size_t other : group[pair]) alike += digestOf(other) == digest;
         }
         out.alike.push_back(alike);
     }
@@ -578,7 +648,10 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
         text(" ");
         add(j ? numbers[j - 1] : 0);
         text(f->emptyBefore ? " 1 " : " 0 ");
-        add(copy.OpenTo(i));
+        // OpenTo(i), from the line at hand.
+        add(f->open == CopyShape::kIntoNext ? static_cast<long long>(std::next(f)->line)
+            : f->open == CopyShape::kToEnd  ? -1
+                                            : 0);
         text(" ");
         add(j ? alike[j - 1] : 0);
         text("\n");
@@ -678,18 +751,19 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
+    const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
+    // The data's first line: the template's lines before it, the here-
+    // document's lines in place of its own.
+    const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
+    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
+    // The copy's shape last, as it may still be being taken.
     std::optional<CopyShape> copy;
     if (!numbers.empty() && copyOf) copy = copyOf();
-    const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
     // The script is written into this one buffer, the data included.
     std::string out;
     out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
                 identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
-    // The data's first line: the template's lines before it, the here-
-    // document's lines in place of its own.
-    const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
-    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
     const std::string dataLine = std::to_string(
         static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {
