@@ -176,7 +176,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
         lock=own
         if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
           lock=dotlockfile
-          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
+          dotlockfile -l -r 1 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
         else
           i=0
           until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
