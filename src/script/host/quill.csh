@@ -135,7 +135,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -157,6 +157,24 @@ st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
+  # What the old file holds past the checked bytes is read under the
+  # dotlock, so that no delivery is still writing it.
+  locked=0
+  why=
+  if [ "$(tail -c +$((n + 1)) <&7 | head -c 1 | wc -c)" -gt 0 ]; then
+    if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+      dotlockfile -l -r 1 "$MAIL.lock" && locked=2
+    else
+      i=0
+      until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+        i=$((i + 1))
+        [ $i -lt 50 ] && [ -w "${MAIL%/*}" ] || break
+        sleep 0.1
+      done
+      [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ] || locked=1
+    fi
+    [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
+  fi
   # GNU mail counts new mail in the X-IMAPbase line of the file it left,
   # written over in place.
   if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
@@ -166,28 +184,12 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     if [ -s "$t/added.$s" ]; then
       a=$(wc -c < "$t/added.$s")
       tail -c $((a * 2 + 1048576)) "$MAIL" > "$t/now.$s"
-      k=$(awk -v task=added -v session="$s" -v whole=0 -f "$t/awk" "$t/added.$s" "$t/now.$s")
+      k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=0 -f "$t/awk" "$t/added.$s" "$t/now.$s")
       if [ "$k" = more ]; then
-        k=$(awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
+        k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
-      if [ "$k" -gt 0 ] 2>/dev/null; then
-        why=
-        lock=own
-        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
-          lock=dotlockfile
-          dotlockfile -l -r 1 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
-        else
-          i=0
-          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
-            i=$((i + 1))
-            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
-              why="the lock $MAIL.lock could not be taken"
-              break
-            fi
-            sleep 0.1
-          done
-        fi
+      if [ "$k" -gt 0 ] 2> /dev/null; then
         if [ -z "$why" ]; then
           b=$(wc -c < "$MAIL")
           case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
@@ -203,11 +205,6 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
           if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
             why="the mailbox could not be written"
           fi
-          if [ $lock = own ]; then
-            rm -f "$MAIL.lock"
-          else
-            dotlockfile -u "$MAIL.lock"
-          fi
         fi
         if [ -z "$why" ]; then
           echo "back $s $k" >> "$t/acct"
@@ -218,6 +215,11 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
       fi
     fi
     rm -f "$t/added.$s"
+  fi
+  if [ $locked = 1 ]; then
+    rm -f "$MAIL.lock"
+  elif [ $locked = 2 ]; then
+    dotlockfile -u "$MAIL.lock"
   fi
   # The second session must find the mailbox as this one left it, or it
   # does nothing: GNU mail rewrites it also when it leaves with x, the same
