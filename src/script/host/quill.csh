@@ -379,7 +379,7 @@ if (-f "$qlog") then
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
 if (-f "$qtmp/lostmail") then
-\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+\cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
 if ($status != 0) then
 echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
 set qleave = 1
