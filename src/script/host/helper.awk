@@ -674,6 +674,9 @@ function addedrec(T, n, last,   R) {
   if (seenmail[mailkey(R)]-- > 0) return
   nlostmail++; lostmail = lostmail R (last ? "" : "\n")
 }
+# The key a record R is looked for by: its "From " line (without a CR)
+# and the key of the header lines that identify it, which leaves out those
+# a program adds or rewrites (GNU mail adds X-UID and Status).
 function mailkey(R,   e, q, fl) {
   e = index(R, "\n"); fl = e ? substr(R, 1, e - 1) : R
   if (substr(fl, length(fl)) == "\r") fl = substr(fl, 1, length(fl) - 1)

@@ -139,7 +139,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -161,6 +161,24 @@ st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
+  # What the old file holds past the checked bytes is read under the
+  # dotlock, so that no delivery is still writing it.
+  locked=0
+  why=
+  if [ "$(tail -c +$((n + 1)) <&7 | head -c 1 | wc -c)" -gt 0 ]; then
+    if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+      dotlockfile -l -r 1 "$MAIL.lock" && locked=2
+    else
+      i=0
+      until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+        i=$((i + 1))
+        [ $i -lt 50 ] && [ -w "${MAIL%/*}" ] || break
+        sleep 0.1
+      done
+      [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ] || locked=1
+    fi
+    [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
+  fi
   # GNU mail counts new mail in the X-IMAPbase line of the file it left,
   # written over in place.
   if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
@@ -175,23 +193,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
         k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
-      if [ "$k" -gt 0 ] 2>/dev/null; then
-        why=
-        lock=own
-        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
-          lock=dotlockfile
-          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
-        else
-          i=0
-          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
-            i=$((i + 1))
-            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
-              why="the lock $MAIL.lock could not be taken"
-              break
-            fi
-            sleep 0.1
-          done
-        fi
+      if [ "$k" -gt 0 ] 2> /dev/null; then
         if [ -z "$why" ]; then
           b=$(wc -c < "$MAIL")
           case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
@@ -207,11 +209,6 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
           if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
             why="the mailbox could not be written"
           fi
-          if [ $lock = own ]; then
-            rm -f "$MAIL.lock"
-          else
-            dotlockfile -u "$MAIL.lock"
-          fi
         fi
         if [ -z "$why" ]; then
           echo "back $s $k" >> "$t/acct"
@@ -222,6 +219,11 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
       fi
     fi
     rm -f "$t/added.$s"
+  fi
+  if [ $locked = 1 ]; then
+    rm -f "$MAIL.lock"
+  elif [ $locked = 2 ]; then
+    dotlockfile -u "$MAIL.lock"
   fi
   # The second session must find the mailbox as this one left it, or it
   # does nothing: GNU mail rewrites it also when it leaves with x, the same
@@ -381,7 +383,7 @@ if (-f "$qlog") then
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
 if (-f "$qtmp/lostmail") then
-\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+\cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
 if ($status != 0) then
 echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
 set qleave = 1

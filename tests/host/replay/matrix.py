@@ -1113,12 +1113,14 @@ CASES = [
          check=check_lost("one", "two", "three", "five", "six"), one_awk=True),
     # Another client expunges message 1 while the check reads the spool (for
     # GNU mail, after it and before the session): no message is acted on,
-    # the reply is kept as text, the new mail goes.
+    # the reply is kept as text, the new mail goes; the run again it advises
+    # does the work on the spool as it is then, and sends the reply.
     Case("the spool rewritten between the check and the session", COPY, COPY,
          mails=[new_mail(), reply_sender(4, "dan@example.org", ["to dan"])], actions=[("delete", 3)],
          runs=[Run(ok=False, sent=[0], kept=[4], placed=False, says=["changed while the check read it", "again"],
-                   before=mail_hook("checked", spool=join(M2, M3, M4, M5)))],
-         check=check_bytes(join(M2, M3, M4, M5)), tcsh=True),
+                   before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
+               Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
+         check=check_holds("two", "four", "five"), tcsh=True),
     # ... and between the session that copies the saved message and the one
     # that deletes it: the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
