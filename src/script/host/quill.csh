@@ -496,6 +496,13 @@ endif
 # what no run sent before.
 set qsends = ()
 if (-f "$qtmp/sendk") set qsends = (`\cat "$qtmp/sendk"`)
+# s-nail's MTA, where it is a program, runs through a wrapper that records
+# its exit status: a mail counts as sent only where the MTA ran and ended
+# with status 0 (s-nail reports an MTA killed by a signal as a success).
+if (-f "$qtmp/mta.sh" && $#qsends > 0) then
+\chmod 700 "$qtmp/mta"
+( $qenv:q sh "$qtmp/mta.sh" ) >& /dev/null
+endif
 foreach qk ($qsends)
 \grep -q "^$qid sent.$qk " "$qrunf" "$qhrun" >& /dev/null
 if ($status == 0) then
@@ -507,11 +514,38 @@ set qs = $status
 # The programs' remark on a mail with an empty body or subject is no
 # complaint.
 \grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
-if ($qs == 0 && -z "$qtmp/serr.$qk") then
+# A mail is sent where the program ended with status 0: bsd-mailx and GNU
+# mail wait for the MTA and end with status 1 where it failed or was
+# killed (measured), and s-nail's MTA, where wrapped, recorded status 0.
+# What the program said beside a mail that went (a record folder it could
+# not write, say) is shown and is not done, but the mail is not sent again.
+# An s-nail whose MTA is not wrapped counts a mail as sent only where it
+# said nothing.
+set qsent = 0
+if ($qs == 0) then
+set qsent = 1
+if ($qp == snail && ! -s "$qtmp/mtapath" && ! -z "$qtmp/serr.$qk") set qsent = 0
+if ($qp == snail && -s "$qtmp/mtapath") then
+set qms = ()
+if (-f "$qtmp/mta.$qk") set qms = (`\cat "$qtmp/mta.$qk"`)
+if ($#qms != 1) then
+echo "the MTA was not run" >> "$qtmp/serr.$qk"
+set qsent = 0
+else if ("$qms" != 0) then
+echo "the MTA ended with status $qms" >> "$qtmp/serr.$qk"
+set qsent = 0
+endif
+endif
+endif
+if ($qsent) then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid sent.$qk $qwhen" >>! "$qrunf"
 if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
+if (-z "$qtmp/serr.$qk") then
 echo "sent $qk" >> "$qtmp/acct"
+else
+echo "said $qk" >> "$qtmp/acct"
+endif
 else
 echo "unsent $qk $qs" >> "$qtmp/acct"
 endif
