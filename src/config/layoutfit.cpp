@@ -15,6 +15,8 @@ constexpr int kLeastComposeHeight = 14 * kCharRows;
 // A control may reach this far under its window's frame, as the defaults
 // do, so that its own frame merges with the window's.
 constexpr int kUnderFrame = 3;
+// The height of the list's caption bar.
+constexpr int kListCaption = 18;
 
 int Fit(int v, int lo, int hi) {
     return std::max(lo, std::min(v, hi));
@@ -113,11 +115,15 @@ void FitListToReader(bool readerOpen) {
         GetWindowRect(hRd, &rd);
         POINT top{full.x, full.y};
         ClientToScreen(hWnd, &top);
-        // The reader covers the list's lower part across its width; the
-        // list's bottom frame goes under the reader's caption.
-        if (rd.top > top.y + 4 * kCharRows && rd.top < top.y + full.h && rd.left <= top.x &&
-            rd.right >= top.x + full.w)
-            above.h = rd.top - top.y + kCharRows;
+        // The reader covers the list's lower part across its width: the
+        // list's caption, which says nothing while a message is read, goes
+        // under the menu bar, so that one more line of the list shows, and
+        // its bottom frame under the reader's caption.
+        if (rd.top >= top.y + kUnderFrame + kCharRows && rd.top < top.y + full.h &&
+            rd.left <= top.x && rd.right >= top.x + full.w) {
+            above.y = full.y - kListCaption;
+            above.h = rd.top - top.y + kListCaption + kCharRows;
+        }
     }
     const LayoutRect &target = readerOpen ? above : full;
     if (now == target || !(now == full || now == above)) return;
@@ -172,14 +178,22 @@ void FitReaderText(bool forView) {
     GetWindowRect(hRdEdit, &r);
     POINT p{r.left, r.top};
     ScreenToClient(hRd, &p);
+    POINT origin{0, 0};
+    ClientToScreen(hRd, &origin);
     const int w = r.right - r.left, h = r.bottom - r.top;
     // A text that runs under the window's bottom frame (as the default
     // layout has it) ends, in the raw view, where its horizontal scroll bar
-    // shows above the frame, on a screen of character cells too.
-    const int under = c.bottom + 3, above = c.bottom - 19;
+    // shows above the frame: within the client area, at the last bottom
+    // that on a screen of character cells puts the text's frame on the
+    // window's frame row and the scroll bar on the row above it. Such a
+    // bottom is less than a row above the client area's, wherever the
+    // window has been moved since.
+    const int under = c.bottom + 3;
+    const int onRow = ((origin.y + c.bottom) % kCharRows + kCharRows) % kCharRows;
+    const int above = c.bottom - (onRow > 11 ? onRow - 11 : (onRow >= 9 ? 0 : onRow + 5));
     const bool raw = forView && RawView;
     if (raw && p.y + h == under && above - p.y >= 3 * 16)
         MoveWindow(hRdEdit, p.x, p.y, w, above - p.y, TRUE);
-    else if (!raw && p.y + h == above)
+    else if (!raw && p.y + h <= c.bottom && p.y + h > c.bottom - kCharRows)
         MoveWindow(hRdEdit, p.x, p.y, w, under - p.y, TRUE);
 }
