@@ -171,6 +171,49 @@ void FollowScreen(int W, int H) {
     FitReaderText(true);
 }
 
+void FollowMainWindow() {
+    // The window's size before; until it first changes, the one the
+    // layout placed it at.
+    static LayoutRect last{0, 0, 0, 0};
+    if (!hWnd || !IsWindow(hWnd) || IsIconic(hWnd)) return;
+    const LayoutRect now = Placement(hWnd);
+    const LayoutRect was = last.w ? last : LayoutRect{MN_left, MN_top, MN_right, MN_bottom};
+    last = now;
+    if (!hListBox || !IsWindow(hListBox) || was == now) return;
+    // The defaults of a screen the window fills, moved to where it stands.
+    auto defaults = [](const LayoutRect &r) {
+        DefaultRects d = DefaultLayout(r.w, r.h);
+        d.rd.x += r.x;
+        d.rd.y += r.y;
+        return d;
+    };
+    const DefaultRects before = defaults(was), after = defaults(now);
+    FitReaderText(false);
+    // The list stands at its default, or at its default less the caption
+    // while the reader covers it.
+    const Vars lb{&LB_left, &LB_top, &LB_right, &LB_bottom};
+    const LayoutRect list = Placement(hListBox);
+    if (list == before.lb ||
+        (list.x == before.lb.x && list.w == before.lb.w && list.y == before.lb.y - kListCaption)) {
+        if (lb.Get() == before.lb) lb.Put(after.lb);
+        MoveWindow(hListBox, after.lb.x, after.lb.y, after.lb.w, after.lb.h, TRUE);
+    }
+    const Vars rd{&RD_left, &RD_top, &RD_right, &RD_bottom};
+    const Vars re{&RE_left, &RE_top, &RE_right, &RE_bottom};
+    const bool readerAt =
+        IsRead && IsWindow(hRd) && Placement(hRd) == before.rd && Placement(hRdEdit) == before.re;
+    if (rd.Get() == before.rd && re.Get() == before.re) {
+        rd.Put(after.rd);
+        re.Put(after.re);
+    }
+    if (readerAt) {
+        MoveWindow(hRd, after.rd.x, after.rd.y, after.rd.w, after.rd.h, TRUE);
+        MoveWindow(hRdEdit, after.re.x, after.re.y, after.re.w, after.re.h, TRUE);
+    }
+    FitListToReader(IsRead != 0);
+    FitReaderText(true);
+}
+
 void FitReaderText(bool forView) {
     if (!IsRead || !IsWindow(hRdEdit)) return;
     RECT c, r;

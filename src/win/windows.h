@@ -461,6 +461,7 @@ BOOL EnableWindow(HWND hwnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();
