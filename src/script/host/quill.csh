@@ -170,9 +170,9 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     if [ -s "$t/added.$s" ]; then
       a=$(wc -c < "$t/added.$s")
       tail -c $((a * 2 + 1048576)) "$MAIL" > "$t/now.$s"
-      k=$(awk -v task=added -v session="$s" -v whole=0 -f "$t/awk" "$t/added.$s" "$t/now.$s")
+      k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=0 -f "$t/awk" "$t/added.$s" "$t/now.$s")
       if [ "$k" = more ]; then
-        k=$(awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
+        k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
       if [ "$k" -gt 0 ] 2>/dev/null; then
