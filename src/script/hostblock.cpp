@@ -258,6 +258,34 @@ private:
     std::vector<Key> keys_;
 };
 
+// The script's text as it is made: gathered in `text` and, where `write`
+// is given, handed to it whenever a megabyte has gathered, so that a script
+// of many megabytes is never whole in memory.
+class ScriptSink {
+public:
+    ScriptSink(std::string &text, const std::function<bool(std::string_view)> *write)
+        : text_(text), write_(write) {}
+    std::string &Text() { return text_; }
+    // Hands the text on where enough has gathered (or `all`); false once
+    // `write` has failed.
+    bool Drain(bool all = false) {
+        if (write_ != nullptr && (all || text_.size() >= kDrainAt)) {
+            ok_ = ok_ && (*write_)(text_);
+            text_.clear();
+        }
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kDrainAt = std::size_t{1} << 20;
+    std::string &text_;
+    const std::function<bool(std::string_view)> *write_;
+    bool ok_ = true;
+};
+
+bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<int> &numbers,
+                   const std::vector<int> &alike, const std::vector<mailmeta> &meta);
+
 }  // namespace
 
 std::vector<int> GuardedNumbers(const std::vector<std::string_view> &hereDoc) {
@@ -537,6 +565,14 @@ std::uint32_t CopyShape::Cksum() const {
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    ScriptSink sink(out, nullptr);
+    return PlaceDataInto(sink, copy, numbers, alike, meta);
+}
+
+namespace {
+
+bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<int> &numbers,
+                   const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
     using FromLine = CopyShape::FromLine;
     const auto &froms = copy.FromLines();
     if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
@@ -596,10 +632,12 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     constexpr std::size_t kPiece = 1 << 16, kLineMax = 128;
     char piece[kPiece];
     char *p = piece;
+    std::string &out = sink.Text();
     auto room = [&]() {
         if (p - piece > static_cast<std::ptrdiff_t>(kPiece - kLineMax)) {
             out.append(piece, p);
             p = piece;
+            sink.Drain();
         }
     };
     auto add = [&](long long v) { p = std::to_chars(p, piece + kPiece, v).ptr; };
@@ -659,6 +697,8 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     out.append(piece, p);
     return true;
 }
+
+}  // namespace
 
 std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
                                    const std::vector<int> &alike,
@@ -724,30 +764,34 @@ std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDo
     return out;
 }
 
-std::optional<std::string> AddHostBlock(std::string_view finished,
-                                        const std::vector<mailmeta> &meta, std::string_view id,
-                                        const std::function<std::string(int)> &headersOf,
-                                        const std::function<std::optional<CopyShape>()> &copyOf) {
-    if (finished.empty() || finished.back() != '\n' || id.empty()) return std::nullopt;
+namespace {
+
+// The script to run on the host, through `sink`; false, having written
+// nothing, where `finished` or `id` is not what AddHostBlock takes, and where
+// the sink's writing failed.
+bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vector<mailmeta> &meta,
+                    std::string_view id, const std::function<std::string(int)> &headersOf,
+                    const std::function<std::optional<CopyShape>()> &copyOf) {
+    if (finished.empty() || finished.back() != '\n' || id.empty()) return false;
     for (char c : id) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
     }
     const std::vector<std::string_view> lines = Lines(finished);
     const std::size_t n = lines.size();
-    if (n < kHeadLines + 4) return std::nullopt;
-    if (lines[0] != kPreamble[0]) return std::nullopt;
+    if (n < kHeadLines + 4) return false;
+    if (lines[0] != kPreamble[0]) return false;
     for (int i = 1; i < kHeadLines; ++i) {
-        if (lines[i] != kPreamble[i + kStopLines]) return std::nullopt;
+        if (lines[i] != kPreamble[i + kStopLines]) return false;
     }
     if (lines[kHeadLines] != kStartLine || !lines[kHeadLines + 1].starts_with(kMailInvocation) ||
         lines[n - 1] != kDoneLine) {
-        return std::nullopt;
+        return false;
     }
     const std::string_view mailWord =
         lines[kHeadLines + 1].substr(std::string_view(kMailInvocation).size());
-    if (mailWord.empty() || lines[n - 2] != mailWord) return std::nullopt;
+    if (mailWord.empty() || lines[n - 2] != mailWord) return false;
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
-    if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;
+    if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return false;
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
@@ -760,15 +804,13 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     std::optional<CopyShape> copy;
     if (!numbers.empty() && copyOf) copy = copyOf();
 
-    // The script is written into this one buffer, the data included.
-    std::string out;
-    out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
-                identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
+    std::string &out = sink.Text();
     const std::string dataLine = std::to_string(
         static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {
         out += line;
         out += '\n';
+        sink.Drain();
     };
     for (std::size_t i = 0; i < templateLines.size(); ++i) {
         const std::string_view line = templateLines[i];
@@ -776,7 +818,7 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             for (const std::string &l : summary) add(l);
         }
         if (line == "@DATA@") {
-            if (copy) AppendPlaceData(out, *copy, numbers, identities.alike, meta);
+            if (copy) PlaceDataInto(sink, *copy, numbers, identities.alike, meta);
             add("W");
             for (const std::string &d : identities.lines) add(d);
             for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);
@@ -792,5 +834,26 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             add(l);
         }
     }
+    return sink.Drain(true);
+}
+
+}  // namespace
+
+std::optional<std::string> AddHostBlock(std::string_view finished,
+                                        const std::vector<mailmeta> &meta, std::string_view id,
+                                        const std::function<std::string(int)> &headersOf,
+                                        const std::function<std::optional<CopyShape>()> &copyOf) {
+    std::string out;
+    ScriptSink sink(out, nullptr);
+    if (!HostScriptInto(sink, finished, meta, id, headersOf, copyOf)) return std::nullopt;
     return out;
+}
+
+bool WriteHostScript(std::string_view finished, const std::vector<mailmeta> &meta,
+                     std::string_view id, const std::function<std::string(int)> &headersOf,
+                     const std::function<std::optional<CopyShape>()> &copyOf,
+                     const std::function<bool(std::string_view)> &write) {
+    std::string out;
+    ScriptSink sink(out, &write);
+    return HostScriptInto(sink, finished, meta, id, headersOf, copyOf);
 }

@@ -211,3 +211,13 @@ std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,
     const std::function<std::string(int)> &headersOf,
     const std::function<std::optional<CopyShape>()> &copyOf = {});
+
+// The same script handed to `write` in pieces as it is made, a megabyte or
+// so at a time, so that a script of many megabytes (a copy of millions of
+// "From " lines) is never whole in memory. False where AddHostBlock gives
+// none (nothing is written then) or `write` returned false (nothing more
+// is written after it).
+bool WriteHostScript(std::string_view finished, const std::vector<mailmeta> &meta,
+                     std::string_view id, const std::function<std::string(int)> &headersOf,
+                     const std::function<std::optional<CopyShape>()> &copyOf,
+                     const std::function<bool(std::string_view)> &write);

@@ -381,6 +381,43 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
                                         "8 3 0 -1 1", "W"}));
 }
 
+// A copy of 200,000 messages gives a script of megabytes: written in pieces,
+// it is the same script; a write that fails ends the writing.
+TEST(WriteHostScript, ThePiecesAreTheScript) {
+    std::string bytes;
+    std::vector<mailmeta> meta = {{}};
+    for (int i = 1; i <= 200000; ++i) {
+        mailmeta m = Meta("From m" + std::to_string(i) + "@x Mon", "<" + std::to_string(i) + ">");
+        m.fromOffset = static_cast<long>(bytes.size());
+        meta.push_back(m);
+        bytes += std::string(m.fromLine) + "\nSubject: s\n\nbody\n\n";
+    }
+    meta.push_back({});
+    meta.back().fromOffset = static_cast<long>(bytes.size());
+    const CopyShape copy = ShapeOf(bytes, 1 << 16);
+    auto copyOf = [&] { return std::optional<CopyShape>(copy); };
+    const std::string finished = Finished({"d 1", "199999", "d 200000", "q"});
+    const std::optional<std::string> whole = AddHostBlock(finished, meta, "x", NoHeaders, copyOf);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->size(), std::size_t{3} << 20);
+    std::string joined;
+    int pieces = 0;
+    EXPECT_TRUE(WriteHostScript(finished, meta, "x", NoHeaders, copyOf, [&](std::string_view p) {
+        joined += p;
+        return ++pieces > 0;
+    }));
+    EXPECT_GT(pieces, 2);
+    EXPECT_EQ(joined, *whole);
+    pieces = 0;
+    EXPECT_FALSE(WriteHostScript(finished, meta, "x", NoHeaders, copyOf,
+                                 [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+    pieces = 0;
+    EXPECT_FALSE(WriteHostScript("not a script\n", meta, "x", NoHeaders, copyOf,
+                                 [&](std::string_view) { return ++pieces > 0; }));
+    EXPECT_EQ(pieces, 0);
+}
+
 TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {
     const std::string good = Finished({"q"});
     const std::vector<std::string> bad = {
