@@ -306,23 +306,23 @@ TEST(CopyShape, FromLinesAndTheCksumOfTheBytes) {
         EXPECT_EQ(copy.Cksum(), 236345948u);  // as cksum prints it
         EXPECT_TRUE(copy.EndsLine());
         EXPECT_FALSE(copy.EndsEmpty());
-        const auto &f = copy.FromLines();
+        const std::vector<CopyShape::FromLine> f = copy.FromLines();
         ASSERT_EQ(f.size(), 3u);
-        EXPECT_EQ((std::vector<unsigned long long>{f[0].line, f[1].line, f[2].line}),
-                  (std::vector<unsigned long long>{1, 6, 8}));
+        EXPECT_EQ(copy.FromCount(), 3u);
+        EXPECT_EQ((std::vector<long long>{f[0].line, f[1].line, f[2].line}),
+                  (std::vector<long long>{1, 6, 8}));
         EXPECT_EQ((std::vector<long long>{f[0].offset, f[1].offset, f[2].offset}),
                   (std::vector<long long>{0, 31, 55}));
-        EXPECT_EQ(
-            (std::vector<unsigned long long>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
-            (std::vector<unsigned long long>{0, 1, 0}));
-        EXPECT_EQ((std::vector<long long>{copy.OpenTo(0), copy.OpenTo(1), copy.OpenTo(2)}),
+        EXPECT_EQ((std::vector<bool>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
+                  (std::vector<bool>{false, true, false}));
+        EXPECT_EQ((std::vector<long long>{f[0].openTo, f[1].openTo, f[2].openTo}),
                   (std::vector<long long>{0, 8, -1}));
     }
     EXPECT_EQ(ShapeOf("", 1).Cksum(), 4294967295u);
     EXPECT_EQ(ShapeOf("a", 1).Cksum(), 1220704766u);
     EXPECT_FALSE(ShapeOf("From a\nx", 1).EndsLine());
     EXPECT_TRUE(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].cr);
-    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).OpenTo(0), 0);
+    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].openTo, 0);
 }
 
 // The CRC against cksum itself, over bytes of every value in pieces that
