@@ -16,7 +16,17 @@
 // GNU mail rewrites a mailbox that it may write, even when it leaves with
 // "x".
 //
-// usage: bench_replay [WORKDIR [MESSAGES [RUNS]]]   (default /tmp/penstand-bench-replay)
+// Then the user's whole run, beside the same here-document fed to the same
+// program with no check (one session, mails and all, as the script was
+// before it had its host block), on the mailbox that begins with the copy,
+// for two works: every message acted on, and one new mail and 100 actions.
+// Each run's mail goes to a stand-in sendmail that reads and drops it; the
+// whole run must end with "Done". Run it under taskset to see one or two
+// processors.
+//
+// usage: bench_replay [WORKDIR [MESSAGES [RUNS [whole|check]]]]
+//   (default /tmp/penstand-bench-replay; "whole" times only the whole runs,
+//   "check" only the check)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,15 +96,33 @@ Made MakeMailbox() {
     return m;
 }
 
-// The script that acts on every message; with `leave`, its program is told
-// to leave ("x") before the first action, so that the script's run is the
-// check and one opening of the mailbox.
-std::string Script(const Made &m, bool leave) {
+// The work of a script: every message acted on (odd ones deleted, even
+// ones read); the same with its program told to leave ("x") before the
+// first action, so that the script's run is the check and one opening of
+// the mailbox; or one new mail and 100 actions spread over the mailbox (40
+// deletes, 40 reads and 20 saves into two folders).
+enum class Work { kAll, kLeave, kHundred };
+
+std::string Script(const Made &m, Work work) {
     std::string written;
     for (const char *line : kPreamble) written += std::string(line) + "\r\n";
-    if (leave) written += "x\r\n";
-    for (int n = 1; n <= kMessages; ++n)
-        written += (n % 2 ? "d " : "") + std::to_string(n) + "\r\n";
+    if (work == Work::kLeave) written += "x\r\n";
+    if (work == Work::kHundred) {
+        ComposeFields mail{"alice@example.org, bob@example.org", "carol@example.org",
+                           "the bench's new mail", "first line\r\n\r\nlast line"};
+        for (char c : ComposeBlock('N', 0, mail))
+            written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (int i = 0; i < 100; ++i) {
+            const std::string n = std::to_string(1 + static_cast<long long>(i) * kMessages / 100);
+            written += i % 5 == 0  ? "s " + n + " saved-" + std::to_string(i % 2)
+                       : i % 5 < 3 ? "d " + n
+                                   : n;
+            written += "\r\n";
+        }
+    } else {
+        for (int n = 1; n <= kMessages; ++n)
+            written += (n % 2 ? "d " : "") + std::to_string(n) + "\r\n";
+    }
     for (const char *line : kClosing) written += std::string(line) + "\r\n";
     auto finished = FinishScript(written);
     if (!finished) return {};
@@ -149,6 +177,7 @@ int main(int argc, char **argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/penstand-bench-replay";
     if (argc > 2) kMessages = std::max(2, std::atoi(argv[2]));
     if (argc > 3) kRuns = std::max(1, std::atoi(argv[3]));
+    const std::string mode = argc > 4 ? argv[4] : "";
     std::filesystem::create_directories(dir);
     const Made made = MakeMailbox();
     // The host mailboxes: the copy and a new mail after it; the copy without
@@ -157,7 +186,7 @@ int main(int argc, char **argv) {
     std::ofstream(grown, std::ios::binary)
         << made.mailbox << "From new@example.org Tue Jan  2 10:00:00 2024\nSubject: new\n\nnew\n\n";
     std::ofstream(shrunk, std::ios::binary) << made.mailbox.substr(made.secondAt);
-    const std::string script = Script(made, false), leaving = Script(made, true);
+    const std::string script = Script(made, Work::kAll), leaving = Script(made, Work::kLeave);
     if (script.empty()) {
         std::fprintf(stderr, "bench_replay: the script was not made\n");
         return 1;
@@ -169,10 +198,69 @@ int main(int argc, char **argv) {
     // GNU mail), and with no check at all (nor a mailbox to open).
     std::ofstream(dir + "/beside.out", std::ios::binary) << leaving;
     std::ofstream(dir + "/first.out", std::ios::binary) << Replaced(
-        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0) then", "if (0) then");
+        leaving, "if ($qp != gnu && " + std::to_string(kMessages) + " > 0 && ! $qcheck) then",
+        "if (0) then");
     std::ofstream(dir + "/none.out", std::ios::binary)
         << Replaced(leaving, "if (-r \"$qbox\" && ! -z \"$qbox\") then", "if (0) then");
     std::ofstream(dir + "/answer");
+    // The whole runs' scripts, and their here-documents as each program is
+    // fed them bare: the mailbox lines in one session with the settings the
+    // script pins (without them bsd-mailx starts a pager for every message
+    // it prints), s-nail's reads as "type N", and each new mail sent after it
+    // in the program's send mode (GNU mail reads no tilde escape from an
+    // input that is not a terminal, so it would take the rest of the
+    // here-document as the mail's text).
+    const Work works[] = {Work::kAll, Work::kHundred};
+    const char *workNames[] = {"every message acted on", "100 actions, one new mail"};
+    for (int w = 0; w < 2; ++w) {
+        const std::string s = Script(made, works[w]);
+        const std::optional<ScriptParts> sp = ReadScriptParts(s);
+        if (!sp) {
+            std::fprintf(stderr, "bench_replay: the script's parts cannot be read\n");
+            return 1;
+        }
+        const std::string at = dir + "/bare-" + std::to_string(w);
+        std::ofstream(dir + "/whole-" + std::to_string(w) + ".out", std::ios::binary) << s;
+        for (const char *word : {"bsd", "snail", "gnu"}) {
+            const bool snail = std::string(word) == "snail";
+            std::ofstream doc(at + "-" + word, std::ios::binary);
+            std::ofstream sends(at + "-" + word + ".sh", std::ios::binary);
+            if (std::string(word) == "bsd") doc << "set autoprint crt\n";
+            doc << "unset autoprint crt\n";
+            int mails = 0;
+            for (std::size_t i = 0; i < sp->mailLines.size(); ++i) {
+                const std::string &line = sp->mailLines[i];
+                if (!line.starts_with("mail ")) {
+                    const bool number =
+                        !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+                    doc << (snail && number ? "type " : "") << line << "\n";
+                    continue;
+                }
+                const std::string body = at + "-" + word + ".mail" + std::to_string(++mails);
+                std::ofstream text(body, std::ios::binary);
+                std::string subject, to = line.substr(5);
+                for (++i; i < sp->mailLines.size() && sp->mailLines[i] != "~."; ++i) {
+                    const std::string &l = sp->mailLines[i];
+                    if (l.starts_with("~s "))
+                        subject = l.substr(3);
+                    else if (l.starts_with("~c "))
+                        to += ", " + l.substr(3);
+                    else
+                        text << l << "\n";
+                }
+                std::replace(to.begin(), to.end(), ',', ' ');
+                sends << "mail -s \"" << subject << "\" " << to << " < \"" << body << "\"\n";
+            }
+        }
+    }
+    {
+        std::ofstream sm(dir + "/sendmail");
+        sm << "#!/bin/sh\ncat > /dev/null\n";
+    }
+    std::filesystem::permissions(dir + "/sendmail", std::filesystem::perms(0755));
+    std::ofstream(dir + "/mailrc-bsd") << "set sendmail=" << dir << "/sendmail\n";
+    std::ofstream(dir + "/mailrc-snail") << "set mta=" << dir << "/sendmail\n";
+    std::ofstream(dir + "/mailrc-gnu") << "set sendmail=sendmail://" << dir << "/sendmail\n";
     std::printf("mailbox: %d messages, %.1f MB; script %.1f MB, longest line %zu bytes\n",
                 kMessages, made.mailbox.size() / 1e6, script.size() / 1e6, LongestLine(script));
 
@@ -245,23 +333,54 @@ int main(int argc, char **argv) {
                    "/quill.out\" && " + own + "\"" + run + "\" && cd \"" + run + "\" && ";
         };
         const std::string runEnv = as + "env -i HOME=\"" + home + "\" USER=nobody MAIL=\"" + run +
-                                   "/spool\" " + path + "LC_ALL=C ";
+                                   "/spool\" MAILRC=\"" + dir + "/mailrc-" + p.word + "\" " + path +
+                                   "LC_ALL=C ";
         auto alone = [&](const std::string &spool) {
             return fresh("none.out", spool) + runEnv + "sh -c 'printf \"x\\n\" | " + p.session +
                    " > log 2>&1'";
         };
         std::vector<double> opens, lists, alones[2];
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < kRuns && mode != "whole"; ++i) {
             opens.push_back(Run(open));
             lists.push_back(Run(list));
             for (int h = 0; h < 2; ++h) alones[h].push_back(Run(alone(hosts[h].box)));
         }
-        const double o = Median(opens);
-        std::printf("%-9s  open %.2f s   list %.2f s   open as the script's program %.2f s\n",
-                    p.name, o, Median(lists), Median(alones[0]));
+        const double o = mode == "whole" ? 0 : Median(opens);
+        if (mode == "whole")
+            std::printf("%s\n", p.name);
+        else
+            std::printf("%-9s  open %.2f s   list %.2f s   open as the script's program %.2f s\n",
+                        p.name, o, Median(lists), Median(alones[0]));
         for (const std::string &awk : awks) {
             std::filesystem::remove(bin + "/awk");
             std::filesystem::create_symlink("/usr/bin/" + awk, bin + "/awk");
+            std::printf("  %s\n", awk.c_str());
+            // The whole run beside the here-document fed bare, in turn.
+            for (int w = 0; w < 2 && mode != "check"; ++w) {
+                const std::string ws = "whole-" + std::to_string(w) + ".out";
+                std::vector<double> whole, bare;
+                bool done = true;
+                for (int i = 0; i < kRuns; ++i) {
+                    whole.push_back(
+                        Run(fresh(ws, grown) + runEnv + "csh quill.out > said 2>&1", true));
+                    const std::string said = ReadAll(run + "/said");
+                    done = done && said.ends_with("Done\n");
+                    if (!said.ends_with("Done\n") && i == 0)
+                        std::printf(
+                            "    the whole run did not end with Done:\n%s\n",
+                            said.substr(said.size() > 1500 ? said.size() - 1500 : 0).c_str());
+                    const std::string b = dir + "/bare-" + std::to_string(w) + "-" + p.word;
+                    bare.push_back(Run(fresh(ws, grown) + runEnv + "sh -c '" + p.session + " < \"" +
+                                           b + "\" > log 2>&1; sh \"" + b + ".sh\" >> log 2>&1'",
+                                       true));
+                }
+                failed += !done;
+                std::printf(
+                    "    %-26s whole run %.2f s, the here-document fed bare %.2f s: %.2f x%s\n",
+                    workNames[w], Median(whole), Median(bare), Median(whole) / Median(bare),
+                    done ? "" : "   NOT Done");
+            }
+            if (mode == "whole") continue;
             const std::string tmp = dir + "/tmp-" + p.word;
             const char *variants[] = {"beside.out", "first.out", "none.out"};
             std::vector<double> checks[2], scripts[2][3];
@@ -285,7 +404,6 @@ int main(int argc, char **argv) {
                     }
                 }
             }
-            std::printf("  %s\n", awk.c_str());
             for (int h = 0; h < 2; ++h) {
                 const bool right = answers[h] == hosts[h].answer;
                 failed += !right;
