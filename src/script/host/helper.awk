@@ -835,7 +835,9 @@ function pinbox(   cmd, w, o, f, n, i, l) {
     if (n[2] + 0 < f[2] + 0) { l = ""; cmd | getline l; close(cmd) }
     if (l != o) return 0
   }
-  cmd = "head -c " f[2] " " shq(ENVIRON["MAIL"]) " | cksum"; l = ""; cmd | getline l; close(cmd)
+  cmd = "wc -c < " shq(ENVIRON["MAIL"]); l = ""; cmd | getline l; close(cmd)
+  cmd = (l + 0 == f[2] + 0 ? "cksum < " : "head -c " f[2] " ") shq(ENVIRON["MAIL"]) (l + 0 == f[2] + 0 ? "" : " | cksum")
+  l = ""; cmd | getline l; close(cmd)
   if (l != w) return 0
   print w > (tmpdir "/want.first"); close(tmpdir "/want.first")
   print w > (tmpdir "/want.rest"); close(tmpdir "/want.rest")

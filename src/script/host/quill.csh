@@ -139,7 +139,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL" 7< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -147,14 +147,23 @@ if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL" 7< "$MAIL"; then
 fi
 cksum <&3 > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
 exec 3<&-
+# The cksum of the first $1 bytes of its input, of $2 bytes.
+part() {
+  if [ "$1" = "$2" ]; then
+    cksum
+  else
+    head -c "$1" | cksum
+  fi
+}
 if [ -f "$t/want.$s" ]; then
   read w < "$t/want.$s"
-  if [ "$(head -c "${w#* }" "$MAIL" | cksum)" != "$w" ]; then
+  n=${w#* }
+  z=$(($(wc -c < "$MAIL")))
+  if [ "$(part "$n" "$z" < "$MAIL")" != "$w" ]; then
     echo "moved $s" >> "$t/acct"
     cat > /dev/null
     exit 0
   fi
-  head -c "${w#* }" "$MAIL" | grep -av '^X-IMAPbase:' | cksum > "$t/masked.$s"
 fi
 "$@"
 st=$?
@@ -179,9 +188,15 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     fi
     [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
   fi
-  # GNU mail counts new mail in the X-IMAPbase line of the file it left,
-  # written over in place.
-  if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
+  # The old file must still begin with the check's copy (box, there for
+  # the first session), but for GNU mail's count of new mail in the
+  # X-IMAPbase line of the first message, which it writes over in place:
+  # cmp lists the bytes that differ, and none may come after that
+  # message's header lines.
+  k=0
+  [ ! -f "$t/box" ] || k=$(grep -abm 1 '^$' "$t/box" | cut -d: -f1)
+  if [ -f "$t/box" ] && (cd "$t" && cmp -l ./box /dev/fd/4 2>&1) |
+    LC_ALL=C awk -v k="${k:-0}" '$1 ~ /^[0-9]+$/ { if ($1 > k) { bad = 1; exit } next } /EOF on \.\/box/ { next } { bad = 1; exit } END { exit !bad }'; then
     echo "changed $s" >> "$t/acct"
   else
     tail -c +$((n + 1)) <&5 > "$t/added.$s"
@@ -229,8 +244,8 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   # does nothing: GNU mail rewrites it also when it leaves with x, the same
   # messages with header lines of its own, so the new file must hold the
   # checked messages' "From " lines first, in their order.
-  if [ "$s" = first ] && [ -f "$t/want.rest" ]; then
-    head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
+  if [ "$s" = first ] && [ -f "$t/rest" ] && [ -f "$t/want.rest" ] && [ -f "$t/box" ]; then
+    grep -a '^From ' "$t/box" > "$t/froms"
     if grep -qs "^changed $s" "$t/acct" ||
       ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
@@ -419,11 +434,12 @@ exit
 # program and acts on no message, the program has left at once ("x") and
 # the new mail goes from an empty mailbox of the script's own.
 qafter:
+\rm -f "$qtmp/box"
 if ($qtask == run) then
 set qc = (stopped 0 0 identity)
 if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
 if ($#qc != 4) set qc = (stopped 0 0 identity)
-\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list.1"
+\rm -f "$qtmp/tail" "$qtmp/list.1"
 endif
 switch ($qc[1])
 case above:
@@ -573,7 +589,7 @@ set qtask = run
 set qin = "$qtmp/empty"
 else
 set qc = (`\awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
-\rm -f "$qtmp/box" "$qtmp/tail"
+\rm -f "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
 endif

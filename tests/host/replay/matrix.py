@@ -834,7 +834,7 @@ def odd_tmpdir(program, state):
     return lambda: shutil.rmtree(ODD_TMP)
 
 
-HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between")
+HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between", "scribbled")
 
 
 def mail_hook(kind, spool=None, mail=None):
@@ -849,7 +849,9 @@ def mail_hook(kind, spool=None, mail=None):
     first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
     client, in place) as soon as the check's first listing of its copy ends;
     between: the same once the first mailbox session ends (the one that
-    copies the saved messages into their folders)."""
+    copies the saved messages into their folders). scribbled: the file the
+    session's program opened written over in place (ten bytes of message
+    two) once the program is done with it."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -871,6 +873,13 @@ during:session | during-lock:session | lock-held:session)
   [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
+  exit $st ;;
+scribbled:session)
+  exec 7<> "$MAIL"
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  python3 -c 'import os; os.pwrite(7, b"XXXXXXXXXX", 400)'
   exit $st ;;
 after-check:list)
   "$real" "$@"
@@ -1184,10 +1193,11 @@ CASES = [
     Case("mail that comes under the dotlock during the copy session of saves", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(before=mail_hook("during-lock", mail=M6))], check=check_saved("one", "two", "five", "six")),
-    Case("mail that comes during the session, the dotlock left held", COPY, COPY, mails=[new_mail()],
+    Case("mail that comes during the session, the dotlock left held (noclobber)", COPY, COPY, mails=[new_mail()],
          actions=[("delete", 4)],
          runs={"*": [Run(before=mail_hook("lock-held", mail=M6))],
-               "mailutils": [Run(ok=False, before=mail_hook("lock-held", mail=M6),
+               "mailutils": [Run(ok=False, before=both(mail_hook("lock-held", mail=M6),
+                                                       home_file(".cshrc", "set noclobber\n")),
                                  says=["could not be put back", "quill-lost-mail.mbox"])]},
          check=check_lost("one", "two", "three", "five", "six"), one_awk=True),
     # Another client expunges message 1 while the check reads the spool (for
@@ -1200,6 +1210,13 @@ CASES = [
                    before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
                Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
          check=check_holds("two", "four", "five"), tcsh=True),
+    # GNU mail writes the mailbox into a new file: where the file it read was
+    # written over meanwhile, the script says so.
+    Case("the file the session read written over in place", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs=[Run(ok=False, says=["the mailbox the mail program read was not the one the check had read"],
+                   before=mail_hook("scribbled"))],
+         check=check_holds("one", "two", "three", "five"), programs=["mailutils"]),
     # ... and between the session that copies the saved message and the one
     # that deletes it: the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
