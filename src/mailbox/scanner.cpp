@@ -19,6 +19,7 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mailcheck.h"
 #include "mailbox/mimetext.h"
 #include "state/boxes.h"
 #include "state/state.h"
@@ -464,8 +465,10 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta.clear();
     g_metaText.Clear();
     ReserveMeta(mailfile);
+    BeginScanDigest(crt::_fileno(fp));
     FileScan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
+    EndScanDigest();
     crt::fclose(fp);
 
     minfo[end].pos = 0;
