@@ -139,7 +139,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -161,6 +161,24 @@ st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
+  # What the old file holds past the checked bytes is read under the
+  # dotlock, so that no delivery is still writing it.
+  locked=0
+  why=
+  if [ "$(tail -c +$((n + 1)) <&7 | head -c 1 | wc -c)" -gt 0 ]; then
+    if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+      dotlockfile -l -r 1 "$MAIL.lock" && locked=2
+    else
+      i=0
+      until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+        i=$((i + 1))
+        [ $i -lt 50 ] && [ -w "${MAIL%/*}" ] || break
+        sleep 0.1
+      done
+      [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ] || locked=1
+    fi
+    [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
+  fi
   # GNU mail counts new mail in the X-IMAPbase line of the file it left,
   # written over in place.
   if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
@@ -175,23 +193,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
         k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
-      if [ "$k" -gt 0 ] 2>/dev/null; then
-        why=
-        lock=own
-        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
-          lock=dotlockfile
-          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
-        else
-          i=0
-          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
-            i=$((i + 1))
-            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
-              why="the lock $MAIL.lock could not be taken"
-              break
-            fi
-            sleep 0.1
-          done
-        fi
+      if [ "$k" -gt 0 ] 2> /dev/null; then
         if [ -z "$why" ]; then
           b=$(wc -c < "$MAIL")
           case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
@@ -207,11 +209,6 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
           if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
             why="the mailbox could not be written"
           fi
-          if [ $lock = own ]; then
-            rm -f "$MAIL.lock"
-          else
-            dotlockfile -u "$MAIL.lock"
-          fi
         fi
         if [ -z "$why" ]; then
           echo "back $s $k" >> "$t/acct"
@@ -222,6 +219,11 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
       fi
     fi
     rm -f "$t/added.$s"
+  fi
+  if [ $locked = 1 ]; then
+    rm -f "$MAIL.lock"
+  elif [ $locked = 2 ]; then
+    dotlockfile -u "$MAIL.lock"
   fi
   # The second session must find the mailbox as this one left it, or it
   # does nothing: GNU mail rewrites it also when it leaves with x, the same
@@ -381,7 +383,7 @@ if (-f "$qlog") then
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
 if (-f "$qtmp/lostmail") then
-\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+\cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
 if ($status != 0) then
 echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
 set qleave = 1
@@ -494,6 +496,13 @@ endif
 # what no run sent before.
 set qsends = ()
 if (-f "$qtmp/sendk") set qsends = (`\cat "$qtmp/sendk"`)
+# s-nail's MTA, where it is a program, runs through a wrapper that records
+# its exit status: a mail counts as sent only where the MTA ran and ended
+# with status 0 (s-nail reports an MTA killed by a signal as a success).
+if (-f "$qtmp/mta.sh" && $#qsends > 0) then
+\chmod 700 "$qtmp/mta"
+( $qenv:q sh "$qtmp/mta.sh" ) >& /dev/null
+endif
 foreach qk ($qsends)
 \grep -q "^$qid sent.$qk " "$qrunf" "$qhrun" >& /dev/null
 if ($status == 0) then
@@ -505,11 +514,38 @@ set qs = $status
 # The programs' remark on a mail with an empty body or subject is no
 # complaint.
 \grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
-if ($qs == 0 && -z "$qtmp/serr.$qk") then
+# A mail is sent where the program ended with status 0: bsd-mailx and GNU
+# mail wait for the MTA and end with status 1 where it failed or was
+# killed (measured), and s-nail's MTA, where wrapped, recorded status 0.
+# What the program said beside a mail that went (a record folder it could
+# not write, say) is shown and is not done, but the mail is not sent again.
+# An s-nail whose MTA is not wrapped counts a mail as sent only where it
+# said nothing.
+set qsent = 0
+if ($qs == 0) then
+set qsent = 1
+if ($qp == snail && ! -s "$qtmp/mtapath" && ! -z "$qtmp/serr.$qk") set qsent = 0
+if ($qp == snail && -s "$qtmp/mtapath") then
+set qms = ()
+if (-f "$qtmp/mta.$qk") set qms = (`\cat "$qtmp/mta.$qk"`)
+if ($#qms != 1) then
+echo "the MTA was not run" >> "$qtmp/serr.$qk"
+set qsent = 0
+else if ("$qms" != 0) then
+echo "the MTA ended with status $qms" >> "$qtmp/serr.$qk"
+set qsent = 0
+endif
+endif
+endif
+if ($qsent) then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid sent.$qk $qwhen" >>! "$qrunf"
 if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
+if (-z "$qtmp/serr.$qk") then
 echo "sent $qk" >> "$qtmp/acct"
+else
+echo "said $qk" >> "$qtmp/acct"
+endif
 else
 echo "unsent $qk $qs" >> "$qtmp/acct"
 endif
