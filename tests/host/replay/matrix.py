@@ -636,6 +636,18 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
+def brief_dotlock(program, state):
+    # Another program's dotlock on the spool, taken as the run starts and
+    # gone a second later: the mail program waits for it (s-nail says so).
+    lock = SPOOL + ".lock"
+    with open(lock, "w") as f:
+        f.write("%d\n" % os.getpid())
+    subprocess.run(["chown", USER, lock])
+    timer = threading.Timer(1.0, lambda: os.path.exists(lock) and os.remove(lock))
+    timer.start()
+    return lambda: (timer.join(), os.path.exists(lock) and os.remove(lock))
+
+
 # The longest the lock holder holds the spool: longer than s-nail tries for
 # it (about 3 s from its start), which then gives up. A program that waits
 # for the lock (bsd-mailx) is let go as soon as /proc/locks shows it
@@ -1284,6 +1296,11 @@ CASES = [
          check=lambda fail, program, st: check_holds(
              "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st),
          one_awk=True),
+    # s-nail says that it waited for the lock and took it: no complaint.
+    # (bsd-mailx waits 5 s between its tries.)
+    Case("a dotlock that goes a moment after the run starts", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)], runs=[Run(before=brief_dotlock)],
+         check=check_saved("one", "two", "five"), one_awk=True, programs=["s-nail", "mailutils"]),
     Case("a lock held by another process", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)], one_awk=True),
     Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
