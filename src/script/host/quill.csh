@@ -165,7 +165,7 @@ if [ -f "$t/want.$s" ]; then
     exit 0
   fi
 fi
-"$@"
+"$@" 4<&- 5<&- 7<&-
 st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
