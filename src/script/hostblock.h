@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -118,26 +117,40 @@ std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
 // the work by its place and reads only what follows them.
 class CopyShape {
 public:
-    // Sixteen bytes each: a copy of a million messages may have millions.
+    // A "From " line of the copy, as read back.
     struct FromLine {
-        long long offset = 0;                    // its first byte
-        unsigned long long line : 60 = 0;        // its number, from 1
-        unsigned long long emptyBefore : 1 = 0;  // the line before it is empty
-        unsigned long long cr : 1 = 0;           // it ends in a CR
-        // Where its header lines run: kClosed, kIntoNext, kToEnd (OpenTo).
-        unsigned long long open : 2 = 0;
+        long long offset = 0;      // its first byte
+        long long line = 0;        // its number, from 1
+        bool emptyBefore = false;  // the line before it is empty
+        bool cr = false;           // it ends in a CR
+        // Where its header lines run into the next "From " line (no line
+        // that is empty or a lone CR between): that line's number; -1
+        // where they run to the end of the copy; 0 where they end before.
+        long long openTo = 0;
+        bool operator==(const FromLine &) const = default;
     };
-    static_assert(sizeof(FromLine) == 16);
-    static constexpr unsigned kClosed = 0, kIntoNext = 1, kToEnd = 2;
-    // Where the header lines of "From " line i run into the next "From "
-    // line (no line that is empty or a lone CR between): that line's
-    // number; -1 where they run to the end of the copy; 0 where they end
-    // before.
-    long long OpenTo(std::size_t i) const {
-        const FromLine &f = froms_[i];
-        if (f.open == kIntoNext) return static_cast<long long>(froms_[i + 1].line);
-        return f.open == kToEnd ? -1 : 0;
-    }
+
+    // The "From " lines in order, one at a time.
+    class Reader {
+    public:
+        explicit Reader(const CopyShape &copy) : copy_(copy) {}
+        // The next line; false after the last.
+        bool Next(FromLine &out);
+
+    private:
+        struct Kept {
+            long long offset = 0, line = 0;
+            unsigned flags = 0;
+        };
+        // The next line as kept; false after the last.
+        bool Pull(Kept &out);
+        const CopyShape &copy_;
+        std::size_t block_ = 0, at_ = 0;   // where the next kept line's bytes are
+        long long offset_ = 0, line_ = 0;  // those of the line pulled last
+        bool lastPulled_ = false;
+        bool ahead_ = false;  // the line after the one read is pulled, into next_
+        Kept next_;
+    };
 
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
@@ -147,11 +160,16 @@ public:
     std::uint32_t Cksum() const;
     bool EndsLine() const { return lineStart_ > 0 && lineLength_ == 0; }
     bool EndsEmpty() const { return lastEmpty_; }
-    // In a deque: a copy of millions of them is never moved whole.
-    const std::deque<FromLine> &FromLines() const { return froms_; }
+    std::size_t FromCount() const { return fromCount_; }
+    bool FromLineEndsInCr() const { return crFrom_; }
+    // All of them at once (a copy of millions of them is read with a
+    // Reader).
+    std::vector<FromLine> FromLines() const;
 
 private:
     void EndLine();
+    // Keeps the last "From " line, whose header lines are settled now.
+    void KeepLast();
 
     std::uint32_t crc_ = 0;
     long long lines_ = 0;
@@ -160,8 +178,18 @@ private:
     char head_[5] = {};         // its first bytes
     char last_ = 0;             // its last byte
     bool lastEmpty_ = false;    // the last line ended was empty
-    long long open_ = -1;       // the "From " line whose header lines are open
-    std::deque<FromLine> froms_;
+    // The "From " lines but the last, each kept as its distance in bytes
+    // and in lines from the one before and its flags, a few bytes in all:
+    // a copy of a million messages may have millions of them. In blocks
+    // that are never moved, none of which splits a line's bytes.
+    std::vector<std::string> blocks_;
+    // The last "From " line, whose header lines may still run on.
+    long long lastOffset_ = 0, lastLine_ = 0;
+    unsigned lastFlags_ = 0;
+    bool open_ = false;                        // its header lines are still open
+    long long keptOffset_ = 0, keptLine_ = 0;  // those of the last line in blocks_
+    std::size_t fromCount_ = 0;
+    bool crFrom_ = false;  // a "From " line ends in a CR
 };
 
 // The data's lines for a host mailbox that begins with the copy: the "F"
@@ -173,7 +201,7 @@ private:
 // message of the work whose count is above 1; an "O" line with the number
 // of each whose header lines run into a "From " line; and for each "From " line of
 // the copy its number, the message of the work that begins there or 0, 1
-// where an empty line comes before it, its CopyShape::openTo, and the
+// where an empty line comes before it, its FromLine::openTo, and the
 // message's `alike` count. Empty (the check then
 // goes by identity alone) where the copy does not begin with a "From " line,
 // does not end a line, has a "From " line ending in CR, or a message of the
@@ -211,3 +239,13 @@ std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,
     const std::function<std::string(int)> &headersOf,
     const std::function<std::optional<CopyShape>()> &copyOf = {});
+
+// The same script handed to `write` in pieces as it is made, a megabyte or
+// so at a time, so that a script of many megabytes (a copy of millions of
+// "From " lines) is never whole in memory. False where AddHostBlock gives
+// none (nothing is written then) or `write` returned false (nothing more
+// is written after it).
+bool WriteHostScript(std::string_view finished, const std::vector<mailmeta> &meta,
+                     std::string_view id, const std::function<std::string(int)> &headersOf,
+                     const std::function<std::optional<CopyShape>()> &copyOf,
+                     const std::function<bool(std::string_view)> &write);

@@ -108,11 +108,17 @@ hostenv_setup() {
 # $HOME/sendmail-sleep holding a number of seconds it waits that long first;
 # with $HOME/sendmail-refuse holding a text, it records nothing and exits 75
 # for a message that holds that text; with $HOME/sendmail-kill present it
-# records nothing and is killed by SIGKILL.
+# records nothing and is killed by SIGKILL; while $HOME/sendmail-hold is
+# there (for at most a minute) it waits before anything else.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
 if [ -f "$HOME/sendmail-sleep" ]; then
   sleep "$(cat "$HOME/sendmail-sleep")"
 fi
+_n=0
+while [ -f "$HOME/sendmail-hold" ] && [ $_n -lt 1200 ]; do
+  sleep 0.05
+  _n=$((_n + 1))
+done
 if [ -f "$HOME/sendmail-kill" ]; then
   kill -KILL $$
 fi

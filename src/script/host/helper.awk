@@ -742,6 +742,9 @@ function addedrec(T, n, last,   R) {
   if (seenmail[mailkey(R)]-- > 0) return
   nlostmail++; lostmail = lostmail R (last ? "" : "\n")
 }
+# The key a record R is looked for by: its "From " line (without a CR)
+# and the key of the header lines that identify it, which leaves out those
+# a program adds or rewrites (GNU mail adds X-UID and Status).
 function mailkey(R,   e, q, fl) {
   e = index(R, "\n"); fl = e ? substr(R, 1, e - 1) : R
   if (substr(fl, length(fl)) == "\r") fl = substr(fl, 1, length(fl) - 1)
@@ -838,7 +841,9 @@ function pinbox(   cmd, w, o, f, n, i, l) {
     if (n[2] + 0 < f[2] + 0) { l = ""; cmd | getline l; close(cmd) }
     if (l != o) return 0
   }
-  cmd = "head -c " f[2] " " shq(ENVIRON["MAIL"]) " | cksum"; l = ""; cmd | getline l; close(cmd)
+  cmd = "wc -c < " shq(ENVIRON["MAIL"]); l = ""; cmd | getline l; close(cmd)
+  cmd = (l + 0 == f[2] + 0 ? "cksum < " : "head -c " f[2] " ") shq(ENVIRON["MAIL"]) (l + 0 == f[2] + 0 ? "" : " | cksum")
+  l = ""; cmd | getline l; close(cmd)
   if (l != w) return 0
   print w > (tmpdir "/want.first"); close(tmpdir "/want.first")
   print w > (tmpdir "/want.rest"); close(tmpdir "/want.rest")

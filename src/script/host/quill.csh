@@ -139,7 +139,7 @@ set qwho = ""
 t=$QUILL_TMP
 s=$1
 shift
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   cat > /dev/null
@@ -147,23 +147,56 @@ if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
 fi
 cksum <&3 > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
 exec 3<&-
+# The cksum of the first $1 bytes of its input, of $2 bytes.
+part() {
+  if [ "$1" = "$2" ]; then
+    cksum
+  else
+    head -c "$1" | cksum
+  fi
+}
 if [ -f "$t/want.$s" ]; then
   read w < "$t/want.$s"
-  if [ "$(head -c "${w#* }" "$MAIL" | cksum)" != "$w" ]; then
+  n=${w#* }
+  z=$(($(wc -c < "$MAIL")))
+  if [ "$(part "$n" "$z" < "$MAIL")" != "$w" ]; then
     echo "moved $s" >> "$t/acct"
     cat > /dev/null
     exit 0
   fi
-  head -c "${w#* }" "$MAIL" | grep -av '^X-IMAPbase:' | cksum > "$t/masked.$s"
 fi
 "$@"
 st=$?
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
-  # GNU mail counts new mail in the X-IMAPbase line of the file it left,
-  # written over in place.
-  if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
+  # What the old file holds past the checked bytes is read under the
+  # dotlock, so that no delivery is still writing it.
+  locked=0
+  why=
+  if [ "$(tail -c +$((n + 1)) <&7 | head -c 1 | wc -c)" -gt 0 ]; then
+    if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+      dotlockfile -l -r 1 "$MAIL.lock" && locked=2
+    else
+      i=0
+      until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+        i=$((i + 1))
+        [ $i -lt 50 ] && [ -w "${MAIL%/*}" ] || break
+        sleep 0.1
+      done
+      [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ] || locked=1
+    fi
+    [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
+  fi
+  # The old file must still begin with the check's copy (box, there for
+  # the first session), but for GNU mail's count of new mail in the
+  # X-IMAPbase line of the first message, which it writes over in place:
+  # cmp lists the bytes that differ, and none may come after that
+  # message's header lines.
+  k=0
+  [ ! -f "$t/box" ] || k=$(grep -abm 1 '^$' "$t/box" | cut -d: -f1)
+  if [ -f "$t/box" ] && (cd "$t" && cmp -l ./box /dev/fd/4 2>&1) |
+    LC_ALL=C awk -v k="${k:-0}" '$1 ~ /^[0-9]+$/ { if ($1 > k) { bad = 1; exit } next } /EOF on \.\/box/ { next } { bad = 1; exit } END { exit !bad }'; then
     echo "changed $s" >> "$t/acct"
   else
     tail -c +$((n + 1)) <&5 > "$t/added.$s"
@@ -175,23 +208,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
         k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
-      if [ "$k" -gt 0 ] 2>/dev/null; then
-        why=
-        lock=own
-        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
-          lock=dotlockfile
-          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
-        else
-          i=0
-          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
-            i=$((i + 1))
-            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
-              why="the lock $MAIL.lock could not be taken"
-              break
-            fi
-            sleep 0.1
-          done
-        fi
+      if [ "$k" -gt 0 ] 2> /dev/null; then
         if [ -z "$why" ]; then
           b=$(wc -c < "$MAIL")
           case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
@@ -207,11 +224,6 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
           if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
             why="the mailbox could not be written"
           fi
-          if [ $lock = own ]; then
-            rm -f "$MAIL.lock"
-          else
-            dotlockfile -u "$MAIL.lock"
-          fi
         fi
         if [ -z "$why" ]; then
           echo "back $s $k" >> "$t/acct"
@@ -223,12 +235,17 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     fi
     rm -f "$t/added.$s"
   fi
+  if [ $locked = 1 ]; then
+    rm -f "$MAIL.lock"
+  elif [ $locked = 2 ]; then
+    dotlockfile -u "$MAIL.lock"
+  fi
   # The second session must find the mailbox as this one left it, or it
   # does nothing: GNU mail rewrites it also when it leaves with x, the same
   # messages with header lines of its own, so the new file must hold the
   # checked messages' "From " lines first, in their order.
-  if [ "$s" = first ] && [ -f "$t/want.rest" ]; then
-    head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
+  if [ "$s" = first ] && [ -f "$t/rest" ] && [ -f "$t/want.rest" ] && [ -f "$t/box" ]; then
+    grep -a '^From ' "$t/box" > "$t/froms"
     if grep -qs "^changed $s" "$t/acct" ||
       ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
@@ -386,7 +403,7 @@ if (-f "$qtmp/noise") then
 \mv -f "$qtmp/err.1" "$qtmp/err"
 endif
 if (-f "$qtmp/lostmail") then
-\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+\cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
 if ($status != 0) then
 echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
 set qleave = 1
@@ -422,11 +439,12 @@ exit
 # program and acts on no message, the program has left at once ("x") and
 # the new mail goes from an empty mailbox of the script's own.
 qafter:
+\rm -f "$qtmp/box"
 if ($qtask == run) then
 set qc = (stopped 0 0 identity)
 if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
 if ($#qc != 4) set qc = (stopped 0 0 identity)
-\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list.1"
+\rm -f "$qtmp/tail" "$qtmp/list.1"
 endif
 switch ($qc[1])
 case above:
@@ -586,7 +604,7 @@ set qtask = run
 set qin = "$qtmp/empty"
 else
 set qc = (`\awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
-\rm -f "$qtmp/box" "$qtmp/tail"
+\rm -f "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
 endif

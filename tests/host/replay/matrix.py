@@ -24,6 +24,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 DRIVE = os.path.abspath(sys.argv[1])
@@ -635,18 +636,31 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
-# How long the lock holder holds the spool: longer than s-nail tries for it
-# (about 3 s from its start), which then gives up; bsd-mailx waits for it.
+# The longest the lock holder holds the spool: longer than s-nail tries for
+# it (about 3 s from its start), which then gives up. A program that waits
+# for the lock (bsd-mailx) is let go as soon as /proc/locks shows it
+# waiting.
 LOCK_HOLD = 8
+HOLDER = """
+import fcntl, os, sys, time
+f = open(sys.argv[1], "r+")
+fcntl.lockf(f, fcntl.LOCK_EX)
+inode = ":%d" % os.fstat(f.fileno()).st_ino
+print("held", flush=True)
+end = time.time() + float(sys.argv[2])
+while time.time() < end:
+    with open("/proc/locks") as locks:
+        # A waiter's line: "N: -> POSIX ADVISORY WRITE PID MAJ:MIN:INODE ..."
+        if any(w[1] == "->" and w[6].endswith(inode) for w in (l.split() for l in locks) if len(w) > 6):
+            break
+    time.sleep(0.05)
+"""
 
 
 def held_lock(program, state):
     # A process of the user's holds an fcntl lock on the spool for the run,
-    # or for LOCK_HOLD seconds.
-    p = subprocess.Popen(["/usr/bin/python3", "-c",
-                          "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                          "print('held',flush=True)\ntime.sleep(%d)" % LOCK_HOLD, SPOOL],
-                         stdout=subprocess.PIPE, user=USER)
+    # for LOCK_HOLD seconds, or until the mail program waits for it.
+    p = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER, SPOOL, str(LOCK_HOLD)], stdout=subprocess.PIPE, user=USER)
     p.stdout.readline()
     return lambda: (p.kill(), p.wait())
 
@@ -716,21 +730,31 @@ def interrupt(program, state):
 
 def alongside(wait):
     """Another run of the same script, started before this one: at once
-    (wait False) or once it holds the lock; its sendmail takes two seconds.
-    Its exit status and output join the case's outputs."""
+    (wait False) or once it holds the lock. The sendmail of the run that
+    holds the lock waits until the other run has ended, so that the two
+    overlap for sure. Its exit status and output join the case's outputs."""
     def before(program, state):
-        slow = home_file("sendmail-sleep", "2")(program, state)
+        hold = os.path.join(HOME, "sendmail-hold")
+        home_file("sendmail-hold", "")(program, state)
+
+        def release():
+            try:
+                os.remove(hold)
+            except FileNotFoundError:
+                pass
         p = subprocess.Popen(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        # Where the other run is the one refused, its end lets this one go on.
+        threading.Thread(target=lambda: (p.wait(), release()), daemon=True).start()
         lock = os.path.join(state["out"], "quill.lock")
-        for _ in range(100 if wait else 0):
+        for _ in range(200 if wait else 0):
             if os.path.islink(lock):
                 break
             time.sleep(0.05)
 
         def cleanup():
+            release()
             out = p.communicate(timeout=120)[0]
             state["outputs"].append((p.returncode, out.decode("utf-8", "replace")))
-            slow()
         return cleanup
     return before
 
@@ -810,7 +834,7 @@ def odd_tmpdir(program, state):
     return lambda: shutil.rmtree(ODD_TMP)
 
 
-HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between")
+HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between", "scribbled")
 
 
 def mail_hook(kind, spool=None, mail=None):
@@ -825,7 +849,9 @@ def mail_hook(kind, spool=None, mail=None):
     first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
     client, in place) as soon as the check's first listing of its copy ends;
     between: the same once the first mailbox session ends (the one that
-    copies the saved messages into their folders)."""
+    copies the saved messages into their folders). scribbled: the file the
+    session's program opened written over in place (ten bytes of message
+    two) once the program is done with it."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -847,6 +873,13 @@ during:session | during-lock:session | lock-held:session)
   [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
+  exit $st ;;
+scribbled:session)
+  exec 7<> "$MAIL"
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  python3 -c 'import os; os.pwrite(7, b"XXXXXXXXXX", 400)'
   exit $st ;;
 after-check:list)
   "$real" "$@"
@@ -1165,20 +1198,30 @@ CASES = [
     Case("mail that comes under the dotlock during the copy session of saves", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(before=mail_hook("during-lock", mail=M6))], check=check_saved("one", "two", "five", "six")),
-    Case("mail that comes during the session, the dotlock left held", COPY, COPY, mails=[new_mail()],
+    Case("mail that comes during the session, the dotlock left held (noclobber)", COPY, COPY, mails=[new_mail()],
          actions=[("delete", 4)],
          runs={"*": [Run(before=mail_hook("lock-held", mail=M6))],
-               "mailutils": [Run(ok=False, before=mail_hook("lock-held", mail=M6),
+               "mailutils": [Run(ok=False, before=both(mail_hook("lock-held", mail=M6),
+                                                       home_file(".cshrc", "set noclobber\n")),
                                  says=["could not be put back", "quill-lost-mail.mbox"])]},
          check=check_lost("one", "two", "three", "five", "six"), one_awk=True),
     # Another client expunges message 1 while the check reads the spool (for
     # GNU mail, after it and before the session): no message is acted on,
-    # the reply is kept as text, the new mail goes.
+    # the reply is kept as text, the new mail goes; the run again it advises
+    # does the work on the spool as it is then, and sends the reply.
     Case("the spool rewritten between the check and the session", COPY, COPY,
          mails=[new_mail(), reply_sender(4, "dan@example.org", ["to dan"])], actions=[("delete", 3)],
          runs=[Run(ok=False, sent=[0], kept=[4], placed=False, says=["changed while the check read it", "again"],
-                   before=mail_hook("checked", spool=join(M2, M3, M4, M5)))],
-         check=check_bytes(join(M2, M3, M4, M5)), tcsh=True),
+                   before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
+               Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
+         check=check_holds("two", "four", "five"), tcsh=True),
+    # GNU mail writes the mailbox into a new file: where the file it read was
+    # written over meanwhile, the script says so.
+    Case("the file the session read written over in place", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs=[Run(ok=False, says=["the mailbox the mail program read was not the one the check had read"],
+                   before=mail_hook("scribbled"))],
+         check=check_holds("one", "two", "three", "five"), programs=["mailutils"]),
     # ... and between the session that copies the saved message and the one
     # that deletes it: the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
