@@ -25,11 +25,10 @@ struct mailmeta {
     long fromOffset = 0;         // raw offset of the message's "From " line
     std::string_view fromLine;   // the whole "From " line, without its line end
     std::string_view messageId;  // its Message-ID header's value, or empty
-    // The list line after its frame (sender, date, subject) once listMade
-    // is set, which happens when the list first needs it. Until then it
-    // holds what the text is made from: the From:, Date: and Subject:
+    // What the list line after its frame (sender, date, subject) is made
+    // from each time the list needs it: the From:, Date: and Subject:
     // values as read, one after the other, the first two of rawFrom and
-    // rawDate bytes.
+    // rawDate bytes; or, where listMade is set, that text itself.
     std::string_view listText;
     uint16_t rawFrom = 0;
     uint16_t rawDate = 0;
@@ -86,11 +85,11 @@ size_t WriteListLine(char *buf, int32_t n, char mark, std::string_view text);
 // chooses, or in the envelope form or not.
 std::string_view ListTextOf(int32_t n);
 std::string_view ListTextOf(int32_t n, bool envelopes);
-// Message n's list text in the new form (sender, date, subject), decoded the
-// first time it is asked for (the scanner keeps it).
+// Message n's list text in the new form (sender, date, subject), decoded
+// from what the scanner kept each time it is asked for; the view holds
+// until the next call.
 std::string_view DecodedListText(int32_t n);
-// The same text, made without keeping it where it is not kept yet: for a
-// walk through every message, which keeps none of a million texts.
+// The same text as a string of its own.
 std::string DecodedListTextCopy(int32_t n);
 // Has the list make the texts of lines inserted by InsertListLine.
 void UseListLineKeys(HWND lb);

@@ -514,12 +514,14 @@ std::string MadeListText(int32_t n, const mailmeta &m) {
 
 std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
-    mailmeta &m = msgmeta[static_cast<size_t>(n)];
-    if (!m.listMade) {
-        m.listText = g_metaText.Keep(MadeListText(n, m));
-        m.listMade = true;
-    }
-    return m.listText;
+    const mailmeta &m = msgmeta[static_cast<size_t>(n)];
+    if (m.listMade) return m.listText;
+    // Made anew each time, not kept: the list keeps the texts of the lines
+    // it shows, and a list scrolled or marked through a million messages
+    // would otherwise keep a text for each.
+    static std::string made;
+    made = MadeListText(n, m);
+    return made;
 }
 
 std::string DecodedListTextCopy(int32_t n) {

@@ -235,14 +235,12 @@ TEST_F(Scanner, ListLineShowsSenderDateAndSubject) {
         "From c@example.org" +
         kDate + "\nfrom: \"Cy\" <c@example.org>\nDATE: yesterday\n\n";
     ASSERT_EQ(Scan(mbox, 1), 3);
-    // A line's text is made when the list first needs it: here, when it is
-    // fetched (the test's list is never painted).
-    for (int n = 1; n <= 3; ++n) EXPECT_FALSE(msgmeta[static_cast<size_t>(n)].listMade) << n;
+    // A line's text is made when the list needs it (here, when it is
+    // fetched: the test's list is never painted) and not kept in the index.
     char line[kListLineBuf];
     ASSERT_TRUE(FetchListLine(hListBox, 1, line));
     EXPECT_STREQ(line, "   2   bob@example.org                 no sender header");
-    EXPECT_FALSE(msgmeta[1].listMade);
-    EXPECT_TRUE(msgmeta[2].listMade);
+    for (int n = 1; n <= 3; ++n) EXPECT_FALSE(msgmeta[static_cast<size_t>(n)].listMade) << n;
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
