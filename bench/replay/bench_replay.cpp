@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,8 @@ Made MakeMailbox() {
         }
         if (n == 2) m.secondAt = m.mailbox.size();
         m.meta[n].fromOffset = static_cast<long>(m.mailbox.size());
-        m.meta[n].fromLine = g_texts.emplace_back(from);
-        m.meta[n].messageId = g_texts.emplace_back(id);
+        m.meta[n].SetTexts(g_texts.emplace_back(std::string(from) + id), std::strlen(from),
+                           id.size());
         m.headers[n] = head + "\n";
         m.mailbox += std::string(from) + "\n" + head + "\n";
         for (int l = 0; l < 40; ++l) m.mailbox += "a line of the body of an ordinary list mail\n";

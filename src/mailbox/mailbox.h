@@ -2,6 +2,8 @@
 // file, the message list in the main window, and the reader window.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,18 +24,43 @@ constexpr DWORD kFirstIndexEntries = 11;
 // The texts are kept by the scanner until the next scan begins, in a few
 // large blocks rather than a heap block for each.
 struct mailmeta {
-    long fromOffset = 0;         // raw offset of the message's "From " line
-    std::string_view fromLine;   // the whole "From " line, without its line end
-    std::string_view messageId;  // its Message-ID header's value, or empty
+    long fromOffset = 0;  // raw offset of the message's "From " line
+
+private:
+    // One pointer and the lengths, not a view for each text: an index of a
+    // million messages holds a million entries.
+    const char *text_ = nullptr;
+    uint32_t fromLength_ = 0;
+    uint32_t idLength_ = 0;
+    uint16_t listLength_ = 0;
+
+public:
+    // The whole "From " line, without its line end.
+    std::string_view FromLine() const { return {text_, fromLength_}; }
+    // Its Message-ID header's value, or empty.
+    std::string_view MessageId() const { return {text_ + fromLength_, idLength_}; }
     // What the list line after its frame (sender, date, subject) is made
     // from each time the list needs it: the From:, Date: and Subject:
     // values as read, one after the other, the first two of rawFrom and
     // rawDate bytes; or, where listMade is set, that text itself.
-    std::string_view listText;
+    std::string_view ListText() const { return {text_ + fromLength_ + idLength_, listLength_}; }
+    // The three texts, kept one after the other in `texts`, which outlives
+    // the entry (the scanner keeps them until the next scan): the "From "
+    // line's fromLength bytes, the Message-ID's idLength bytes and the list
+    // text in the rest.
+    void SetTexts(std::string_view texts, size_t fromLength, size_t idLength) {
+        text_ = texts.data();
+        fromLength_ = static_cast<uint32_t>(std::min<size_t>(fromLength, UINT32_MAX));
+        idLength_ = static_cast<uint32_t>(std::min<size_t>(idLength, UINT32_MAX));
+        listLength_ = static_cast<uint16_t>(std::min<size_t>(
+            texts.size() - std::min(texts.size(), fromLength + idLength), UINT16_MAX));
+    }
+
     uint16_t rawFrom = 0;
     uint16_t rawDate = 0;
     bool listMade = false;
 };
+static_assert(sizeof(mailmeta) == 32, "a message's data are 32 bytes");
 
 // Written by FillList (the scanner).
 extern int32_t MaxItems;         // messages plus one after a successful scan

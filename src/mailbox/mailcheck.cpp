@@ -217,8 +217,8 @@ bool MailFileChanged(DWORD number) {
     if (!fp) return true;
     bool same = true;
     for (DWORD n = number; n <= number + 1 && same; ++n) {
-        if (n == 0 || n >= msgmeta.size() || msgmeta[n].fromLine.empty()) continue;
-        same = HoldsAt(fp, msgmeta[n].fromOffset, msgmeta[n].fromLine);
+        if (n == 0 || n >= msgmeta.size() || msgmeta[n].FromLine().empty()) continue;
+        same = HoldsAt(fp, msgmeta[n].fromOffset, msgmeta[n].FromLine());
     }
     crt::fclose(fp);
     return !same;

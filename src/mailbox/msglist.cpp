@@ -77,7 +77,7 @@ std::string_view ListTextOf(int32_t n, bool envelopes) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     if (!envelopes) return DecodedListText(n);
     const mailmeta &m = msgmeta[static_cast<size_t>(n)];
-    std::string_view from = m.fromLine.size() > 5 ? m.fromLine.substr(5) : std::string_view();
+    std::string_view from = m.FromLine().size() > 5 ? m.FromLine().substr(5) : std::string_view();
     return from.substr(0, std::min(from.size(), kEnvelopeSender));
 }
 

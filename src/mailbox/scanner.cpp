@@ -248,6 +248,7 @@ private:
     long afterFrom_ = 0;
     char sender_[kSenderMax + 1] = {};
     std::string candidate_;
+    std::string fromLine_;               // message n_'s "From " line
     std::string id_;                     // message n_'s Message-ID as it is read
     std::string from_, date_, subject_;  // and its From:, Date: and Subject: values
     const char *stopped_ = nullptr;
@@ -273,8 +274,8 @@ bool FileScan::Begin(long fromOffset, long afterFrom) {
     if (msgmeta.size() <= static_cast<size_t>(i)) msgmeta.resize(static_cast<size_t>(i) + 1);
     mailmeta &m = msgmeta[static_cast<size_t>(i)];
     m.fromOffset = fromOffset;
-    m.fromLine = g_metaText.Keep(candidate_);
-    m.messageId = {};
+    // Kept with the message's other texts once its header lines are read.
+    fromLine_ = candidate_;
     id_.clear();
     from_.clear();
     date_.clear();
@@ -293,10 +294,7 @@ void FileScan::Finish() {
     if (n_ == 0) return;
     long pos = needDate_ ? afterFrom_ : pos_;
     mailmeta &m = msgmeta[static_cast<size_t>(n_)];
-    if (!id_.empty()) {
-        Trim(id_);
-        m.messageId = g_metaText.Keep(id_);
-    }
+    Trim(id_);
     mailinfo &e = index_[n_];
     e.num = n_;
     e.pos = pos;
@@ -308,7 +306,8 @@ void FileScan::Finish() {
     // shows a date by its day: a date of the common form is kept as that.
     char day[10];
     if (mimetext::QuickShortDate(date_, day)) date_.assign(day, sizeof day);
-    m.listText = g_metaText.Keep({from_, date_, subject_});
+    m.SetTexts(g_metaText.Keep({fromLine_, id_, from_, date_, subject_}), fromLine_.size(),
+               id_.size());
     m.rawFrom = static_cast<uint16_t>(from_.size());
     m.rawDate = static_cast<uint16_t>(date_.size());
     m.listMade = false;
@@ -474,9 +473,7 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     minfo[end].pos = 0;
     msgmeta.resize(static_cast<size_t>(end) + 1);
     msgmeta[static_cast<size_t>(end)].fromOffset = scan.EndOffset();
-    msgmeta[static_cast<size_t>(end)].fromLine = {};
-    msgmeta[static_cast<size_t>(end)].messageId = {};
-    msgmeta[static_cast<size_t>(end)].listText = {};
+    msgmeta[static_cast<size_t>(end)].SetTexts({}, 0, 0);
     msgmeta[static_cast<size_t>(end)].listMade = true;
     MaxItems = end;
     *items = static_cast<DWORD>(end);
@@ -504,7 +501,7 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
 namespace {
 
 std::string MadeListText(int32_t n, const mailmeta &m) {
-    std::string_view raw = m.listText;
+    std::string_view raw = m.ListText();
     return mimetext::ListText(raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
                               raw.substr(size_t{m.rawFrom} + m.rawDate),
                               kListColumns - FrameWidth(n));
@@ -515,7 +512,7 @@ std::string MadeListText(int32_t n, const mailmeta &m) {
 std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     const mailmeta &m = msgmeta[static_cast<size_t>(n)];
-    if (m.listMade) return m.listText;
+    if (m.listMade) return m.ListText();
     // Made anew each time, not kept: the list keeps the texts of the lines
     // it shows, and a list scrolled or marked through a million messages
     // would otherwise keep a text for each.
@@ -527,5 +524,5 @@ std::string_view DecodedListText(int32_t n) {
 std::string DecodedListTextCopy(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     const mailmeta &m = msgmeta[static_cast<size_t>(n)];
-    return m.listMade ? std::string(m.listText) : MadeListText(n, m);
+    return m.listMade ? std::string(m.ListText()) : MadeListText(n, m);
 }

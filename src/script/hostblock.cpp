@@ -108,9 +108,9 @@ std::string MessageWords(int n, const std::vector<mailmeta> &meta) {
     const mailmeta &m = meta[static_cast<std::size_t>(n)];
     std::string listed;
     if (m.listMade) {
-        listed = m.listText;
+        listed = m.ListText();
     } else {
-        const std::string_view raw = m.listText;
+        const std::string_view raw = m.ListText();
         const std::size_t fromEnd = std::min<std::size_t>(m.rawFrom, raw.size());
         const std::size_t subjectAt = std::min<std::size_t>(fromEnd + m.rawDate, raw.size());
         listed =
@@ -375,30 +375,49 @@ std::string StableHeaders(std::string_view headerText) {
     return out;
 }
 
+namespace {
+
+// Message n's "From " line without a trailing CR, as the identity data
+// name it.
+std::string_view FromOf(const std::vector<mailmeta> &meta, std::size_t n) {
+    std::string_view f = n < meta.size() ? meta[n].FromLine() : std::string_view();
+    if (!f.empty() && f.back() == '\r') f.remove_suffix(1);
+    return f;
+}
+
+// Message n's Message-ID without blanks, tabs and CRs.
+std::string IdOf(const std::vector<mailmeta> &meta, std::size_t n) {
+    std::string id;
+    if (n < meta.size()) {
+        for (char c : meta[n].MessageId()) {
+            if (c != ' ' && c != '\t' && c != '\r') id += c;
+        }
+    }
+    return id;
+}
+
+// IdentityKey(value), appended to out.
+void AppendKey(std::string &out, std::string_view value) {
+    if (value.size() > kLiteralMax) {
+        out += Digest(value);
+    } else {
+        out += 'L';
+        out += value;
+    }
+}
+
+}  // namespace
+
 Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
                         const std::function<std::string(int)> &headersOf) {
-    auto fromOf = [&](std::size_t n) {
-        std::string_view f = n < meta.size() ? meta[n].fromLine : std::string_view();
-        if (!f.empty() && f.back() == '\r') f.remove_suffix(1);
-        return f;
-    };
-    auto idOf = [&](std::size_t n) {
-        std::string id;
-        if (n < meta.size()) {
-            for (char c : meta[n].messageId) {
-                if (c != ' ' && c != '\t' && c != '\r') id += c;
-            }
-        }
-        return id;
-    };
     // A message's Message-ID without blanks, tabs and CRs, as a view: of the
     // value itself where it has none of them (nearly always), else of a
     // copy kept in `kept`.
     std::deque<std::string> kept;
     auto idViewOf = [&](std::size_t n) -> std::string_view {
-        const std::string_view id = n < meta.size() ? meta[n].messageId : std::string_view();
+        const std::string_view id = n < meta.size() ? meta[n].MessageId() : std::string_view();
         if (id.find_first_of(" \t\r") == std::string_view::npos) return id;
-        return kept.emplace_back(idOf(n));
+        return kept.emplace_back(IdOf(meta, n));
     };
     // The messages of the copy by "From " line and Message-ID, and how many
     // have each "From " line: for the lines and pairs of the work's messages
@@ -414,23 +433,36 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     keysOf.reserve(numbers.size());
     for (int n : numbers) {
         const auto k = static_cast<std::size_t>(n);
-        const std::string_view from = fromOf(k), id = idViewOf(k);
+        const std::string_view from = FromOf(meta, k), id = idViewOf(k);
         const std::uint64_t hash = TextHash(from);
         const std::uint32_t f = froms.Add(hash, from);
         keysOf.emplace_back(f, pairs.Add(pairHash(hash, id), {f, id}));
     }
+    // The messages of each pair, in the copy's order: where the pair's
+    // members begin in `members`, pair by pair.
     std::vector<int> fromCount(froms.Size(), 0);
-    std::vector<std::vector<std::size_t>> group(pairs.Size());
+    std::vector<std::uint32_t> groupStart(pairs.Size() + 1, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // a pair's number, a message
+    found.reserve(numbers.size());
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        const std::string_view from = fromOf(n);
+        const std::string_view from = FromOf(meta, n);
         const std::uint64_t hash = TextHash(from);
         const long long f = froms.Find(hash, from);
         if (f < 0) continue;
         ++fromCount[static_cast<std::size_t>(f)];
         const std::string_view id = idViewOf(n);
         const long long p = pairs.Find(pairHash(hash, id), {static_cast<std::uint32_t>(f), id});
-        if (p >= 0) group[static_cast<std::size_t>(p)].push_back(n);
+        if (p < 0) continue;
+        found.emplace_back(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(n));
+        ++groupStart[static_cast<std::size_t>(p) + 1];
     }
+    for (std::size_t p = 0; p < pairs.Size(); ++p) groupStart[p + 1] += groupStart[p];
+    std::vector<std::uint32_t> members(found.size());
+    {
+        std::vector<std::uint32_t> next(groupStart.begin(), groupStart.end() - 1);
+        for (const auto &[p, n] : found) members[next[p]++] = n;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(found);
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
         auto [at, made] = digests.try_emplace(n);
@@ -438,22 +470,49 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         return at->second;
     };
     Identities out;
+    out.alike.reserve(numbers.size());
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto k = static_cast<std::size_t>(numbers[j]);
-        const std::string number = std::to_string(k) + " ";
-        const std::string id = idOf(k);
-        out.lines.push_back("m " + number + IdentityKey(id) + " " + IdentityKey(fromOf(k)));
         int alike = 1;
         const auto [from, pair] = keysOf[j];
-        if (k < meta.size() && (id.empty() || group[pair].size() > 1)) {
+        const std::uint32_t first = groupStart[pair], last = groupStart[pair + 1];
+        if (k < meta.size() && (IdOf(meta, k).empty() || last - first > 1)) {
             const std::string &digest = digestOf(k);
-            out.lines.push_back((fromCount[from] > 1 ? "h " : "g ") + number + digest);
+            out.headerLines.emplace_back(
+                j, (fromCount[from] > 1 ? "h " : "g ") + std::to_string(k) + " " + digest);
             alike = 0;
-            for (std::size_t other : group[pair]) alike += digestOf(other) == digest;
+            for (std::uint32_t m = first; m < last; ++m) alike += digestOf(members[m]) == digest;
         }
         out.alike.push_back(alike);
     }
     return out;
+}
+
+void WriteIdentityLines(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
+                        const Identities &identities,
+                        const std::function<void(std::string_view)> &add) {
+    std::string line;
+    auto header = identities.headerLines.begin();
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+        const auto k = static_cast<std::size_t>(numbers[j]);
+        line = "m ";
+        line += std::to_string(k);
+        line += ' ';
+        AppendKey(line, IdOf(meta, k));
+        line += ' ';
+        AppendKey(line, FromOf(meta, k));
+        add(line);
+        if (header != identities.headerLines.end() && header->first == j) add((header++)->second);
+    }
+}
+
+std::vector<std::string> IdentityLines(const std::vector<int> &numbers,
+                                       const std::vector<mailmeta> &meta,
+                                       const Identities &identities) {
+    std::vector<std::string> lines;
+    WriteIdentityLines(numbers, meta, identities,
+                       [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
 }
 
 std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
@@ -664,7 +723,7 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
     }
     for (int n : numbers) {
         const auto k = static_cast<std::size_t>(n);
-        if (k == 0 || k + 1 >= meta.size() || meta[k].fromLine.empty()) return false;
+        if (k == 0 || k + 1 >= meta.size() || meta[k].FromLine().empty()) return false;
     }
     // One walk through the messages and the "From " lines together, in the
     // file's order (the scan lists the messages so, and the work's numbers
@@ -679,10 +738,9 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
     // into the next one, in the lines' order.
     std::vector<std::tuple<std::size_t, std::uint32_t, bool>> work;
     work.reserve(numbers.size());
-    // The size in lines of each message of the copy as the scan listed it,
-    // where each begins at a "From " line of the copy.
-    std::vector<long long> sizes;
-    sizes.reserve(meta.size());
+    // Whether each message of the copy as the scan listed it begins at a
+    // "From " line of the copy: the "S" lines then give their sizes in
+    // lines, taken in a second walk as they are written.
     bool sized = true;
     // How many lines follow the "F" line, which says so.
     std::size_t following = copy.FromCount();
@@ -697,13 +755,9 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
             ++j;
         }
         sized = sized && begins;
-        if (!sized) continue;
-        if (!sizes.empty()) sizes.back() = at.line - sizes.back();
-        sizes.push_back(at.line);
     }
-    if (!sized) sizes.clear();
-    if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
-    following += (sizes.size() + kSizesALine - 1) / kSizesALine;
+    const std::size_t sizes = sized && meta.size() > 2 ? meta.size() - 2 : 0;
+    following += (sizes + kSizesALine - 1) / kSizesALine;
 
     // Written a piece at a time through a buffer of fixed size: the lines
     // of a copy of millions of "From " lines cost no allocation each.
@@ -729,15 +783,26 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
     text(copy.EndsEmpty() ? " 1 " : " 0 ");
     add(static_cast<long long>(following));
     text("\n");
-    for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
-        room();
-        text("S");
-        for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j) {
+    if (sizes > 0) {
+        // Each message's size is the line of the next one's "From " line
+        // less its own; the last one's runs to the copy's end.
+        CopyShape::Reader begins(copy);
+        FromLine b;
+        auto lineOf = [&](std::size_t n) {
+            while (b.offset < meta[n].fromOffset && begins.Next(b)) {
+            }
+            return b.line;
+        };
+        begins.Next(b);
+        long long line = lineOf(1);
+        for (std::size_t n = 1; n <= sizes; ++n) {
+            const long long next = n < sizes ? lineOf(n + 1) : copy.Lines() + 1;
             room();
-            text(" ");
-            add(sizes[j]);
+            text((n - 1) % kSizesALine == 0 ? "S " : " ");
+            add(next - line);
+            if (n % kSizesALine == 0 || n == sizes) text("\n");
+            line = next;
         }
-        text("\n");
     }
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         if (alike[j] <= 1) continue;
@@ -853,7 +918,7 @@ bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vect
     for (char c : id) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
     }
-    const std::vector<std::string_view> lines = Lines(finished);
+    std::vector<std::string_view> lines = Lines(finished);
     const std::size_t n = lines.size();
     if (n < kHeadLines + 4) return false;
     if (lines[0] != kPreamble[0]) return false;
@@ -867,7 +932,10 @@ bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vect
     const std::string_view mailWord =
         lines[kHeadLines + 1].substr(std::string_view(kMailInvocation).size());
     if (mailWord.empty() || lines[n - 2] != mailWord) return false;
-    const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
+    // The here-document's lines, in place of the script's.
+    lines.erase(lines.end() - 2, lines.end());
+    lines.erase(lines.begin(), lines.begin() + kHeadLines + 2);
+    const std::vector<std::string_view> hereDoc = std::move(lines);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return false;
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
@@ -897,7 +965,7 @@ bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vect
         if (line == "@DATA@") {
             if (copy) PlaceDataInto(sink, *copy, numbers, identities.alike, meta);
             add("W");
-            for (const std::string &d : identities.lines) add(d);
+            WriteIdentityLines(numbers, meta, identities, add);
             for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);
         } else if (line == "@HEREDOC@") {
             for (std::string_view h : hereDoc) add(h);

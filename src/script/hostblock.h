@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mailbox/mailbox.h"
@@ -88,12 +89,23 @@ std::string StableHeaders(std::string_view headerText);
 // no host message has. `alike`, one for each number, is how many messages of
 // the copy have all of that message's identity, itself included: those the
 // host cannot tell apart.
+// IdentityData keeps the "h" and "g" lines (few) with the place of their
+// message in the numbers; WriteIdentityLines makes the lines from them and
+// the messages' data one at a time, so that the lines of a work of many
+// messages are never all in memory at once.
 struct Identities {
-    std::vector<std::string> lines;
+    std::vector<std::pair<std::size_t, std::string>> headerLines;
     std::vector<int> alike;
 };
 Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
                         const std::function<std::string(int)> &headersOf);
+void WriteIdentityLines(const std::vector<int> &numbers, const std::vector<mailmeta> &meta,
+                        const Identities &identities,
+                        const std::function<void(std::string_view)> &add);
+// All of them at once.
+std::vector<std::string> IdentityLines(const std::vector<int> &numbers,
+                                       const std::vector<mailmeta> &meta,
+                                       const Identities &identities);
 
 // What a reply to each message the here-document replies to ("r N", "R N")
 // is sent to: the host sends a reply as a new mail, in the program's send

@@ -350,6 +350,8 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         written += c;
     }
     const std::optional<std::string> finished = FinishScript(written);
+    // The finished text is all that is written from here on.
+    std::string().swap(written);
     if (!finished) {
         ScriptWriteFailedBox(hWnd);
         return 0;

@@ -51,9 +51,9 @@ using Marks = std::multimap<std::string, Mark>;
 
 std::string Identity(int n) {
     const mailmeta &m = msgmeta[static_cast<std::size_t>(n)];
-    std::string key(m.fromLine);
+    std::string key(m.FromLine());
     key += '\n';
-    key += m.messageId;
+    key += m.MessageId();
     return key;
 }
 
@@ -254,7 +254,7 @@ void ShowReplyHeaders(int number, const MessageParts &parts, bool all) {
     std::vector<std::string> seen;
     std::vector<std::string> to = HeaderAddresses(parts.from, seen);
     if (to.empty() && static_cast<std::size_t>(number) < msgmeta.size()) {
-        std::string_view line = msgmeta[static_cast<std::size_t>(number)].fromLine;
+        std::string_view line = msgmeta[static_cast<std::size_t>(number)].FromLine();
         if (line.starts_with("From ")) line.remove_prefix(5);
         to.emplace_back(line.substr(0, line.find(' ')));
     }

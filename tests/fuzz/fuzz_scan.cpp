@@ -204,8 +204,8 @@ void ScanOnce(const std::string &raw) {
                                                ", reference " + std::to_string(w.pos));
         fuzz::Check(minfo[i].status == w.status, which + "status");
         fuzz::Check(m.fromOffset == w.from, which + "From line offset");
-        fuzz::Check(m.fromLine == w.fromLine, which + "From line");
-        fuzz::Check(m.messageId == w.id, which + "Message-ID");
+        fuzz::Check(m.FromLine() == w.fromLine, which + "From line");
+        fuzz::Check(m.MessageId() == w.id, which + "Message-ID");
         // The list line's frame: the number and the status mark (the text
         // after it is the headers' decoded values, left to their own tests).
         char line[200] = {};

@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(msgmeta.size(), static_cast<size_t>(n) + 2);
         for (int i = 1; i <= n; ++i) {
             const mailmeta &m = msgmeta[static_cast<size_t>(i)];
-            ASSERT_EQ(m.fromLine.compare(0, 5, "From "), 0) << "message " << i;
+            ASSERT_EQ(m.FromLine().compare(0, 5, "From "), 0) << "message " << i;
             ASSERT_EQ(mbox.compare(static_cast<size_t>(m.fromOffset), 5, "From "), 0)
                 << "message " << i;
             ASSERT_LT(m.fromOffset, msgmeta[static_cast<size_t>(i) + 1].fromOffset)

@@ -23,7 +23,7 @@ protected:
         MaxItems = n + 1;
         msgmeta.assign(static_cast<size_t>(n) + 2, mailmeta{});
         for (mailmeta &m : msgmeta) {
-            m.listText = text;
+            m.SetTexts(text, 0, 0);
             m.listMade = true;
         }
         UseListLineKeys(hListBox);

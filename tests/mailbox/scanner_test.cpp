@@ -33,7 +33,7 @@ protected:
     std::vector<std::string> Senders() const {
         std::vector<std::string> out;
         for (int32_t i = 1; i < MaxItems; ++i) {
-            std::string_view f = msgmeta[i].fromLine;
+            std::string_view f = msgmeta[i].FromLine();
             out.emplace_back(f.substr(5, f.find(' ', 5) - 5));
         }
         return out;
@@ -198,10 +198,10 @@ TEST_F(Scanner, KeepsFromLinesAndMessageIds) {
         longFrom + "\nMessage-ID: <one@x>\nDate: d\n\nMessage-ID: <body@x>\n\n" + "From b" + kDate +
         "\nmessage-id:\n  <folded@x>\n\n" + "From c" + kDate + "\nSubject: none\n\n";
     ASSERT_EQ(Scan(CrLf(mbox), 0, true), 3);
-    EXPECT_EQ(msgmeta[1].fromLine, longFrom);
-    EXPECT_EQ(msgmeta[1].messageId, "<one@x>");
-    EXPECT_EQ(msgmeta[2].messageId, "<folded@x>");
-    EXPECT_EQ(msgmeta[3].messageId, "");
+    EXPECT_EQ(msgmeta[1].FromLine(), longFrom);
+    EXPECT_EQ(msgmeta[1].MessageId(), "<one@x>");
+    EXPECT_EQ(msgmeta[2].MessageId(), "<folded@x>");
+    EXPECT_EQ(msgmeta[3].MessageId(), "");
     // The sender text: the first piece's rest, cut to what the longest
     // list line holds.
     std::vector<std::string> lines = Lines();
@@ -312,7 +312,7 @@ TEST_F(Scanner, ListsEveryMessagePast16BitCounts) {
         SCOPED_TRACE(i);
         EXPECT_EQ(minfo[i].num, i);
         EXPECT_EQ(msgmeta[i].fromOffset, at[i]);
-        EXPECT_EQ(int64_t{minfo[i].pos}, at[i] + static_cast<long>(msgmeta[i].fromLine.size()));
+        EXPECT_EQ(int64_t{minfo[i].pos}, at[i] + static_cast<long>(msgmeta[i].FromLine().size()));
         EXPECT_EQ(minfo[i].status, i % 2 == 0 ? 1 : 0);
     }
     EXPECT_EQ(msgmeta[n + 1].fromOffset, static_cast<long>(mbox.size()));
@@ -439,7 +439,7 @@ TEST_F(Large, MessagesPast2GbAnd4GibAreListed) {
     EXPECT_EQ(MaxItems, 4);
     EXPECT_EQ(msgmeta[2].fromOffset, twoGb + 2);
     EXPECT_EQ(msgmeta[3].fromOffset, fourGib + 2);
-    const long cDate = fourGib + 2 + static_cast<long>(msgmeta[3].fromLine.size()) + 1;
+    const long cDate = fourGib + 2 + static_cast<long>(msgmeta[3].FromLine().size()) + 1;
     EXPECT_EQ(int64_t{minfo[3].pos}, cDate - 1);
     EXPECT_EQ(msgmeta[4].fromOffset, static_cast<long>(std::filesystem::file_size("mbox")));
     EXPECT_EQ(Lines().front().substr(0, 8), "   3   c");
@@ -475,8 +475,8 @@ TEST_F(Corpus, IndexIsConsistentForEveryMailbox) {
         for (int i = 1; i <= n; ++i) {
             long from = msgmeta[i].fromOffset;
             ASSERT_EQ(bytes.compare(static_cast<size_t>(from), 5, "From "), 0) << i;
-            EXPECT_EQ(bytes.compare(static_cast<size_t>(from), msgmeta[i].fromLine.size(),
-                                    msgmeta[i].fromLine),
+            EXPECT_EQ(bytes.compare(static_cast<size_t>(from), msgmeta[i].FromLine().size(),
+                                    msgmeta[i].FromLine()),
                       0);
             int64_t pos = minfo[i].pos;
             EXPECT_GT(pos, from);

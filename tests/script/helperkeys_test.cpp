@@ -73,11 +73,12 @@ TEST(HelperKeys, AgreeWithTheHelperOnItsTable) {
             ASSERT_EQ(p.size(), 3u);
             const int n = std::stoi(p[0]);
             std::vector<mailmeta> meta(static_cast<std::size_t>(n) + 2);
-            meta[static_cast<std::size_t>(n)].fromLine = p[1];
-            meta[static_cast<std::size_t>(n)].messageId = p[2];
+            const std::string texts = p[1] + p[2];
+            meta[static_cast<std::size_t>(n)].SetTexts(texts, p[1].size(), p[2].size());
             const Identities got = IdentityData({n}, meta, [](int) { return std::string(); });
             std::string lines;
-            for (const std::string &l : got.lines) lines += (lines.empty() ? "" : "\n") + l;
+            for (const std::string &l : IdentityLines({n}, meta, got))
+                lines += (lines.empty() ? "" : "\n") + l;
             EXPECT_EQ(lines, want);
         } else {
             continue;  // the helper's alone

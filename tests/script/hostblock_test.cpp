@@ -23,8 +23,7 @@ std::vector<std::string_view> Views(const std::vector<std::string> &lines) {
 mailmeta Meta(std::string from, std::string id) {
     static std::deque<std::string> texts;
     mailmeta m;
-    m.fromLine = texts.emplace_back(std::move(from));
-    m.messageId = texts.emplace_back(std::move(id));
+    m.SetTexts(texts.emplace_back(from + id), from.size(), id.size());
     return m;
 }
 
@@ -109,8 +108,9 @@ TEST(IdentityData, KeysDigestsAndHeaderDigestsWhereNeeded) {
                                            "m 5 L<b@example.org> L" + same,
                                            "h 5 LSubject: 5\\n",
                                            "m 9 L L"};
-    const Identities got = IdentityData({1, 2, 3, 4, 5, 9}, meta, headers);
-    EXPECT_EQ(got.lines, flat);
+    const std::vector<int> numbers = {1, 2, 3, 4, 5, 9};
+    const Identities got = IdentityData(numbers, meta, headers);
+    EXPECT_EQ(IdentityLines(numbers, meta, got), flat);
     EXPECT_EQ(got.alike, (std::vector<int>{1, 1, 1, 1, 1, 1}));
 }
 
@@ -218,7 +218,7 @@ TEST(WorkSummary, SaysWhatTheWorkDoesInShortCommentLines) {
         mailmeta m;
         m.rawFrom = static_cast<uint16_t>(from.size());
         m.rawDate = static_cast<uint16_t>(date.size());
-        m.listText = texts.emplace_back(from + date + subject);
+        m.SetTexts(texts.emplace_back(from + date + subject), 0, 0);
         return m;
     };
     std::vector<mailmeta> meta = {
@@ -390,7 +390,7 @@ TEST(WriteHostScript, ThePiecesAreTheScript) {
         mailmeta m = Meta("From m" + std::to_string(i) + "@x Mon", "<" + std::to_string(i) + ">");
         m.fromOffset = static_cast<long>(bytes.size());
         meta.push_back(m);
-        bytes += std::string(m.fromLine) + "\nSubject: s\n\nbody\n\n";
+        bytes += std::string(m.FromLine()) + "\nSubject: s\n\nbody\n\n";
     }
     meta.push_back({});
     meta.back().fromOffset = static_cast<long>(bytes.size());
