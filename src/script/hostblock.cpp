@@ -223,19 +223,22 @@ std::uint64_t TextHash(std::string_view s) {
 // added, looked up by their hash: open addressing in a table at least twice
 // as large as the keys, each slot holding the top half of its key's hash,
 // so that each message of a copy of millions costs a probe or two, mostly
-// in the table alone, and no allocation.
-template <typename Key>
+// in the table alone, and no allocation. A key is kept as a few numbers
+// (Stored) that `same` tells apart from a Key looked up.
+template <typename Stored, typename Key, typename Same>
 class KeyTable {
 public:
-    explicit KeyTable(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+    KeyTable(std::size_t most, Same same) : slots_(std::bit_ceil(2 * most + 2)), same_(same) {
+        keys_.reserve(most);
+    }
 
-    // The key's number, adding it where it is not there yet.
-    std::uint32_t Add(std::uint64_t hash, const Key &key) {
+    // The key's number, adding it (as `stored`) where it is not there yet.
+    std::uint32_t Add(std::uint64_t hash, const Key &key, const Stored &stored) {
         Slot &slot = slots_[Probe(hash, key)];
         if (slot.key == kEmpty) {
             slot = {static_cast<std::uint32_t>(hash >> 32),
                     static_cast<std::uint32_t>(keys_.size())};
-            keys_.push_back(key);
+            keys_.push_back(stored);
         }
         return slot.key;
     }
@@ -257,11 +260,12 @@ private:
         const auto top = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot &slot = slots_[at];
-            if (slot.key == kEmpty || (slot.top == top && keys_[slot.key] == key)) return at;
+            if (slot.key == kEmpty || (slot.top == top && same_(keys_[slot.key], key))) return at;
         }
     }
     std::vector<Slot> slots_;
-    std::vector<Key> keys_;
+    std::vector<Stored> keys_;
+    Same same_;
 };
 
 // The script's text as it is made: gathered in `text` and, where `write`
@@ -419,12 +423,29 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         if (id.find_first_of(" \t\r") == std::string_view::npos) return id;
         return kept.emplace_back(IdOf(meta, n));
     };
+    // Whether message n's Message-ID, blanks, tabs and CRs taken out, is id.
+    auto idIs = [&](std::size_t n, std::string_view id) {
+        std::size_t at = 0;
+        for (char c : n < meta.size() ? meta[n].MessageId() : std::string_view()) {
+            if (c == ' ' || c == '\t' || c == '\r') continue;
+            if (at == id.size() || id[at] != c) return false;
+            ++at;
+        }
+        return at == id.size();
+    };
     // The messages of the copy by "From " line and Message-ID, and how many
     // have each "From " line: for the lines and pairs of the work's messages
     // only, so that a copy of a million messages costs a look-up or two each.
-    using Pair = std::pair<std::uint32_t, std::string_view>;  // a "From " line's number, an ID
-    KeyTable<std::string_view> froms(numbers.size());
-    KeyTable<Pair> pairs(numbers.size());
+    // A "From " line is kept as the number of a message that has it; a pair
+    // as its "From " line's key and such a message's number.
+    using Pair = std::pair<std::uint32_t, std::string_view>;  // a "From " line's key, an ID
+    using Kept = std::pair<std::uint32_t, std::uint32_t>;
+    auto sameFrom = [&](std::uint32_t n, std::string_view from) { return FromOf(meta, n) == from; };
+    auto samePair = [&](const Kept &kept, const Pair &pair) {
+        return kept.first == pair.first && idIs(kept.second, pair.second);
+    };
+    KeyTable<std::uint32_t, std::string_view, decltype(sameFrom)> froms(numbers.size(), sameFrom);
+    KeyTable<Kept, Pair, decltype(samePair)> pairs(numbers.size(), samePair);
     auto pairHash = [](std::uint64_t from, std::string_view id) {
         return (from ^ TextHash(id)) * 0x9E3779B97F4A7C15ull;
     };
@@ -432,11 +453,11 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keysOf;
     keysOf.reserve(numbers.size());
     for (int n : numbers) {
-        const auto k = static_cast<std::size_t>(n);
+        const auto k = static_cast<std::uint32_t>(n);
         const std::string_view from = FromOf(meta, k), id = idViewOf(k);
         const std::uint64_t hash = TextHash(from);
-        const std::uint32_t f = froms.Add(hash, from);
-        keysOf.emplace_back(f, pairs.Add(pairHash(hash, id), {f, id}));
+        const std::uint32_t f = froms.Add(hash, from, k);
+        keysOf.emplace_back(f, pairs.Add(pairHash(hash, id), {f, id}, {f, k}));
     }
     // The messages of each pair, in the copy's order: where the pair's
     // members begin in `members`, pair by pair.
