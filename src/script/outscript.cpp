@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -320,7 +321,7 @@ BOOL CloseOutPutFile() {
     }
     if (table != nullptr) GlobalUnlock(hMemFoldr);
     for (const char *line : kClosing) tail += std::string(line) + '\n';
-    if (StripM(ofp, tail) != 1) return FALSE;
+    if (StripM(ofp, std::move(tail)) != 1) return FALSE;
     ofp = nullptr;
     return TRUE;
 }
@@ -339,7 +340,7 @@ BOOL FinishOutPutFileWithoutActions() {
 // is written anywhere else, so only the script's folder need be writable.
 // Returns 1 and closes `of`; or 0 after the write-failure box, with `of` open and the
 // script on disk as it was, so that the finishing can be tried again.
-int16_t StripM(crt::FILE *of, std::string_view tail) {
+int16_t StripM(crt::FILE *of, std::string tail) {
     std::string written;
     if (!ReadWritten(of, written)) {
         ScriptWriteFailedBox(hWnd);
@@ -349,6 +350,7 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         if (c == '\n') written += '\r';
         written += c;
     }
+    std::string().swap(tail);
     const std::optional<std::string> finished = FinishScript(written);
     // The finished text is all that is written from here on.
     std::string().swap(written);

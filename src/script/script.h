@@ -60,7 +60,7 @@ void CloseUnusedOutPutFile();
 // finished script stands; 0, after the box that says the script is not
 // complete, with of still open, when any step failed: the script in its
 // place is then left as it was.
-int16_t StripM(crt::FILE *of, std::string_view tail);
+int16_t StripM(crt::FILE *of, std::string tail);
 // The box that tells the user a write to the output script failed and the
 // script is not complete, naming the script's path.
 void ScriptWriteFailedBox(HWND owner);
