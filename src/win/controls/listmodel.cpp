@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace win {
 
 namespace {
+
+// The length kept before a line's bytes in a chunk's block.
+uint32_t LengthAt(const std::string &bytes, size_t at) {
+    uint32_t length;
+    std::memcpy(&length, bytes.data() + at, sizeof length);
+    return length;
+}
 
 unsigned char Fold(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
@@ -28,8 +37,9 @@ void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
         Span span = source.lines[i];
         if (span.kind == Kind::Bytes) {
-            bytes.append(source.bytes, span.at, span.size);
-            span.at = bytes.size() - span.size;
+            const size_t at = span.at;
+            span.at = bytes.size();
+            bytes.append(source.bytes, at, kLengthBytes + LengthAt(source.bytes, at));
         }
         lines.push_back(span);
     }
@@ -38,7 +48,9 @@ void ListModel::Chunk::Take(const Chunk &source, size_t from, size_t to) {
 void ListModel::Add(Chunk &chunk, size_t i, std::string_view text) {
     text = text.substr(0, kLineMax);
     if (chunk.bytes.empty()) chunk.bytes.reserve(kChunkBytes);
-    Span span{chunk.bytes.size(), static_cast<uint32_t>(text.size()), Kind::Bytes};
+    Span span{chunk.bytes.size(), Kind::Bytes};
+    const auto length = static_cast<uint32_t>(text.size());
+    chunk.bytes.append(reinterpret_cast<const char *>(&length), kLengthBytes);
     chunk.bytes.append(text);
     chunk.lines.insert(chunk.lines.begin() + static_cast<ptrdiff_t>(i), span);
 }
@@ -54,10 +66,10 @@ std::string_view ListModel::Line(const Chunk &chunk, size_t i) const {
         char text[kSourceMax];
         size_t len = source_ ? std::min(source_(span.at, text, sizeof text), sizeof text) : 0;
         made_.push_back(MadeLine{span.at, std::string(text, len)});
-        span = Span{made_.size() - 1, static_cast<uint32_t>(len), Kind::Made};
+        span = Span{made_.size() - 1, Kind::Made};
     }
     if (span.kind == Kind::Made) return made_[span.at].text;
-    return {chunk.bytes.data() + span.at, span.size};
+    return {chunk.bytes.data() + span.at + kLengthBytes, LengthAt(chunk.bytes, span.at)};
 }
 
 std::pair<size_t, size_t> ListModel::Locate(int index) const {
@@ -95,12 +107,13 @@ bool ListModel::KeyAt(int index, uint64_t *key) const {
 }
 
 void ListModel::Insert(int index, std::string_view text) {
-    InsertSpan(index, text, Span{0, 0, Kind::Bytes});
+    InsertSpan(index, text, Span{0, Kind::Bytes});
     SettleMade();
 }
 
 void ListModel::InsertKey(int index, uint64_t key) {
-    InsertSpan(index, {}, Span{key, 0, Kind::Key});
+    assert(key < (uint64_t{1} << 62) && "a line's key is less than 2^62");
+    InsertSpan(index, {}, Span{key, Kind::Key});
     SettleMade();
 }
 
@@ -108,7 +121,7 @@ void ListModel::SettleMade() {
     if (made_.size() <= kMadeMost) return;
     for (Chunk &chunk : chunks_) {
         for (Span &span : chunk.lines) {
-            if (span.kind == Kind::Made) span = Span{made_[span.at].key, 0, Kind::Key};
+            if (span.kind == Kind::Made) span = Span{made_[span.at].key, Kind::Key};
         }
     }
     made_.clear();
@@ -174,7 +187,8 @@ void ListModel::Erase(int index) {
     assert(index >= 0 && index < count_ && "list index out of range");
     auto [c, i] = Locate(index);
     Chunk &chunk = chunks_[c];
-    if (chunk.lines[i].kind == Kind::Bytes) chunk.dead += chunk.lines[i].size;
+    if (chunk.lines[i].kind == Kind::Bytes)
+        chunk.dead += kLengthBytes + LengthAt(chunk.bytes, chunk.lines[i].at);
     chunk.lines.erase(chunk.lines.begin() + static_cast<ptrdiff_t>(i));
     --count_;
     startsValid_ = false;
@@ -206,7 +220,7 @@ void ListModel::MapKeys(KeyMap map) {
     for (Chunk &chunk : chunks_) {
         for (Span &span : chunk.lines) {
             if (span.kind == Kind::Made)
-                span = Span{map(made_[span.at].key), 0, Kind::Key};
+                span = Span{map(made_[span.at].key), Kind::Key};
             else if (span.kind == Kind::Key)
                 span.at = map(span.at);
         }

@@ -53,8 +53,9 @@ public:
     bool KeyAt(int index, uint64_t *key) const;
     // Inserts before index; 0 <= index <= Count().
     void Insert(int index, std::string_view text);
-    // Inserts before index a line whose text the source makes from key when
-    // it is first needed; without a source, the line is empty.
+    // Inserts before index a line whose text the source makes from key (less
+    // than 2^62) when it is first needed; without a source, the line is
+    // empty.
     void InsertKey(int index, uint64_t key);
     // The source of lines put in by their keys; lines already made keep
     // their texts.
@@ -79,20 +80,20 @@ private:
     static constexpr size_t kChunk = 256;
     // The room a chunk's block starts with: enough for a short line each.
     static constexpr size_t kChunkBytes = 4096;
-    // Where a line's text is: `size` bytes at `at` in its chunk's block;
-    // or, for a line put in by its key, the key in `at` until its text is
-    // made, then its place among made_, which keeps the key beside the text.
-    // Twelve bytes a line: a list of a million lines holds a million.
-    enum class Kind : uint32_t { Bytes, Key, Made };
-#pragma pack(push, 4)
+    // Where a line's text is: at `at` in its chunk's block, after the four
+    // bytes of its length (a line's text is less than 1 GB: Insert cuts it
+    // there); or, for a line put in by its key, the key in `at` until its
+    // text is made, then its place among made_, which keeps the key beside
+    // the text. Eight bytes a line: a list of a million lines holds a
+    // million.
+    enum class Kind : uint64_t { Bytes, Key, Made };
     struct Span {
-        uint64_t at;
-        uint32_t size : 30;  // a line's text is less than 1 GB (Insert cuts it there)
+        uint64_t at : 62;
         Kind kind : 2;
     };
-#pragma pack(pop)
-    static_assert(sizeof(Span) == 12);
+    static_assert(sizeof(Span) == 8);
     static constexpr size_t kLineMax = (size_t{1} << 30) - 1;
+    static constexpr size_t kLengthBytes = sizeof(uint32_t);
     struct MadeLine {
         uint64_t key;
         std::string text;
