@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,17 @@ struct Step {
     std::string source;
     std::vector<Word> words;
     const std::string &Arg(size_t i) const { return words[i].text; }
+};
+
+// The steps in order. A step written more than once (a session of a hundred
+// thousand Deletes) is kept once, so that the driver adds little to the
+// memory of the run it drives.
+struct Steps {
+    std::vector<Step> unique;
+    std::vector<std::pair<int, uint32_t>> order;  // each step's line and its place in unique
+    size_t size() const { return order.size(); }
+    const Step &operator[](size_t i) const { return unique[order[i].second]; }
+    int Line(size_t i) const { return order[i].first; }
 };
 
 int HexDigit(char c) {
@@ -315,7 +327,7 @@ struct Verb;
 
 class Run {
 public:
-    Run(std::string file, std::vector<Step> steps, int w, int h, Entry entry)
+    Run(std::string file, Steps steps, int w, int h, Entry entry)
         : file_(std::move(file)), steps_(std::move(steps)), fe_(w, h), entry_(std::move(entry)) {}
 
     int Go();
@@ -366,8 +378,9 @@ private:
     void Watchdog();
 
     std::string file_;
-    std::vector<Step> steps_;
+    Steps steps_;
     size_t next_ = 0;
+    int line_ = 0;  // the line of the step being run
     front::Headless fe_;
     Entry entry_;
     bool running_ = false;
@@ -536,7 +549,7 @@ win::InputEvent Idle() {
 }
 
 bool Run::Fail(const Step &s, const std::string &found) {
-    std::cout << file_ << ":" << s.line << ": failed: " << s.source << "\n";
+    std::cout << file_ << ":" << line_ << ": failed: " << s.source << "\n";
     if (!found.empty()) std::cout << "  found: " << found << "\n";
     failed_ = true;
     return false;
@@ -544,6 +557,7 @@ bool Run::Fail(const Step &s, const std::string &found) {
 
 bool Run::Advance() {
     while (next_ < steps_.size() && !failed_) {
+        line_ = steps_.Line(next_);
         const Step &s = steps_[next_++];
         const Verb &v = *VerbOf(s.words);
         if (IsAction(v) && !running_)
@@ -590,6 +604,7 @@ int Run::Go() {
     };
     win::SetFrontEnd(&fe_);
     while (next_ < steps_.size() && !failed_) {
+        line_ = steps_.Line(next_);
         const Step &s = steps_[next_];
         const Verb &v = *VerbOf(s.words);
         if (v.run == &Run::Start) {
@@ -1100,12 +1115,18 @@ int Main(int argc, char **argv, const Entry &entry) {
         std::cerr << "penstand-drive: cannot read " << file << "\n";
         return 2;
     }
-    std::vector<Step> steps;
+    Steps steps;
+    // Where each line written before is among the steps kept.
+    std::unordered_map<std::string, uint32_t> seen;
     std::string line;
     int n = 0;
     bool bad = false;
     while (std::getline(in, line)) {
         ++n;
+        if (auto at = seen.find(line); at != seen.end()) {
+            steps.order.emplace_back(n, at->second);
+            continue;
+        }
         Step s;
         s.line = n;
         std::string error;
@@ -1116,7 +1137,8 @@ int Main(int argc, char **argv, const Entry &entry) {
         }
         if (s.words.empty()) continue;
         std::string source = line;
-        if (size_t at = HereDocumentAt(s)) {
+        const size_t hereAt = HereDocumentAt(s);
+        if (size_t at = hereAt) {
             const std::string word = s.words[at].text.substr(2);
             const bool crlf = s.words.size() == at + 2;
             if (!ReadHereDocument(in, word, crlf, s.words[at].text, n)) {
@@ -1138,7 +1160,10 @@ int Main(int argc, char **argv, const Entry &entry) {
         s.source = source.size() > 200 ? source.substr(0, 200) + "..." : source;
         while (!s.source.empty() && (s.source.back() == '\r' || s.source.back() == ' '))
             s.source.pop_back();
-        steps.push_back(std::move(s));
+        // A step with a here-document reads the lines after it.
+        if (hereAt == 0) seen.emplace(line, static_cast<uint32_t>(steps.unique.size()));
+        steps.order.emplace_back(n, static_cast<uint32_t>(steps.unique.size()));
+        steps.unique.push_back(std::move(s));
     }
     if (bad) return 2;
     Run run(file, std::move(steps), w, h, entry);
