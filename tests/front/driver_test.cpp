@@ -180,6 +180,31 @@ TEST_F(Driver, AFailedExpectSaysWhatItFound) {
 // The lines of a here-document are the file's bytes as they stand, each
 // with a line feed: no escapes, no comments, blanks kept; the step after
 // the closing word counts its line as the file's line.
+// A step written more than once runs each time and fails with its own line;
+// a repeated here-document step takes the lines after it each time.
+TEST_F(Driver, ARepeatedStepRunsWithItsOwnLine) {
+    std::string out;
+    int rc = Drive(
+        "write a.txt <<END\n"
+        "one\n"
+        "END\n"
+        "expect file a.txt \"one\\n\"\n"
+        "write a.txt <<END\n"
+        "two\n"
+        "END\n"
+        "expect file a.txt \"two\\n\"\n"
+        "remove a.txt\n"
+        "expect nofile a.txt\n"
+        "write a.txt \"x\"\n"
+        "expect nofile a.txt\n",
+        &out);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("steps.drive:12: failed: expect nofile a.txt"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":4: failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":8: failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(":10: failed"), std::string::npos) << out;
+}
+
 TEST_F(Driver, AHereDocumentWritesItsLinesAsTheyStand) {
     std::string out;
     int rc = Drive(
