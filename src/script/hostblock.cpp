@@ -953,26 +953,34 @@ bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vect
     const std::string_view mailWord =
         lines[kHeadLines + 1].substr(std::string_view(kMailInvocation).size());
     if (mailWord.empty() || lines[n - 2] != mailWord) return false;
-    // The here-document's lines, in place of the script's.
+    // The here-document's lines, in place of the script's; and their text,
+    // each line with its line feed, which is what the script takes of them:
+    // the lines are let go before the identities are looked up.
+    const auto hereBegin = static_cast<std::size_t>(lines[kHeadLines + 2].data() - finished.data());
+    const auto hereEnd = static_cast<std::size_t>(lines[n - 2].data() - finished.data());
+    const std::string_view hereText = finished.substr(hereBegin, hereEnd - hereBegin);
     lines.erase(lines.end() - 2, lines.end());
     lines.erase(lines.begin(), lines.begin() + kHeadLines + 2);
-    const std::vector<std::string_view> hereDoc = std::move(lines);
+    std::vector<std::string_view> hereDoc = std::move(lines);
     if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return false;
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
-    const Identities identities = IdentityData(numbers, meta, headersOf);
     const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
     // The data's first line: the template's lines before it, the here-
     // document's lines in place of its own.
     const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
     const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
+    const std::vector<std::string> replies = ReplyData(hereDoc, headersOf);
+    const std::size_t hereLines = hereDoc.size();
+    std::vector<std::string_view>().swap(hereDoc);
+    const Identities identities = IdentityData(numbers, meta, headersOf);
     // The copy's shape last, as it may still be being taken.
     std::optional<CopyShape> copy;
     if (!numbers.empty() && copyOf) copy = copyOf();
 
     std::string &out = sink.Text();
     const std::string dataLine = std::to_string(
-        static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
+        static_cast<std::size_t>(dataAt - templateLines.begin()) + hereLines + summary.size());
     auto add = [&](std::string_view line) {
         out += line;
         out += '\n';
@@ -987,9 +995,13 @@ bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vect
             if (copy) PlaceDataInto(sink, *copy, numbers, identities.alike, meta);
             add("W");
             WriteIdentityLines(numbers, meta, identities, add);
-            for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);
+            for (const std::string &d : replies) add(d);
         } else if (line == "@HEREDOC@") {
-            for (std::string_view h : hereDoc) add(h);
+            constexpr std::size_t kPiece = std::size_t{1} << 20;
+            for (std::size_t at = 0; at < hereText.size(); at += kPiece) {
+                out += hereText.substr(at, kPiece);
+                sink.Drain();
+            }
         } else {
             std::string l(line);
             ReplaceAll(l, "@ID@", id);
