@@ -178,6 +178,9 @@ void RunSize(const std::string &top, int messages) {
         MakeMailbox(mbox, messages);
     }
     std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
+    // The script an earlier run's Done left here would be kept aside, with a
+    // box, by the first start.
+    std::filesystem::remove(dir + "/quill.out");
     const auto bytes = std::filesystem::file_size(mbox);
     Time({"cat", "mbox"}, dir, "bench_curve");  // paged in once
 
