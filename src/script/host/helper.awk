@@ -804,6 +804,9 @@ task == "account" && FILENAME == ARGV[1] {
 }
 task == "account" && FILENAME == ARGV[3] { faillines[++nfail] = "quill: " $0; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnlines[++nwarn] = "  " $0; next }
+# s-nail says so where it had to wait for the mailbox's dotlock (held a
+# moment longer by the session before, or by a delivery) and then took it.
+task == "account" && /^s-nail: Creating file \(dot\) lock for .* ok$/ { next }
 task == "account" { if (length($0) > 0) { nerrors++; if (nerrors <= 20) errtext = errtext "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
 # (a file for the filter, or at once), the messages that are not found,

@@ -834,7 +834,7 @@ def odd_tmpdir(program, state):
     return lambda: shutil.rmtree(ODD_TMP)
 
 
-HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between", "scribbled")
+HOOK_KINDS = ("during", "during-lock", "lock-held", "lock-brief", "after-check", "checked", "between", "scribbled")
 
 
 def mail_hook(kind, spool=None, mail=None):
@@ -851,7 +851,8 @@ def mail_hook(kind, spool=None, mail=None):
     between: the same once the first mailbox session ends (the one that
     copies the saved messages into their folders). scribbled: the file the
     session's program opened written over in place (ten bytes of message
-    two) once the program is done with it."""
+    two) once the program is done with it. lock-brief: the spool's dotlock
+    held for the first 0.3 s of the mailbox session (a delivery)."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -874,6 +875,11 @@ during:session | during-lock:session | lock-held:session)
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
   exit $st ;;
+lock-brief:session)
+  touch "$HOME/hook-done"
+  (set -C; echo $$ > "$MAIL.lock")
+  (sleep 0.3; rm -f "$MAIL.lock") &
+  exec "$real" "$@" ;;
 scribbled:session)
   exec 7<> "$MAIL"
   "$real" "$@"
@@ -1210,6 +1216,14 @@ CASES = [
                    before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
                Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
          check=check_holds("two", "four", "five"), tcsh=True),
+    # s-nail waits for a dotlock held a moment and says so: that is no fault.
+    Case("the dotlock held as the session opens", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(before=mail_hook("lock-brief"))],
+         check=lambda fail, program, st: (
+             check_holds("one", "two", "three", "five")(fail, program, st),
+             b"Creating file (dot) lock" in read(os.path.join(WORK, "out", "mail_log"))
+             or fail("s-nail did not wait for the dotlock: the case shows nothing")),
+         programs=["s-nail"]),
     # GNU mail writes the mailbox into a new file: where the file it read was
     # written over meanwhile, the script says so.
     Case("the file the session read written over in place", COPY, COPY, mails=[new_mail()],
