@@ -220,6 +220,8 @@ function toutf8(s,   i, n, c, out) {
 # charset of the locale it runs in, whatever the bytes); bsd-mailx and GNU
 # mail, which write the Subject as they are given it, are given an 8-bit
 # subject as encoded words. GNU mail's $MAIL names an empty mailbox.
+# s-nail and GNU mail send with verbose unset, which only adds a trace of
+# the MTA's dialogue to what they say.
 # s-nail takes an MTA killed by a signal for one that succeeded, so where
 # its mta is a program (a path), it is run through the helper folder's
 # mta, which records its exit status in mta.K (see mtawrap).
@@ -246,11 +248,11 @@ function send(   k, f, i, hi, cmd, n, w, a, cs, opts) {
     printf "\n" > f
     if (prog == "snail") {
       if (k == 1) mtawrap()
-      opts = "-S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait"
+      opts = "-S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -S noverbose"
       cmd = "rm -f \"$QUILL_TMP/mta." k "\"\nif [ -s \"$QUILL_TMP/mtapath\" ]; then\n" \
         "QUILL_MTA=$(cat \"$QUILL_TMP/mtapath\"); QUILL_MTAST=$QUILL_TMP/mta." k "; export QUILL_MTA QUILL_MTAST\n" \
         "exec mail " opts " -S \"mta=$QUILL_TMP/mta\" -t < " shq(f) "\nfi\nexec mail " opts " -t"
-    } else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -t"
+    } else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -E 'unset verbose' -t"
   }
   for (i = 1; i <= nbody; i++) printf "%s\n", mailbody[i] > f
   printf "" > f; close(f)
@@ -776,12 +778,16 @@ task == "account" && FILENAME == ARGV[1] {
     next
   }
   # A send that went, beside which the program said something (a record
-  # folder it could not write): sent, and shown as not done.
-  if ($1 == "said") {
-    counts[senddesc[$2] ~ /^new/ ? "mail" : "reply"]++; counts["said"]++; textline = ""; errfile = tmpdir "/serr." $2
+  # folder it could not write): shown. One that may not have gone (the
+  # program ended with status 0 and said something, and nothing tells more)
+  # is not done, but is not sent again.
+  if ($1 == "said" || $1 == "doubt") {
+    if ($1 == "said") counts[senddesc[$2] ~ /^new/ ? "mail" : "reply"]++
+    textline = ""; errfile = tmpdir "/serr." $2
     while (textline == "" && (getline textline < errfile) > 0) ;
     close(errfile)
-    saidlines[++nsaid] = "  " senddesc[$2] " was sent, but the mail program said: " textline
+    if ($1 == "said") saidlines[++nsaid] = "  beside " senddesc[$2] ": " textline
+    else { counts["unsent"]++; unsentlines[++nunsent] = "  not done: " senddesc[$2] " may not have gone (the mail program ended with status 0, but said: " textline "); it is not sent again" }
     next
   }
   if ($1 == "again") { counts["again"]++; againlines[++nagain] = "  " senddesc[$2]; next }
@@ -804,9 +810,9 @@ task == "account" && FILENAME == ARGV[1] {
 }
 task == "account" && FILENAME == ARGV[3] { faillines[++nfail] = "quill: " $0; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnlines[++nwarn] = "  " $0; next }
-# s-nail says so where it had to wait for the mailbox's dotlock (held a
-# moment longer by the session before, or by a delivery) and then took it.
-task == "account" && /^s-nail: Creating file \(dot\) lock for .* ok$/ { next }
+# s-nail's note that it waited for the mailbox's dotlock and took it is no
+# complaint (mail_log keeps it).
+task == "account" && /^s-nail: Creating file [(]dot[)] lock for .* [.]+ ok$/ { next }
 task == "account" { if (length($0) > 0) { nerrors++; if (nerrors <= 20) errtext = errtext "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
 # (a file for the filter, or at once), the messages that are not found,
@@ -918,7 +924,7 @@ END {
       for (entry = 1; entry <= nkept; entry++) print keptlines[entry]
     }
     if (nsaid > 0) {
-      print "quill: sent, but not done as you set it (the mail is not sent again):"
+      print "quill: the mail program said, beside mails it sent:"
       for (entry = 1; entry <= nsaid; entry++) print saidlines[entry]
     }
     if (mailstatus != 0) print "quill: the mail program ended with status " mailstatus
@@ -929,7 +935,7 @@ END {
     if (nerrors > 0) print "quill: the mail program reported:" errtext
     if (counts["delete"] > 0 && sizebefore != "" && sizebefore == sizeafter) faillines[++nfail] = "quill: the mailbox was not rewritten: the messages it was to delete are still there"
     for (entry = 1; entry <= nfail; entry++) print faillines[entry]
-    if (counts["skip"] + counts["kept"] + counts["unsent"] + nsaid + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
+    if (counts["skip"] + counts["kept"] + counts["unsent"] + nerrors + nfail > 0 || mailstatus != 0 || heldwhy != "") print "quill: not everything was done"
     else print "quill: everything was done"
   }
 }

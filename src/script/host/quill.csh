@@ -369,6 +369,7 @@ else
 set qmbox = "$HOME/mbox"
 endif
 \cp /dev/null "$qtmp/empty"
+\cp /dev/null "$qtmp/noise"
 \mkdir "$qtmp/keep"
 goto qmain
 # Every label comes before the mail here-document: csh looks for a label
@@ -396,6 +397,10 @@ if (-f "$qlog") then
 \cat "$qtmp/err" >>! "$qlog"
 \mv -f "$qlog" mail_log
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
+endif
+if (-f "$qtmp/noise") then
+\grep -v -x -F -f "$qtmp/noise" "$qtmp/err" >! "$qtmp/err.1"
+\mv -f "$qtmp/err.1" "$qtmp/err"
 endif
 if (-f "$qtmp/lostmail") then
 \cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
@@ -529,19 +534,27 @@ endif
 set qs = $status
 # The programs' remark on a mail with an empty body or subject is no
 # complaint.
-\grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
-# A mail is sent where the program ended with status 0: bsd-mailx and GNU
-# mail wait for the MTA and end with status 1 where it failed or was
-# killed (measured), and s-nail's MTA, where wrapped, recorded status 0.
-# What the program said beside a mail that went (a record folder it could
-# not write, say) is shown and is not done, but the mail is not sent again.
-# An s-nail whose MTA is not wrapped counts a mail as sent only where it
-# said nothing.
+\grep -v "; hope that's ok" "$qtmp/sout.$qk" | \grep -v -x -F -f "$qtmp/noise" >! "$qtmp/serr.$qk"
+# A mail is sent where the program ended with status 0: bsd-mailx waits
+# for the MTA and ends with status 1 where it failed or was killed
+# (measured), and s-nail's MTA, where wrapped, recorded status 0. What
+# the program said beside it (a record folder it could not write) is shown.
+# GNU mail also ends with status 0 where it drops a mail it cannot parse,
+# and an s-nail whose MTA is not wrapped where the MTA was killed: a mail
+# they said anything beside (noise taken out) may not have gone, and is
+# not done, but it is not sent again.
 set qsent = 0
+set qquiet = 0
+if (-z "$qtmp/serr.$qk") set qquiet = 1
+# (csh has no -s: a file that is there and not empty.)
+set qwrap = 0
+if ($qp == snail && -f "$qtmp/mtapath") then
+if (! -z "$qtmp/mtapath") set qwrap = 1
+endif
 if ($qs == 0) then
 set qsent = 1
-if ($qp == snail && ! -s "$qtmp/mtapath" && ! -z "$qtmp/serr.$qk") set qsent = 0
-if ($qp == snail && -s "$qtmp/mtapath") then
+if ($qp != bsd && ! $qquiet && ! $qwrap) set qsent = 2
+if ($qwrap) then
 set qms = ()
 if (-f "$qtmp/mta.$qk") set qms = (`\cat "$qtmp/mta.$qk"`)
 if ($#qms != 1) then
@@ -557,10 +570,12 @@ if ($qsent) then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid sent.$qk $qwhen" >>! "$qrunf"
 if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
-if (-z "$qtmp/serr.$qk") then
+if ($qquiet) then
 echo "sent $qk" >> "$qtmp/acct"
-else
+else if ($qsent == 1) then
 echo "said $qk" >> "$qtmp/acct"
+else
+echo "doubt $qk" >> "$qtmp/acct"
 endif
 else
 echo "unsent $qk $qs" >> "$qtmp/acct"
@@ -602,12 +617,21 @@ case bsd:
 set qm = (mail -I)
 breaksw
 case snail:
-set qm = (mail '-#' -S ttycharset=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
+set qm = (mail '-#' -S ttycharset=iso-8859-1 -S noverbose -S "MBOX=$qmbox" -f "%:$qbox")
 breaksw
 case gnu:
 set qm = (mail)
 breaksw
 endsw
+# What the program says at its start whatever it is given (the warnings of
+# your or the system's start-up files: an obsolete variable, a file sourced
+# that is not there) is no complaint about the work: a session that does
+# nothing is asked once, and those lines are taken out of what the
+# sessions said.
+set qnull = (mail -N -f ./empty)
+if ($qp == snail) set qnull = (mail '-#' -X x)
+if ($qp == gnu) set qnull = (mail -E 'unset verbose' -N -f ./empty)
+( cd "$qtmp" && $qenv:q $qnull:q < /dev/null > /dev/null ) >& "$qtmp/noise"
 \cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@

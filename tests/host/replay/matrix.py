@@ -636,6 +636,18 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
+def brief_dotlock(program, state):
+    # Another program's dotlock on the spool, taken as the run starts and
+    # gone a second later: the mail program waits for it (s-nail says so).
+    lock = SPOOL + ".lock"
+    with open(lock, "w") as f:
+        f.write("%d\n" % os.getpid())
+    subprocess.run(["chown", USER, lock])
+    timer = threading.Timer(1.0, lambda: os.path.exists(lock) and os.remove(lock))
+    timer.start()
+    return lambda: (timer.join(), os.path.exists(lock) and os.remove(lock))
+
+
 # The longest the lock holder holds the spool: longer than s-nail tries for
 # it (about 3 s from its start), which then gives up. A program that waits
 # for the lock (bsd-mailx) is let go as soon as /proc/locks shows it
@@ -863,8 +875,8 @@ def mail_hook(kind, spool=None, mail=None):
             f.write("""#!/bin/sh
 real=%s
 role=session
-for a in "$@"; do case $a in -V | -t | -s) role=send ;; ./box) role=list ;; esac; done
-if [ -e "$HOME/hook-done" ] || [ $role = send ]; then exec "$real" "$@"; fi
+for a in "$@"; do case $a in -V | -t | -s | -X | ./empty) role=pass ;; ./box) role=list ;; esac; done
+if [ -e "$HOME/hook-done" ] || [ $role = pass ]; then exec "$real" "$@"; fi
 case %s:$role in
 during:session | during-lock:session | lock-held:session)
   exec 7>> "$MAIL"
@@ -1090,13 +1102,18 @@ CASES = [
                                old_mbox))],
          check=check_saved("old", "one", "two", "five")),
     # bsd-mailx and GNU mail send a mail whose record they cannot write and
-    # say so: the mail is sent, the account says what was said, and a run
-    # again does not send it twice. s-nail sends no mail it cannot record.
+    # say so: the mail is sent and the account says what was said (GNU
+    # mail's status 0 does not tell a sent mail from a dropped one, so
+    # there it is not done); a run again does not send it twice. s-nail
+    # sends no mail it cannot record.
     Case("a record folder that cannot be written", M1, M1, mails=[new_mail()],
          runs={"s-nail": [Run(ok=False, sent=[], says=["not done: new mail 1", "/nonexistent/sent"],
                               before=mailrc("set record=/nonexistent/sent"))],
-               "*": [Run(ok=False, says=["new mail 1 (to alice@example.org, bob@example.org) was sent, but the mail "
-                                         "program said:", "/nonexistent/sent"],
+               "bsd-mailx": [Run(says=["beside new mail 1 (to alice@example.org, bob@example.org): ",
+                                       "/nonexistent/sent"], before=mailrc("set record=/nonexistent/sent")),
+                             Run(ok=False, sent=[], says=["already ran"])],
+               "*": [Run(ok=False, says=["new mail 1 (to alice@example.org, bob@example.org) may not have gone",
+                                         "/nonexistent/sent", "it is not sent again"],
                          before=mailrc("set record=/nonexistent/sent")),
                      Run(args="again", sent=[], says=["not sent again:", "new mail 1"])]},
          check=check_holds("one")),
@@ -1286,18 +1303,26 @@ CASES = [
     Case("an MTA killed by a signal", M1, M1, mails=[new_mail(), new_mail("second")],
          runs=[Run(ok=False, sent=[], says=["not done: new mail 1", "not done: new mail 2"],
                    before=home_file("sendmail-kill", ""))]),
-    # Harmless noise: echo in the shell's start-up file; aliases of the
+    # Harmless noise: warnings of obsolete variables, verbose, a missing
+    # file sourced, and echo in the shell's start-up file; aliases of the
     # commands the script runs.
     Case("harmless noise and aliases", COPY, COPY, mails=[new_mail(body=("a", "", "", "b"))],
          actions=[("read", 1), ("delete", 4)],
-         runs=[Run(before=home_file(".cshrc", "set echo\nalias cat 'cat -s'\nalias awk false\nalias mail echo\n"
-                                    "alias grep false\nalias sh false\nalias env false\n"))],
+         runs=[Run(before=both(
+             mailrc("set encoding=8bit", "set replyto=x@example.org", "set verbose", "source /nonexistent/rc"),
+             home_file(".cshrc", "set echo\nalias cat 'cat -s'\nalias awk false\nalias mail echo\n"
+                       "alias grep false\nalias sh false\nalias env false\n")))],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("a stale dotlock", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program == "bsd-mailx", sent="any", before=stale_dotlock)],
          check=lambda fail, program, st: check_holds(
              "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st),
          one_awk=True),
+    # s-nail says that it waited for the lock and took it: no complaint.
+    # (bsd-mailx waits 5 s between its tries.)
+    Case("a dotlock that goes a moment after the run starts", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)], runs=[Run(before=brief_dotlock)],
+         check=check_saved("one", "two", "five"), one_awk=True, programs=["s-nail", "mailutils"]),
     Case("a lock held by another process", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)], one_awk=True),
     Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
