@@ -437,6 +437,7 @@ void CopyShape::EndLine() {
     const bool from = lineLength_ >= 5 && std::string_view(head_, 5) == "From ";
     const bool empty = lineLength_ == 0;
     if (from) {
+        if (lastEmpty_ && closedAt_ == lines_ - 1) emptyBody_ = true;
         if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].open = kIntoNext;
         FromLine f;
         f.line = static_cast<unsigned long long>(lines_);
@@ -449,6 +450,7 @@ void CopyShape::EndLine() {
     } else if (open_ >= 0 && (empty || (lineLength_ == 1 && last_ == '\r'))) {
         froms_[static_cast<std::size_t>(open_)].open = kClosed;
         open_ = -1;
+        closedAt_ = lines_;
     }
     lastEmpty_ = empty;
     lineStart_ += lineLength_ + 1;
@@ -464,6 +466,37 @@ std::uint32_t CopyShape::Cksum() const {
     }
     return ~crc;
 }
+
+namespace {
+
+// A "From " line of the form that bsd-mailx, s-nail and GNU mail all take
+// as the start of a message (measured: GNU mail takes neither a day of the
+// month with no blank or digit before it, nor a time zone, nor a trailing
+// blank): "From ", a sender of printable bytes without blanks, blanks, and
+// "Www Mmm dd hh:mm:ss yyyy" with nothing after it.
+bool PlainFromLine(std::string_view l) {
+    if (!l.starts_with("From ")) return false;
+    l.remove_prefix(5);
+    std::size_t i = 0;
+    while (i < l.size() && l[i] > ' ' && l[i] < 0x7f) ++i;
+    if (i == 0 || i == l.size() || l[i] != ' ') return false;
+    while (i < l.size() && l[i] == ' ') ++i;
+    const std::string_view date = l.substr(i);
+    // Each byte of the date by its kind: a letter, a digit, a blank, a
+    // blank or digit, or itself.
+    static constexpr std::string_view kForm = "AAA AAA _9 99:99:99 9999";
+    if (date.size() != kForm.size()) return false;
+    for (std::size_t k = 0; k < kForm.size(); ++k) {
+        const char c = date[k], f = kForm[k];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (f == 'A' ? !letter : f == '9' ? !digit : f == '_' ? !(digit || c == ' ') : c != f)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
@@ -506,6 +539,14 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
         sizes.push_back(line);
     }
     if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    // Whether every host program numbers the copy's messages as the scan
+    // did (see the header).
+    bool uniform =
+        !sizes.empty() && sizes.size() == froms.size() && copy.EndsEmpty() && !copy.EmptyBody();
+    for (std::size_t i = 0; i < froms.size() && uniform; ++i) {
+        uniform = froms[i].open == CopyShape::kClosed && (i == 0 || froms[i].emptyBefore) &&
+                  PlainFromLine(meta[i + 1].fromLine);
+    }
     // How many lines follow the "F" line, which says so.
     std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
     for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
@@ -522,6 +563,8 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     add(copy.Lines());
     out += copy.EndsEmpty() ? " 1 " : " 0 ";
     add(static_cast<long long>(following));
+    out += ' ';
+    add(uniform ? static_cast<long long>(sizes.size()) : 0);
     out += '\n';
     for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
         out += 'S';

@@ -147,6 +147,10 @@ public:
     std::uint32_t Cksum() const;
     bool EndsLine() const { return lineStart_ > 0 && lineLength_ == 0; }
     bool EndsEmpty() const { return lastEmpty_; }
+    // Some message's header lines end on the line right before a "From "
+    // line, or on the copy's last line: a message with no body, which GNU
+    // mail takes as one with the message after it.
+    bool EmptyBody() const { return emptyBody_ || (lines_ > 0 && closedAt_ == lines_); }
     // In a deque: a copy of millions of them is never moved whole.
     const std::deque<FromLine> &FromLines() const { return froms_; }
 
@@ -161,12 +165,22 @@ private:
     char last_ = 0;             // its last byte
     bool lastEmpty_ = false;    // the last line ended was empty
     long long open_ = -1;       // the "From " line whose header lines are open
+    long long closedAt_ = 0;    // the line that last ended a message's header lines
+    bool emptyBody_ = false;
     std::deque<FromLine> froms_;
 };
 
 // The data's lines for a host mailbox that begins with the copy: the "F"
 // line (size, cksum, line count, 1 where the copy's last line is empty, else
-// 0, and how many lines follow it here, so that the host can skip them);
+// 0, how many lines follow it here, so that the host can skip them, and the
+// number of the copy's messages where every host program numbers them as
+// the scan did, else 0: where each "From " line of the copy begins a
+// message the scan listed, has an empty line before it (but the first) and
+// the plain form "From SENDER Www Mmm dd hh:mm:ss yyyy" that all three
+// programs take, no message's header lines run into the next or have no
+// body after them, and the copy ends with an empty line; the host then
+// takes the program's numbering of the copy as read and has the program
+// list only from the copy's last message on);
 // "S" lines with the size in lines of each message the scan listed, in
 // order, 700 to a line (none where a message does not begin at a "From "
 // line of the copy); an "A" line with the number and `alike` count of each

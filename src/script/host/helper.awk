@@ -13,7 +13,7 @@
 #   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
 #     byidmade byplace copyemptyline copylines crlf dropall emptybefore
 #     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
-#     joinlevel jointop lastempty leadrecord leadtext listcmd listsize
+#     fromcopy joinlevel jointop lastempty leadrecord leadtext listcmd listsize
 #     mapfile matchcount matchedby maxnum ndata nearby nextdata nextline
 #     nfrom nheads nlists nplace nscanned nsizelines nsizes nskipped numcmd
 #     nwork openend openlast openuntil placed placelines runinto selfcmd
@@ -225,13 +225,16 @@ BEGIN {
   if ("QUILL_TMP" in ENVIRON) tmpdir = ENVIRON["QUILL_TMP"]
   mailstate = 0; filtering = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
-    isgnu = prog == "gnu"; copybox(); lists(isgnu ? 0 : -1)
+    isgnu = prog == "gnu"; copybox()
     checkstart()
     if (badwhy == "") {
-      if (isgnu) lists(1)
+      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) {
+        bypair(); byboth()
+        if (fromcopy && !plainfrom(tailline)) { fromcopy = 0; lists(isgnu ? 0 : -1) }
+      }
+      if (isgnu && !fromcopy) lists(1)
       nearby = byplace ? 1 : 8; if (!byplace) nwork = ndata
-      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) { bypair(); byboth() }
-      if (byplace) { close(tmpdir "/tail"); readlists(); placeok() }
+      if (byplace) { close(tmpdir "/tail"); if (!fromcopy) readlists(); placeok() }
       scanbox(byplace ? tmpdir "/tail" : tmpdir "/box")
       if (!byplace) readlists()
       checkend()
@@ -312,23 +315,34 @@ function sizeline(l) {
 # then are the place data read (selfcmd). tail skips the script's lines before each
 # (the "F" line says how many lines the place data are), which costs awk
 # more than anything it does with them.
+# Where the "F" line says that every program numbers the copy's messages
+# as the scan did (fromcopy, their count), the program lists nothing (its
+# list costs GNU mail some ten times its opening of the mailbox) where the
+# mailbox begins with the copy and what follows it, if anything, begins
+# with a "From " line of the form every program takes: the messages are
+# then the copy's and one for each "From " line after it. Otherwise the
+# program's list is made after all.
 function checkstart(   l, f, s, n, cmd, a, box, q) {
   isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q
   box = shq(tmpdir "/box")
-  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
-      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/))) {
+  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 7 || f[1] != "F" ||
+      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/ || f[7] !~ /^[0-9]+$/))) {
     badwhy = "the script's own data cannot be read (was the script changed?)"; return
   }
-  if (l == "W") { numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
+  if (l == "W") { lists(isgnu ? 0 : -1); numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
   s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
-  if (n + 0 < s + 0) { close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  if (n + 0 < s + 0) { lists(isgnu ? 0 : -1); close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  fromcopy = f[7] + 0; if (!fromcopy) lists(isgnu ? 0 : -1)
   cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
   printf "" | cmd
   wanted()
   close(cmd)
   l = ""; getline l < (tmpdir "/sum")
-  if (!(byplace = l == f[3] " " s)) { close(selfcmd); numbers(tmpdir "/box"); return }
+  if (!(byplace = l == f[3] " " s)) {
+    if (fromcopy) { lists(2); fromcopy = 0; lists(isgnu ? 0 : -1) }
+    close(selfcmd); numbers(tmpdir "/box"); return
+  }
   while ((selfcmd | getline l) > 0 && l != "W") {
     if (substr(l, 1, 2) == "S ") sizelines[++nsizelines] = substr(l, 3)
     else if (substr(l, 1, 2) == "A ") { split(l, a, " "); ambiguous[a[2] + 0] = a[3] + 0 }
@@ -540,6 +554,8 @@ function readlists(   l, k) {
 # is at its own number (placed: the number of that last message;
 # ambiguous, the messages the copy cannot tell apart). The walk then begins at that last
 # message, of which the place lines are read; otherwise it reads them all.
+# Where the program lists nothing (fromcopy), its numbering of the copy is
+# the scan's.
 function placeok(   j, n, v, m, k, ok, last, top) {
   ok = nsizelines > 0
   for (j = 1; j <= nsizelines && ok; j++) {
@@ -547,21 +563,39 @@ function placeok(   j, n, v, m, k, ok, last, top) {
     for (k = 1; k <= n; k++) {
       m++; last = v[k] + 0
       if (j == nsizelines && k == n) break
-      if (m > nsizes || listsize[m] + isgnu != last) { ok = 0; break }
+      if (!fromcopy && (m > nsizes || listsize[m] + isgnu != last)) { ok = 0; break }
     }
   }
+  if (fromcopy && !(ok && m == fromcopy)) badwhy = "the script's own data cannot be read (was the script changed?)"
   top = 1
-  if (ok && m <= nsizes) {
+  if (ok && (fromcopy || m <= nsizes)) {
     placed = m; walkfrom = copylines + 1 - last
     for (top = nplace; top > 1 && placelines[top] + 0 > walkfrom; top--) ;
   }
   for (j = top; j <= nplace; j++) fastline(placelines[j])
   split("", placelines)
 }
+# A "From " line of the form that every program takes as a message's
+# first line (as the data's "F" line counts them).
+function plainfrom(l) {
+  return l ~ /^From [!-~]+ +[A-Za-z][A-Za-z][A-Za-z] [A-Za-z][A-Za-z][A-Za-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9][0-9][0-9][0-9]$/
+}
+# The walk of the program's list: each message where the list says it
+# begins; where the program lists nothing (fromcopy), each "From " line
+# from the copy's last message on begins one.
 function checkend(   l, m, k, i, L) {
   textabove = !byplace && boxlines > 0 && !(nfrom > 0 && fromline[1] == 1)
   if (!textabove && !byplace && (1 in fromcr)) crlf = 1
   nextline = placed ? walkfrom : 1; i = 1
+  if (fromcopy) {
+    while (i <= nfrom && fromline[i] + 0 < walkfrom) i++
+    nsizes = placed + nfrom - i
+    if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
+    if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
+    for (m = placed; i <= nfrom; i++) { if (i in fromcr) crlf = 1; hostmsg(i, m++) }
+    walked = nsizes; nextline = boxlines + 1
+    return
+  }
   if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
   if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
   for (m = placed ? placed : 1; m <= nsizes && badwhy == ""; m++) {
