@@ -4,11 +4,12 @@
 # Its globals, by what sets them. A name that is not here is a function's
 # local missing from its parameter list (the helper's test checks this):
 #   given with -v: task prog tmpdir dataline scriptid mailstatus heldwhy
-#     sizebefore sizeafter boxdone
+#     sizebefore sizeafter boxdone session
 #   the keys: ordof ordmade
 #   detect and record: detected lastrun runat version versionparts sentwhen
 #   sends and saves: nsends nmails inreplyto sendwhat replydata senddesc
 #     folderno folderpath foldersize foldergrew nfolders splitsaves itemno
+#     firstcopy
 #     textline
 #   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
 #     byidmade byplace copyemptyline copylines crlf dropall emptybefore
@@ -258,15 +259,35 @@ BEGIN {
     while ((getline textline < ARGV[2]) > 0) if (textline ~ /^s [0-9]+ /) splitsaves = 1
     close(ARGV[2])
   }
-  if (task == "grown") {
-    pins()
-    while ((getline textline < (tmpdir "/folders")) > 0) {
-      itemno = textline; sub(/ .*/, "", itemno); textline = substr(textline, length(itemno) + 2)
-      copyno = textline; sub(/ .*/, "", copyno); folderpath[itemno] = substr(textline, length(copyno) + 2)
-      foldergrew[itemno] = fsize(folderpath[itemno]) > copyno + 0
-    }
-    close(tmpdir "/folders")
+  if (task == "grown") { pins(); grown() }
+}
+# Whether each folder the session copied messages into has grown.
+function grown(   l, k, n) {
+  while ((getline l < (tmpdir "/folders")) > 0) {
+    k = l; sub(/ .*/, "", k); l = substr(l, length(k) + 2)
+    n = l; sub(/ .*/, "", n); folderpath[k] = substr(l, length(n) + 2)
+    foldergrew[k] = fsize(folderpath[k]) > n + 0
   }
+  close(tmpdir "/folders")
+}
+# In the session that a program is fed (session=1), where the helper
+# folder's path is one that no program expands: the rest follows the
+# copies in the same session, once the program has done them (it copies a
+# message into the file "mark" there after them, and the helper waits for
+# that file while the program runs, ten minutes at most). The program's
+# process is in the file "pid".
+function settle(   f, l, cmd, a) {
+  f = tmpdir "/rest"; close(f)
+  print "copy " firstcopy " " tmpdir "/mark"; fflush()
+  cmd = "n=0; while [ ! -s " shq(tmpdir "/mark") " ] && [ $n -lt 6000 ] && kill -0 \"$(cat " shq(tmpdir "/pid") " 2>/dev/null)\" 2>/dev/null; do n=$((n + 1)); case $n in 1) d=0.005 ;; 2) d=0.01 ;; 3) d=0.02 ;; 4) d=0.05 ;; *) d=0.1 ;; esac; sleep $d; done"
+  system(cmd)
+  grown()
+  while ((getline l < f) > 0) {
+    if (l !~ /^S /) { print l; continue }
+    split(l, a, " ")
+    if (foldergrew[a[3]]) { print "d " a[2]; note("save " folderpath[a[3]]) } else note("unsaved " a[4] " " folderpath[a[3]])
+  }
+  close(f); system("rm -f " shq(f))
 }
 # The data's reply lines (rd), kept by a check for the filter that runs
 # after it (write) and read there.
@@ -633,6 +654,7 @@ filtering && mailstate == 0 {
     next
   }
   # A run again after one that did the mailbox work does none of it.
+  if ($0 == "q" && splitsaves && session && tmpdir ~ /^\/[A-Za-z0-9._\/-]*$/ && firstcopy) { settle(); print "q"; next }
   if ($0 == "q") { if (splitsaves) { print "x"; print "q" > (tmpdir "/rest") } else print (boxdone ? "x" : "q"); next }
   verb = $0; sub(/ .*/, "", verb)
   if (verb !~ /^([0-9]+|d|s)$/) { print; next }
@@ -649,7 +671,7 @@ filtering && mailstate == 0 {
         folderno[savepath] = ++nfolders; foldersize = fsize(savepath); if (foldersize < 0) foldersize = 0
         print nfolders, foldersize, savepath >> (tmpdir "/folders"); close(tmpdir "/folders")
       }
-      print "copy " hostno " " savepath
+      print "copy " hostno " " savepath; if (!firstcopy) firstcopy = hostno
       print "S", hostno, folderno[savepath], copyno > (tmpdir "/rest")
       next
     }

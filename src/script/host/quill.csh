@@ -433,7 +433,7 @@ if ($qdrop) then
 \awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 set qsess = 0
 else
-\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q $qm:q > "$qlog" ) >& "$qtmp/err"
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -v session=1 -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q sh -c 'echo $$ > "$QUILL_TMP/pid"; exec "$@"' sh $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 endif
 goto qafter
