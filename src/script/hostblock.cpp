@@ -1,10 +1,12 @@
 #include "script/hostblock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -194,6 +196,68 @@ void ReplaceAll(std::string &s, std::string_view what, std::string_view with) {
     }
 }
 
+// A hash of a text, eight bytes a step, for KeyTable.
+std::uint64_t TextHash(std::string_view s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * kMul;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    std::uint64_t w = 0;
+    if (i < s.size()) std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 32);
+}
+
+// The keys of the work's messages, each numbered from 0 in the order
+// added, looked up by their hash: open addressing in a table at least twice
+// as large as the keys, each slot holding the top half of its key's hash,
+// so that each message of a copy of millions costs a probe or two, mostly
+// in the table alone, and no allocation.
+template <typename Key>
+class KeyTable {
+public:
+    explicit KeyTable(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+
+    // The key's number, adding it where it is not there yet.
+    std::uint32_t Add(std::uint64_t hash, const Key &key) {
+        Slot &slot = slots_[Probe(hash, key)];
+        if (slot.key == kEmpty) {
+            slot = {static_cast<std::uint32_t>(hash >> 32),
+                    static_cast<std::uint32_t>(keys_.size())};
+            keys_.push_back(key);
+        }
+        return slot.key;
+    }
+    // The key's number, or -1.
+    long long Find(std::uint64_t hash, const Key &key) const {
+        const std::uint32_t k = slots_[Probe(hash, key)].key;
+        return k == kEmpty ? -1 : static_cast<long long>(k);
+    }
+    std::size_t Size() const { return keys_.size(); }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        std::uint32_t top = 0;
+        std::uint32_t key = kEmpty;
+    };
+    std::size_t Probe(std::uint64_t hash, const Key &key) const {
+        const std::size_t mask = slots_.size() - 1;
+        const auto top = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot &slot = slots_[at];
+            if (slot.key == kEmpty || (slot.top == top && keys_[slot.key] == key)) return at;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+};
+
 }  // namespace
 
 std::vector<int> GuardedNumbers(const std::vector<std::string_view> &hereDoc) {
@@ -305,27 +369,33 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
     // The messages of the copy by "From " line and Message-ID, and how many
     // have each "From " line: for the lines and pairs of the work's messages
     // only, so that a copy of a million messages costs a look-up or two each.
-    struct PairHash {
-        std::size_t operator()(const std::pair<std::string_view, std::string_view> &p) const {
-            const std::hash<std::string_view> h;
-            return h(p.first) * 31 + h(p.second);
-        }
+    using Pair = std::pair<std::uint32_t, std::string_view>;  // a "From " line's number, an ID
+    KeyTable<std::string_view> froms(numbers.size());
+    KeyTable<Pair> pairs(numbers.size());
+    auto pairHash = [](std::uint64_t from, std::string_view id) {
+        return (from ^ TextHash(id)) * 0x9E3779B97F4A7C15ull;
     };
-    std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>,
-                       PairHash>
-        byPair;
-    auto pairOf = [&](std::size_t n) { return std::pair(fromOf(n), idViewOf(n)); };
-    std::unordered_map<std::string_view, int> byFrom;
+    // Each message of the work's "From " line and pair, by their numbers.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keysOf;
+    keysOf.reserve(numbers.size());
     for (int n : numbers) {
-        byFrom.emplace(fromOf(static_cast<std::size_t>(n)), 0);
-        byPair.try_emplace(pairOf(static_cast<std::size_t>(n)));
+        const auto k = static_cast<std::size_t>(n);
+        const std::string_view from = fromOf(k), id = idViewOf(k);
+        const std::uint64_t hash = TextHash(from);
+        const std::uint32_t f = froms.Add(hash, from);
+        keysOf.emplace_back(f, pairs.Add(pairHash(hash, id), {f, id}));
     }
+    std::vector<int> fromCount(froms.Size(), 0);
+    std::vector<std::vector<std::size_t>> group(pairs.Size());
     for (std::size_t n = 1; n < meta.size(); ++n) {
-        const auto from = byFrom.find(fromOf(n));
-        if (from == byFrom.end()) continue;
-        ++from->second;
-        const auto pair = byPair.find(pairOf(n));
-        if (pair != byPair.end()) pair->second.push_back(n);
+        const std::string_view from = fromOf(n);
+        const std::uint64_t hash = TextHash(from);
+        const long long f = froms.Find(hash, from);
+        if (f < 0) continue;
+        ++fromCount[static_cast<std::size_t>(f)];
+        const std::string_view id = idViewOf(n);
+        const long long p = pairs.Find(pairHash(hash, id), {static_cast<std::uint32_t>(f), id});
+        if (p >= 0) group[static_cast<std::size_t>(p)].push_back(n);
     }
     std::unordered_map<std::size_t, std::string> digests;
     auto digestOf = [&](std::size_t n) -> const std::string & {
@@ -334,18 +404,18 @@ Identities IdentityData(const std::vector<int> &numbers, const std::vector<mailm
         return at->second;
     };
     Identities out;
-    for (int n : numbers) {
-        const auto k = static_cast<std::size_t>(n);
-        const std::string number = std::to_string(n) + " ";
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+        const auto k = static_cast<std::size_t>(numbers[j]);
+        const std::string number = std::to_string(k) + " ";
         const std::string id = idOf(k);
         out.lines.push_back("m " + number + IdentityKey(id) + " " + IdentityKey(fromOf(k)));
         int alike = 1;
-        const auto group = byPair.find(pairOf(k));
-        if (k < meta.size() && group != byPair.end() && (id.empty() || group->second.size() > 1)) {
+        const auto [from, pair] = keysOf[j];
+        if (k < meta.size() && (id.empty() || group[pair].size() > 1)) {
             const std::string &digest = digestOf(k);
-            out.lines.push_back((byFrom[fromOf(k)] > 1 ? "h " : "g ") + number + digest);
+            out.lines.push_back((fromCount[from] > 1 ? "h " : "g ") + number + digest);
             alike = 0;
-            for (std::size_t other : group->second) alike += digestOf(other) == digest;
+            for (std::size_t other : group[pair]) alike += digestOf(other) == digest;
         }
         out.alike.push_back(alike);
     }
@@ -500,36 +570,46 @@ bool PlainFromLine(std::string_view l) {
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    using FromLine = CopyShape::FromLine;
     const auto &froms = copy.FromLines();
     if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
         numbers.size() != alike.size()) {
         return false;
     }
-    for (const CopyShape::FromLine &f : froms) {
+    for (const FromLine &f : froms) {
         if (f.cr) return false;
     }
-    // The index of the "From " line that begins at `offset`, or -1.
-    auto fromAt = [&](long long offset) -> long long {
-        auto at = std::lower_bound(
-            froms.begin(), froms.end(), offset,
-            [](const CopyShape::FromLine &f, long long o) { return f.offset < o; });
-        return at == froms.end() || at->offset != offset ? -1 : at - froms.begin();
+    // The index of the "From " line that begins at `offset`, or -1, for
+    // offsets asked in rising order (the scan lists the messages in the
+    // file's order, and the work's numbers rise): the lines are walked once.
+    struct Cursor {
+        const std::deque<FromLine> &froms;
+        std::deque<FromLine>::const_iterator at = froms.begin();
+        long long Find(long long offset) {
+            while (at != froms.end() && at->offset < offset) ++at;
+            if (at == froms.end() || at->offset != offset) return -1;
+            return at++ - froms.begin();
+        }
     };
-    // The message of the work that begins at each "From " line.
-    std::vector<std::uint32_t> work(froms.size(), 0);
+    // The "From " line at which each message of the work begins, with the
+    // message's place in `numbers` from 1, in the lines' order.
+    std::vector<std::pair<std::size_t, std::uint32_t>> work;
+    work.reserve(numbers.size());
+    Cursor workAt{froms};
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         const auto n = static_cast<std::size_t>(numbers[j]);
         if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return false;
-        const long long at = fromAt(meta[n].fromOffset);
+        const long long at = workAt.Find(meta[n].fromOffset);
         if (at < 0) return false;
-        work[static_cast<std::size_t>(at)] = static_cast<std::uint32_t>(j + 1);
+        work.emplace_back(static_cast<std::size_t>(at), static_cast<std::uint32_t>(j + 1));
     }
     // The size in lines of each message of the copy as the scan listed it,
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
     sizes.reserve(meta.size());
+    Cursor messageAt{froms};
     for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        const long long at = fromAt(meta[n].fromOffset);
+        const long long at = messageAt.Find(meta[n].fromOffset);
         if (at < 0) {
             sizes.clear();
             break;
@@ -550,56 +630,76 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     // How many lines follow the "F" line, which says so.
     std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
     for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
-    for (std::size_t i = 0; i < froms.size(); ++i)
-        following += work[i] && froms[i].open == CopyShape::kIntoNext;
+    for (const auto &[at, j] : work) following += froms[at].open == CopyShape::kIntoNext;
 
-    char num[24];
-    auto add = [&](long long v) { out.append(num, std::to_chars(num, num + sizeof num, v).ptr); };
-    out += "F ";
+    // Written a piece at a time through a buffer of fixed size: the lines
+    // of a copy of millions of "From " lines cost no allocation each.
+    constexpr std::size_t kPiece = 1 << 16, kLineMax = 128;
+    char piece[kPiece];
+    char *p = piece;
+    auto room = [&]() {
+        if (p - piece > static_cast<std::ptrdiff_t>(kPiece - kLineMax)) {
+            out.append(piece, p);
+            p = piece;
+        }
+    };
+    auto add = [&](long long v) { p = std::to_chars(p, piece + kPiece, v).ptr; };
+    auto text = [&](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
+    text("F ");
     add(copy.Size());
-    out += ' ';
+    text(" ");
     add(copy.Cksum());
-    out += ' ';
+    text(" ");
     add(copy.Lines());
-    out += copy.EndsEmpty() ? " 1 " : " 0 ";
+    text(copy.EndsEmpty() ? " 1 " : " 0 ");
     add(static_cast<long long>(following));
-    out += ' ';
+    text(" ");
     add(uniform ? static_cast<long long>(sizes.size()) : 0);
-    out += '\n';
+    text("\n");
     for (std::size_t i = 0; i < sizes.size(); i += kSizesALine) {
-        out += 'S';
+        room();
+        text("S");
         for (std::size_t j = i; j < std::min(sizes.size(), i + kSizesALine); ++j) {
-            out += ' ';
+            room();
+            text(" ");
             add(sizes[j]);
         }
-        out += '\n';
+        text("\n");
     }
     for (std::size_t j = 0; j < numbers.size(); ++j) {
         if (alike[j] <= 1) continue;
-        out += "A ";
+        room();
+        text("A ");
         add(numbers[j]);
-        out += ' ';
+        text(" ");
         add(alike[j]);
-        out += '\n';
+        text("\n");
     }
-    for (std::size_t i = 0; i < froms.size(); ++i) {
-        if (!work[i] || froms[i].open != CopyShape::kIntoNext) continue;
-        out += "O ";
-        add(numbers[work[i] - 1]);
-        out += '\n';
+    for (const auto &[at, j] : work) {
+        if (froms[at].open != CopyShape::kIntoNext) continue;
+        room();
+        text("O ");
+        add(numbers[j - 1]);
+        text("\n");
     }
-    for (std::size_t i = 0; i < froms.size(); ++i) {
-        const CopyShape::FromLine &f = froms[i];
-        const std::size_t j = work[i];
-        add(static_cast<long long>(f.line));
-        out += ' ';
+    auto next = work.begin();
+    std::size_t i = 0;
+    for (auto f = froms.begin(); f != froms.end(); ++f, ++i) {
+        const std::size_t j = next != work.end() && next->first == i ? (next++)->second : 0;
+        room();
+        add(static_cast<long long>(f->line));
+        text(" ");
         add(j ? numbers[j - 1] : 0);
-        out += f.emptyBefore ? " 1 " : " 0 ";
-        add(copy.OpenTo(i));
-        out += ' ';
+        text(f->emptyBefore ? " 1 " : " 0 ");
+        // OpenTo(i), from the line at hand.
+        add(f->open == CopyShape::kIntoNext ? static_cast<long long>(std::next(f)->line)
+            : f->open == CopyShape::kToEnd  ? -1
+                                            : 0);
+        text(" ");
         add(j ? alike[j - 1] : 0);
-        out += '\n';
+        text("\n");
     }
+    out.append(piece, p);
     return true;
 }
 
@@ -694,18 +794,19 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
+    const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
+    // The data's first line: the template's lines before it, the here-
+    // document's lines in place of its own.
+    const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
+    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
+    // The copy's shape last, as it may still be being taken.
     std::optional<CopyShape> copy;
     if (!numbers.empty() && copyOf) copy = copyOf();
-    const std::vector<std::string_view> templateLines = Lines(kHostTemplate);
 
     // The script is written into this one buffer, the data included.
     std::string out;
     out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
                 identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
-    // The data's first line: the template's lines before it, the here-
-    // document's lines in place of its own.
-    const auto dataAt = std::find(templateLines.begin(), templateLines.end(), "@DATA@");
-    const std::vector<std::string> summary = WorkSummary(hereDoc, meta);
     const std::string dataLine = std::to_string(
         static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {

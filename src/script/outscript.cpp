@@ -308,25 +308,15 @@ BOOL CloseOutPutFile() {
         NoSetupFileBox();
         return FALSE;
     }
-    // The index as Done acts on it: a message the copy already had as read
-    // gets no number line, so that the host leaves its status as it is.
-    std::vector<mailinfo> index;
-    auto *locked = static_cast<mailinfo *>(GlobalLock(hMemInfo));
-    if (locked != nullptr) {
-        for (int i = 0;; ++i) {
-            index.push_back(locked[i]);
-            if (i > 0 && locked[i].pos == 0) break;
-        }
-        GlobalUnlock(hMemInfo);
-        for (std::size_t i = 1; i < index.size(); ++i) {
-            if (index[i].status == 1 && ScanStatus(static_cast<int>(i)) != 0) index[i].status = 0;
-        }
-    }
+    // A message the copy already had as read gets no number line, so that
+    // the host leaves its status as it is.
     std::string tail;
+    auto *index = static_cast<const mailinfo *>(GlobalLock(hMemInfo));
     auto *table = static_cast<char *>(GlobalLock(hMemFoldr));
-    if (!index.empty()) {
+    if (index != nullptr) {
         std::size_t tableBytes = table != nullptr ? GlobalSize(hMemFoldr) : 0;
-        tail = ActionLines(index.data(), table, tableBytes, folderDir);
+        tail = ActionLines(index, table, tableBytes, folderDir, ScanStatus);
+        GlobalUnlock(hMemInfo);
     }
     if (table != nullptr) GlobalUnlock(hMemFoldr);
     for (const char *line : kClosing) tail += std::string(line) + '\n';

@@ -329,13 +329,14 @@ int ReplyNumber(const char *reference) {
 }
 
 std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
-                        std::string_view folderDir) {
+                        std::string_view folderDir, int8_t (*scanStatus)(int)) {
     std::string lines;
     char buf[32];
     for (int i = 1; minfo[i].pos != 0; ++i) {
         const mailinfo &m = minfo[i];
         switch (m.status) {
             case 1:
+                if (scanStatus != nullptr && scanStatus(i) != 0) break;
                 std::snprintf(buf, sizeof buf, "%d\n", m.num);
                 lines += buf;
                 break;

@@ -110,8 +110,11 @@ int ReplyNumber(const char *reference);
 // start of a file name ("+", "%", "#", "|", "=", ":" and the like) is
 // written after "./", so that it names the same folder literally; one that
 // begins with "~" names a home folder, as every host program reads it.
+// Where `scanStatus` is given, a read entry at a place it gives a status
+// other than 0 (unread) for gives no line: the message was read already,
+// and the host leaves its status as it is.
 std::string ActionLines(const mailinfo *minfo, const char *folders, std::size_t folderBytes,
-                        std::string_view folderDir);
+                        std::string_view folderDir, int8_t (*scanStatus)(int) = nullptr);
 
 // The start of the line that feeds the here-document to the host's mail
 // program; the quoted closing word follows it.

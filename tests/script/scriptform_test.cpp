@@ -256,6 +256,10 @@ TEST(ScriptActions, LinesInNumberOrderByStatus) {
               "s 4 none/old mail\n"
               "s 5 none/work\n"
               "9\n");
+    // Read in the copy already: no line for 9; 3, read too, is still deleted.
+    auto readBefore = [](int n) -> int8_t { return n == 3 || n == 9; };
+    EXPECT_EQ(ActionLines(index, folders, sizeof folders, "none", readBefore),
+              "1\nd 3\ns 4 none/old mail\ns 5 none/work\n");
 }
 
 TEST(ScriptActions, FolderPathsStartLiterally) {

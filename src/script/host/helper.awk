@@ -4,7 +4,7 @@
 # Its globals, by what sets them. A name that is not here is a function's
 # local missing from its parameter list (the helper's test checks this):
 #   given with -v: task prog tmpdir dataline scriptid mailstatus heldwhy
-#     sizebefore sizeafter boxdone session
+#     sizebefore sizeafter boxdone session whole
 #   the keys: ordof ordmade
 #   detect and record: detected lastrun runat version versionparts sentwhen
 #   sends and saves: nsends nmails inreplyto sendwhat replydata senddesc
@@ -20,11 +20,13 @@
 #     nwork openend openlast openuntil placed placelines runinto selfcmd
 #     sizelines skipped tailline textabove verdict walked walkfrom workat
 #     workof workorder worksof
+#   added: seenmail nlostmail lostmail
 #   filter: filtering hostof mailstate mailto mailcc subject mailbody nbody
 #     copyno hostno verb action savepath keptfile keptnames text
 #   account: counts savecount saveorder nsaves keptlines nkept skiplines
 #     nskiplines faillines nfail warnlines nwarn nerrors errtext entry
 #     againlines nagain beforelines nbefore unsentlines nunsent errfile
+#     guardsaid lostwhy
 #
 # A text's key is "L" and the text, or its digest where the text is longer
 # than 1,000 bytes; it is written out where it is made, once a message.
@@ -259,6 +261,7 @@ BEGIN {
     while ((getline textline < ARGV[2]) > 0) if (textline ~ /^s [0-9]+ /) splitsaves = 1
     close(ARGV[2])
   }
+  if (task == "added") { addedmail(); exit }
   if (task == "grown") { pins(); grown() }
 }
 # Whether each folder the session copied messages into has grown.
@@ -270,16 +273,17 @@ function grown(   l, k, n) {
   }
   close(tmpdir "/folders")
 }
-# In the session that a program is fed (session=1), where the helper
-# folder's path is one that no program expands: the rest follows the
-# copies in the same session, once the program has done them (it copies a
-# message into the file "mark" there after them, and the helper waits for
-# that file while the program runs, ten minutes at most). The program's
-# process is in the file "pid".
+# In the first mailbox session, where the helper feeds the program
+# (session first) and the helper folder's path is one that no program
+# expands: the rest follows the copies in the same session once the
+# program has done them (it copies a message into the file "mark" there
+# after them). The helper waits for that file until the session's guard
+# says that the program has ended or is not started (end.first), or its
+# process (pid.first) is gone; ten minutes at most.
 function settle(   f, l, cmd, a) {
   f = tmpdir "/rest"; close(f)
   print "copy " firstcopy " " tmpdir "/mark"; fflush()
-  cmd = "n=0; while [ ! -s " shq(tmpdir "/mark") " ] && [ $n -lt 6000 ] && kill -0 \"$(cat " shq(tmpdir "/pid") " 2>/dev/null)\" 2>/dev/null; do n=$((n + 1)); case $n in 1) d=0.005 ;; 2) d=0.01 ;; 3) d=0.02 ;; 4) d=0.05 ;; *) d=0.1 ;; esac; sleep $d; done"
+  cmd = "cd " shq(tmpdir) " && n=0; while [ ! -s mark ] && [ ! -e end." session " ] && { [ ! -s pid." session " ] || kill -0 \"$(cat pid." session ")\" 2>/dev/null; } && [ $n -lt 6000 ]; do n=$((n + 1)); case $n in 1) d=0.005 ;; 2) d=0.01 ;; 3) d=0.02 ;; 4) d=0.05 ;; *) d=0.1 ;; esac; sleep $d; done"
   system(cmd)
   grown()
   while ((getline l < f) > 0) {
@@ -689,6 +693,51 @@ task == "grown" && $1 == "S" {
   next
 }
 task == "grown" { print; next }
+# The mail added to the mailbox since the check, where the program replaced
+# the mailbox's file when it rewrote it: ARGV[1] holds what the old file
+# held past the checked bytes (mail that came while the program had it
+# open is there alone), ARGV[2] the mailbox the program left, or only its
+# end (whole 0). Each record (a "From " line and what follows up to the
+# next) is looked for by its "From " line and the header lines that
+# identify it (stablekey), once for each time it is there. Those not found
+# are written to lost.SESSION as they were; it prints how many, or "more"
+# where some are not found in the end it was given, so that the whole
+# mailbox is to be given.
+function addedmail(   f, T, R, n, held, lostfile) {
+  RS = "\nFrom "; lostfile = tmpdir "/lost." session
+  f = ARGV[2]; n = 0
+  while ((getline T < f) > 0) {
+    if (n++ == 0) { if (!whole || substr(T, 1, 5) != "From ") continue; R = T } else R = "From " T
+    seenmail[mailkey(R)]++
+  }
+  close(f)
+  f = ARGV[1]; n = 0
+  while ((getline T < f) > 0) {
+    if (n) addedrec(held, n, 0)
+    held = T; n++
+  }
+  close(f)
+  if (n) addedrec(held, n, 1)
+  RS = "\n"
+  if (nlostmail && !whole) { print "more"; return }
+  if (nlostmail) { printf "%s", lostmail > lostfile; close(lostfile) }
+  print nlostmail + 0
+}
+# Record n of the added mail (the first with its "From " itself), T as awk
+# read it, last where no record follows it.
+function addedrec(T, n, last,   R) {
+  R = n == 1 ? T : "From " T
+  if (substr(R, 1, 5) != "From ") return
+  if (seenmail[mailkey(R)]-- > 0) return
+  nlostmail++; lostmail = lostmail R (last ? "" : "\n")
+}
+function mailkey(R,   e, q, fl) {
+  e = index(R, "\n"); fl = e ? substr(R, 1, e - 1) : R
+  if (substr(fl, length(fl)) == "\r") fl = substr(fl, 1, length(fl) - 1)
+  q = e ? closeat(R, e) : 0
+  if (!q) q = length(R) + 1
+  return fl "\n" (q > e + 1 ? stablekey(substr(R, e + 1, q - e - 1)) : "")
+}
 filtering && $0 == "~." { if (mailstate == 1) send(); mailstate = 0; next }
 filtering && mailstate == 3 {
   text = $0; if (substr(text, 1, 2) == "~~") text = substr(text, 2)
@@ -715,6 +764,15 @@ task == "account" && FILENAME == ARGV[1] {
     next
   }
   if ($1 == "again") { counts["again"]++; againlines[++nagain] = "  " senddesc[$2]; next }
+  # What the guard of a mailbox session found (moved: the mailbox no longer
+  # began with the checked bytes as the session was to open, so the program
+  # was not started; changed: the file the program read was not the one
+  # checked; back and lost: mail that came while the program had the
+  # mailbox open, which it left out when it rewrote it, put back or not).
+  if ($1 == "moved") { guardsaid[$2] = "moved"; next }
+  if ($1 == "changed") { guardsaid[$2 "changed"] = 1; next }
+  if ($1 == "back") { counts["back"] += $3; next }
+  if ($1 == "lost") { counts["lost"] += $3; lostwhy = substr($0, length($1 $2 $3) + 4); next }
   if ($1 == "before") { counts["before"]++; beforelines[++nbefore] = $2 " message " $3; next }
   if ($1 == "save") { sub(/^save /, ""); if (!($0 in savecount)) saveorder[++nsaves] = $0; savecount[$0]++; counts["save"]++ }
   else if ($1 == "kept") { counts["kept"]++; keptlines[++nkept] = "  the reply to message " $2 " was not sent" ($4 == "addresses" ? " (its addresses are not plain addresses that every program takes alike)" : "") "; its text is in " $3 }
@@ -738,11 +796,36 @@ function skipmsg(k, why) {
   if (placed && task != "run") print "X", k > mapfile
   print "quill: message " k " of the copy (" named(k) "): " why "; what was to be done to it is not done" > (tmpdir "/skipped")
 }
+# The mailbox as the check read it, pinned: the cksum of the check's copy
+# ("CRC SIZE"), with which the mailbox must still begin now, and when each
+# mailbox session opens (want.first, want.rest: the guard compares). In a
+# run, where the program opened the mailbox while the check copied it, the
+# mailbox as it was just before the program opened it (open.first, from the
+# guard) must begin the copy too, so that the program read what the check
+# did. 1 where that holds, else 0 (another program rewrote the mailbox).
+function pinbox(   cmd, w, o, f, n, i, l) {
+  cmd = "cksum < " shq(tmpdir "/box"); w = ""; cmd | getline w; close(cmd)
+  if (split(w, f, " ") != 2) return 0
+  if (task == "run") {
+    for (i = 0; (getline o < (tmpdir "/open.first")) <= 0 && i < 400; i++) { close(tmpdir "/open.first"); system("sleep 0.05") }
+    close(tmpdir "/open.first")
+    if (split(o, n, " ") != 2 || n[2] + 0 > f[2] + 0) return 0
+    cmd = "head -c " n[2] " " shq(tmpdir "/box") " | cksum"; l = w
+    if (n[2] + 0 < f[2] + 0) { l = ""; cmd | getline l; close(cmd) }
+    if (l != o) return 0
+  }
+  cmd = "head -c " f[2] " " shq(ENVIRON["MAIL"]) " | cksum"; l = ""; cmd | getline l; close(cmd)
+  if (l != w) return 0
+  print w > (tmpdir "/want.first"); close(tmpdir "/want.first")
+  print w > (tmpdir "/want.rest"); close(tmpdir "/want.rest")
+  return 1
+}
 function checkresult(   j, k, why, s) {
   if (badwhy == "" && nsizes > 0 && walked == nsizes && !(nextline == boxlines + 1 || (prog == "gnu" && nextline == boxlines))) badwhy = "the last message does not end where the program says"
   if (badwhy == "" && nsizes == 0) badwhy = "the mail program lists no message in it"
   if (badwhy == "" && walked != nsizes) badwhy = "the program lists " nsizes " messages, " walked " were found"
   verdict = textabove ? "above" : crlf ? "crlf" : badwhy != "" ? "unsure" : "ok"
+  if (verdict == "ok" && nsizes > 0 && !pinbox()) verdict = "moved"
   nskipped = 0
   mapfile = tmpdir "/map"
   if (verdict != "ok") placed = 0
@@ -782,9 +865,17 @@ END {
   if (task == "detect") print (detected == "" ? "unknown" : detected)
   if (task == "record") print (lastrun == "" ? "new -" : lastrun " " runat[lastrun])
   if (task == "account") {
+    # A session whose program was not started did nothing that its notes
+    # say: the first, nothing; the second, the reads, the deletes and the
+    # deletes of the saved messages, which its folders hold all the same.
+    if (guardsaid["first"] == "moved") { counts["read"] = counts["delete"] = counts["save"] = 0; nsaves = 0; faillines[++nfail] = "quill: the mailbox changed between the check and its session (another program rewrote it): the mail program was not started on it, and no message was read, deleted or saved; to do that work on the mailbox as it is then: csh " ENVIRON["QUILL_SELF"] " again" }
+    if (guardsaid["rest"] == "moved") { counts["read"] = counts["delete"] = 0; faillines[++nfail] = "quill: the mailbox changed after the saved messages were copied into their folders (another program rewrote it): no message was read or deleted, and the saved messages are still in the mailbox as well as in their folders; csh " ENVIRON["QUILL_SELF"] " again does that work on the mailbox as it is then, and copies them once more" }
+    if (guardsaid["firstchanged"] || guardsaid["restchanged"]) faillines[++nfail] = "quill: the mailbox the mail program read was not the one the check had read (another program rewrote it as the session opened): look at what was done to it"
     printf "quill: sent: %d new mail(s), %d repl(y/ies); given to the mail program: %d message(s) to read, %d to delete, %d to save", counts["mail"], counts["reply"], counts["read"], counts["delete"], counts["save"]
     for (entry = 1; entry <= nsaves; entry++) printf "%s %d into %s", (entry == 1 ? ":" : ","), savecount[saveorder[entry]], saveorder[entry]
     print ""
+    if (counts["back"]) print "quill: " counts["back"] " message(s) came into the mailbox while the mail program had it open, and it left them out when it rewrote the mailbox; they are put back at its end"
+    if (counts["lost"]) faillines[++nfail] = "quill: " counts["lost"] " message(s) came into the mailbox while the mail program had it open, and it left them out when it rewrote the mailbox; they could not be put back (" lostwhy ") and are in quill-lost-mail.mbox here: add them to the mailbox by hand"
     if (nagain > 0) {
       print "quill: sent by a run before, not sent again:"
       for (entry = 1; entry <= nagain; entry++) print againlines[entry]

@@ -51,20 +51,36 @@ if (-l "$qrunf" || (-e "$qrunf" && ! -f "$qrunf")) then
 echo "quill: quill.run beside the script is not a plain file; nothing was done"
 exit 2
 endif
+# The helper files live in a folder of their own, made before the lock is
+# taken: its name is in the lock, so that the folder a killed run left
+# (with its copy of the mailbox) is removed by the run that takes its lock
+# over, and never a folder of another run, also where process numbers and
+# script names coincide (a copy of this script run elsewhere).
+set qtd = /tmp
+if ($?TMPDIR) then
+set qtd = "$TMPDIR"
+endif
+setenv TMPDIR "$qtd"
+set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
+if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
+echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
+exit 2
+endif
+\chmod 700 "$qtmp"
 # One run at a time: the lock is a symbolic link, made in one step, that
-# names the process and the host of the run that holds it. A lock whose
-# process is gone on this host is taken over.
+# names the process and the host of the run that holds it, and its helper
+# folder. A lock whose process is gone on this host is taken over.
 set qhost = "`\uname -n`"
 set qlocked = 0
 set qkilled = 0
 foreach qtry (1 2)
-\ln -s "$$ $qhost" "$qlock" >& /dev/null
+\ln -s "$$ $qhost $qtmp:t" "$qlock" >& /dev/null
 if ($status == 0) then
 set qlocked = 1
 break
 endif
 set qown = (`\readlink "$qlock"`)
-if ($#qown != 2) break
+if ($#qown != 2 && $#qown != 3) break
 if ("$qown[2]" != "$qhost") break
 \env kill -0 "$qown[1]" >& /dev/null
 if ($status == 0) break
@@ -73,40 +89,29 @@ echo "quill: a run of this script that was stopped (process $qown[1]) left its l
 set qkilled = 1
 end
 if (! $qlocked) then
-if ($#qown == 2) then
+\rm -rf "$qtmp"
+if ($#qown >= 2) then
 echo "quill: this script is running now (process $qown[1] on $qown[2]); nothing was done. If no run is going, remove $qlock"
 else
 echo "quill: this script is running now ($qlock); nothing was done. If no run is going, remove $qlock"
 endif
 exit 1
 endif
-# The helper files live in a folder of their own, named after the script
-# and the process of its run, so that the folder a killed run left (with
-# its copy of the mailbox) is removed by the run that takes its lock over,
-# and no folder of a run that is still going.
-set qtd = /tmp
-if ($?TMPDIR) then
-set qtd = "$TMPDIR"
-endif
+# The killed run's folder: the one its lock names, of this script and that
+# process, in the same folder as this run's.
+# (csh evaluates every operand of an expression: qown is set only where
+# a lock was read.)
 if ($qkilled) then
-set nonomatch
-foreach qold ("$qtd"/quill.$qid.$qown[1].*)
-if (-d "$qold" && -o "$qold") \rm -rf "$qold"
-end
-unset nonomatch
+if ($#qown == 3) then
+set qold = "$qown[3]"
+if ("$qold" =~ quill.$qid.$qown[1].* && "$qold" !~ */* && -d "$qtd/$qold" && -o "$qtd/$qold") \rm -rf "$qtd/$qold"
 endif
-setenv TMPDIR "$qtd"
-set qtmp = "`\mktemp -d -t quill.$qid.$$.XXXXXXXX`"
-if ("$qtmp" == "" || ! -d "$qtmp" || -l "$qtmp") then
-echo "quill: mktemp could not make a folder for the helper files in $qtd; nothing was done"
-\rm -f "$qlock"
-exit 2
 endif
-\chmod 700 "$qtmp"
 setenv QUILL_TMP "$qtmp"
 onintr qstop
 set qlog = "$qtmp/log"
 set qrec = 0
+set qleave = 0
 set qstep = new
 set qheld = ""
 set qbefore = ""
@@ -120,6 +125,127 @@ set qwho = ""
 \cat > "$qtmp/awk" <<@AWK@
 @HELPER@
 @AWK@
+# The guard of each mailbox session (sh guard SESSION PROGRAM ARGS...):
+# it keeps the mailbox's file open while the program has it, notes what
+# the file held just before the program opened it (open.SESSION, its cksum),
+# starts the program only where the mailbox still begins with the bytes the
+# check read (want.SESSION, where known by then), and afterwards, where the
+# program replaced the file when it rewrote the mailbox, looks for each
+# message that came into the old file past those bytes in the new one. One
+# that is not there is put back at the end of the mailbox under a dotlock
+# (the lock file the programs use); where it cannot be, it is kept for
+# the user. What it finds goes to the account's notes (acct). Its process
+# is in pid.SESSION, and end.SESSION is there once the program has ended
+# or is not started.
+\cat > "$qtmp/guard" <<'QUILL_GUARD'
+t=$QUILL_TMP
+s=$1
+shift
+echo $$ > "$t/pid.$s"
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+  echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
+  echo "moved $s" >> "$t/acct"
+  : > "$t/end.$s"
+  cat > /dev/null
+  exit 0
+fi
+cksum <&3 > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
+exec 3<&-
+if [ -f "$t/want.$s" ]; then
+  read w < "$t/want.$s"
+  if [ "$(head -c "${w#* }" "$MAIL" | cksum)" != "$w" ]; then
+    echo "moved $s" >> "$t/acct"
+    : > "$t/end.$s"
+    cat > /dev/null
+    exit 0
+  fi
+  head -c "${w#* }" "$MAIL" | grep -av '^X-IMAPbase:' | cksum > "$t/masked.$s"
+fi
+"$@"
+st=$?
+: > "$t/end.$s"
+if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
+  read w < "$t/want.$s"
+  n=${w#* }
+  # GNU mail counts new mail in the X-IMAPbase line of the file it left,
+  # written over in place.
+  if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
+    echo "changed $s" >> "$t/acct"
+  else
+    tail -c +$((n + 1)) <&5 > "$t/added.$s"
+    if [ -s "$t/added.$s" ]; then
+      a=$(wc -c < "$t/added.$s")
+      tail -c $((a * 2 + 1048576)) "$MAIL" > "$t/now.$s"
+      k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=0 -f "$t/awk" "$t/added.$s" "$t/now.$s")
+      if [ "$k" = more ]; then
+        k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
+      fi
+      rm -f "$t/now.$s"
+      if [ "$k" -gt 0 ] 2>/dev/null; then
+        why=
+        lock=own
+        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+          lock=dotlockfile
+          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
+        else
+          i=0
+          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+            i=$((i + 1))
+            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
+              why="the lock $MAIL.lock could not be taken"
+              break
+            fi
+            sleep 0.1
+          done
+        fi
+        if [ -z "$why" ]; then
+          b=$(wc -c < "$MAIL")
+          case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
+          0a0a | "") nl=0 ;;
+          *0a) nl=1 ;;
+          *) nl=2 ;;
+          esac
+          {
+            [ $nl -lt 1 ] || echo
+            [ $nl -lt 2 ] || echo
+            cat "$t/lost.$s"
+          } >> "$MAIL"
+          if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
+            why="the mailbox could not be written"
+          fi
+          if [ $lock = own ]; then
+            rm -f "$MAIL.lock"
+          else
+            dotlockfile -u "$MAIL.lock"
+          fi
+        fi
+        if [ -z "$why" ]; then
+          echo "back $s $k" >> "$t/acct"
+        else
+          cat "$t/lost.$s" >> "$t/lostmail"
+          echo "lost $s $k $why" >> "$t/acct"
+        fi
+      fi
+    fi
+    rm -f "$t/added.$s"
+  fi
+  # The second session must find the mailbox as this one left it, or it
+  # does nothing: GNU mail rewrites it also when it leaves with x, the same
+  # messages with header lines of its own, so the new file must hold the
+  # checked messages' "From " lines first, in their order.
+  if [ "$s" = first ] && [ -f "$t/want.rest" ]; then
+    head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
+    if grep -qs "^changed $s" "$t/acct" ||
+      ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
+      echo none > "$t/want.rest"
+    else
+      cksum < "$MAIL" > "$t/want.rest"
+    fi
+    rm -f "$t/froms"
+  fi
+fi
+exit $st
+'QUILL_GUARD'
 # The run record: this script ran (done), began and was stopped (started,
 # mail, stopped), or never ran here (new).
 set qrun = (new -)
@@ -260,6 +386,13 @@ if (-f "$qlog") then
 \mv -f "$qlog" mail_log
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
+if (-f "$qtmp/lostmail") then
+\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+if ($status != 0) then
+echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
+set qleave = 1
+endif
+endif
 if (-f "$qtmp/kept") then
 foreach qk (`\cat "$qtmp/kept"`)
 \mv -f "$qtmp/keep/$qk" "$qk"
@@ -277,7 +410,11 @@ endif
 echo "quill: the work of $qwho on the mailbox $qbox"
 \cat "$qtmp/said"
 set qok = (`\tail -n 1 "$qtmp/said"`)
+if ($qleave) then
+\rm -f "$qtmp/box" "$qtmp/tail"
+else
 \rm -rf "$qtmp"
+endif
 \rm -f "$qlock"
 if ("$qok" != "quill: everything was done") exit 1
 echo Done
@@ -299,6 +436,9 @@ breaksw
 case crlf:
 set qheld = "$qbox has CR LF line ends"
 breaksw
+case moved:
+set qheld = "$qbox changed while the check read it (another program rewrote it)"
+breaksw
 case unsure:
 set qheld = "the mail program's numbering of $qbox could not be read"
 if (-f "$qtmp/unsure") \cat "$qtmp/unsure"
@@ -309,6 +449,7 @@ breaksw
 endsw
 if ("$qheld" == "" && $qc[4] == place) echo "quill: $qbox begins with the copy's mail; each message is found at its place"
 if ("$qheld" != "") echo "quill: $qheld; no message is acted on and the mailbox is left as it is, only the new mail is sent"
+if ($qc[1] == moved) echo "quill: to do the mailbox work on the mailbox as it is then: csh $0 again"
 if (-f "$qtmp/skipped" && ! $qboxdone) \cat "$qtmp/skipped"
 if ($qc[2] == 0 && "$qheld" == "" && @NAMED@ > 0) echo "quill: $qbox is empty or cannot be read; no message is acted on, only the new mail is sent"
 # csh quill.out check: what a run now would do, and nothing else.
@@ -337,12 +478,17 @@ endif
 # rest: the reads, the deletes, and the delete of each message copied into a
 # folder that grew.
 if ($qsess && -f "$qtmp/rest") then
-\awk -v task=grown -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q $qm:q >> "$qlog" ) >& "$qtmp/errb"
+\awk -v task=grown -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/rest" | ( $qenv:q sh "$qtmp/guard" rest $qm:q >> "$qlog" ) >& "$qtmp/errb"
 set qstb = $status
 \cat "$qtmp/errb" >>! "$qtmp/err"
 if ($qst == 0) set qst = $qstb
 endif
-# The mailbox work is recorded as done once its session ended with status 0.
+# The mailbox work is recorded as done once its session ended with status 0,
+# and its guard started the program each time.
+if ($qsess) then
+\grep -q "^moved " "$qtmp/acct" >& /dev/null
+if ($status == 0) set qsess = 0
+endif
 if ($qsess && $qst == 0) then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid box $qwhen" >>! "$qrunf"
@@ -433,7 +579,7 @@ if ($qdrop) then
 \awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 set qsess = 0
 else
-\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -v session=1 -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q sh -c 'echo $$ > "$QUILL_TMP/pid"; exec "$@"' sh $qm:q > "$qlog" ) >& "$qtmp/err"
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -v session=first -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q sh "$qtmp/guard" first $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 endif
 goto qafter

@@ -310,11 +310,13 @@ class Run:
     numbers of replies kept as text. `before(program, state)`: sets up the
     host, returns a clean-up. `where`: run from the script's folder (None),
     from HOME by the script's path ("home"), or as a copy of the script in
-    another folder ("copy")."""
+    another folder ("copy"). `placed`: where the host mailbox begins with
+    the copy, the script says that the messages are found at their place
+    (False: the mailbox is changed during the check, and that is not said)."""
 
     def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out", where=None,
-                 tmpdir=None, mail=None):
-        self.ok, self.sent, self.says, self.kept = ok, sent, list(says), list(kept)
+                 tmpdir=None, mail=None, placed=True):
+        self.ok, self.sent, self.says, self.kept, self.placed = ok, sent, list(says), list(kept), placed
         self.args, self.before, self.name = args, before, name
         self.where, self.tmpdir, self.mail = where, tmpdir, mail
 
@@ -428,7 +430,7 @@ def run_case(case, program, shell, awk):
                 fail("%sthe script did not say %r" % (tag, text))
         # Messages are found by their place exactly where the host mailbox
         # begins with the copy's bytes and the work names a message.
-        if i == 0 and run.before is not interrupt and "executing mail" in out:
+        if i == 0 and run.before is not interrupt and run.placed and "executing mail" in out:
             named = case.actions or any(m.reply for m in case.mails)
             place = bool(named) and case.host != "" and \
                 as_bytes(case.host).startswith(as_bytes(case.copy))
@@ -693,25 +695,38 @@ def alongside(wait):
     return before
 
 
+# The helper folders of the killed-run case: a TMPDIR of the sandbox's own,
+# as the script names these folders after itself and a process number, and
+# identical scripts made in one second in other sandboxes bear one name.
+DEAD_TMP = os.path.join(os.environ["HOSTENV_ROOT"], "deadtmp")
+
+
 def dead_lock(program, state):
     # The lock of a run that was killed (its process is gone) and the
-    # helper folder it left, with its copy of the mailbox.
+    # helper folder it left, with its copy of the mailbox, which the lock
+    # names; beside it a folder of the same script and process number that
+    # the lock does not name (a run of a copy of the script elsewhere, whose
+    # process had that number), which must stay.
     uid = int(subprocess.run(["id", "-u", USER], capture_output=True).stdout)
-    lock = os.path.join(state["out"], "quill.lock")
-    os.symlink("999999 " + os.uname().nodename, lock)
-    os.lchown(lock, uid, -1)
+    shutil.rmtree(DEAD_TMP, ignore_errors=True)
+    os.makedirs(DEAD_TMP)
     qid = [l for l in read(os.path.join(state["out"], "quill.out")).decode("latin-1").split("\n")
            if l.startswith("set qid = ")][0].split("'")[1]
-    left = "/tmp/quill.%s.999999.killed00" % qid
-    os.makedirs(left)
-    with open(os.path.join(left, "box"), "w") as f:
-        f.write(COPY)
-    subprocess.run(["chown", "-R", USER, left])
+    left, other = ("quill.%s.999999.%s" % (qid, k) for k in ("killed00", "another0"))
+    for name in (left, other):
+        os.makedirs(os.path.join(DEAD_TMP, name))
+        with open(os.path.join(DEAD_TMP, name, "box"), "w") as f:
+            f.write(COPY)
+    subprocess.run(["chown", "-R", USER, DEAD_TMP])
+    lock = os.path.join(state["out"], "quill.lock")
+    os.symlink("999999 %s %s" % (os.uname().nodename, left), lock)
+    os.lchown(lock, uid, -1)
 
     def check():
-        if os.path.exists(left):
-            shutil.rmtree(left)
-            raise SystemExit("FAIL: the helper folder of the killed run is left")
+        gone = [n for n in (left, other) if not os.path.exists(os.path.join(DEAD_TMP, n))]
+        shutil.rmtree(DEAD_TMP)
+        if gone != [left]:
+            raise SystemExit("FAIL: of the killed run's folder and another run's, %s went" % (gone or "none"))
     return check
 
 
@@ -753,6 +768,90 @@ def odd_tmpdir(program, state):
     os.makedirs(ODD_TMP, exist_ok=True)
     subprocess.run(["chown", USER, ODD_TMP])
     return lambda: shutil.rmtree(ODD_TMP)
+
+
+HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between")
+
+
+def mail_hook(kind, spool=None, mail=None):
+    """A wrapper of the mail program, first on PATH, that changes the spool
+    at one moment of the run, as another program of the host would (once):
+    during: MAIL comes while the mailbox session's program has the spool
+    open, written to the file that program opened, once it is done with it
+    (where the program replaced the file when it rewrote the spool, into the
+    file it left out); during-lock: the same under the spool's dotlock;
+    lock-held: the same, the dotlock left held for the rest of the run (a
+    delivery still going). after-check: MAIL comes as soon as the check's
+    first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
+    client, in place) as soon as the check's first listing of its copy ends;
+    between: the same once the first mailbox session ends (the one that
+    copies the saved messages into their folders)."""
+    assert kind in HOOK_KINDS
+
+    def before(program, state):
+        d = os.path.join(os.environ["HOSTENV_ROOT"], "hook-" + program)
+        os.makedirs(d, exist_ok=True)
+        os.chmod(d, 0o755)
+        with open(os.path.join(d, "mail"), "w") as f:
+            f.write("""#!/bin/sh
+real=%s
+role=session
+for a in "$@"; do case $a in -V | -t | -s) role=send ;; ./box) role=list ;; esac; done
+if [ -e "$HOME/hook-done" ] || [ $role = send ]; then exec "$real" "$@"; fi
+case %s:$role in
+during:session | during-lock:session | lock-held:session)
+  exec 7>> "$MAIL"
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
+  cat "$HOME/hook-mail" >&7
+  [ %s != during-lock ] || rm -f "$MAIL.lock"
+  exit $st ;;
+after-check:list)
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  cat "$HOME/hook-mail" >> "$MAIL"
+  exit $st ;;
+checked:list | between:session)
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  cat "$HOME/hook-spool" > "$MAIL"
+  exit $st ;;
+esac
+exec "$real" "$@"
+""" % (shlex.quote(os.path.join(os.environ["HOSTENV_ROOT"], "bin", program, "mail")), kind, kind, kind))
+        os.chmod(os.path.join(d, "mail"), 0o755)
+        files = {"hook-mail": mail, "hook-spool": spool}
+        for name, text in files.items():
+            if text is not None:
+                with open(os.path.join(HOME, name), "wb") as f:
+                    f.write(as_bytes(text))
+                subprocess.run(["chown", USER, os.path.join(HOME, name)])
+        state["cmd"][-1] = d + ":" + state["cmd"][-1]
+
+        def cleanup():
+            for name in ("hook-done", "hook-mail", "hook-spool"):
+                if os.path.exists(os.path.join(HOME, name)):
+                    os.remove(os.path.join(HOME, name))
+            if os.path.exists(SPOOL + ".lock"):
+                os.remove(SPOOL + ".lock")
+        return cleanup
+    return before
+
+
+def check_lost(*expected):
+    """The spool and ~/mbox hold EXPECTED; where GNU mail left out the mail
+    that came during its session and the dotlock was held, that mail is in
+    quill-lost-mail.mbox instead (the others keep it in the spool)."""
+    def check(fail, program, st):
+        kept = subjects(read(os.path.join(WORK, "out", "quill-lost-mail.mbox")))
+        want = [s for s in expected if program != "mailutils" or s != "six"]
+        if sorted(everywhere(st)) != sorted(want) or st["folder"] or kept != ([] if program != "mailutils" else ["six"]):
+            fail("the mailboxes hold %s, the folder %s and quill-lost-mail.mbox %s" % (everywhere(st), st["folder"], kept))
+    return check
 
 
 def small_tmpdir(program, state):
@@ -964,6 +1063,47 @@ CASES = [
          check=check_holds("one", "two", "three", "five"), tcsh=True),
     Case("$MAIL a symbolic link", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(before=mail_link, mail=LINK)], check=check_holds("one", "two", "three", "five")),
+    # Mail that comes while the mailbox session's program has the spool
+    # open: GNU mail leaves it out of the file it writes, and the script puts
+    # it back (under the dotlock), once, or keeps it and says so where the
+    # dotlock stays held; bsd-mailx and s-nail keep it themselves.
+    Case("mail that comes during the session", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("delete", 4)],
+         runs={"*": [Run(before=mail_hook("during", mail=M6))],
+               "mailutils": [Run(before=mail_hook("during", mail=M6), says=["they are put back at its end"])]},
+         check=check_holds("one", "two", "three", "five", "six"), tcsh=True),
+    # Mail that the session's program sees is kept by it: not put back twice.
+    Case("mail that comes between the check and the session", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("delete", 4)], runs=[Run(before=mail_hook("after-check", mail=M6))],
+         check=lambda fail, program, st: (
+             check_holds("one", "two", "three", "five", "six")(fail, program, st),
+             "put back" in st["outputs"][0][1] and fail("mail the program kept was put back"))),
+    Case("mail that comes under the dotlock during the copy session of saves", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)],
+         runs=[Run(before=mail_hook("during-lock", mail=M6))], check=check_saved("one", "two", "five", "six")),
+    Case("mail that comes during the session, the dotlock left held", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs={"*": [Run(before=mail_hook("lock-held", mail=M6))],
+               "mailutils": [Run(ok=False, before=mail_hook("lock-held", mail=M6),
+                                 says=["could not be put back", "quill-lost-mail.mbox"])]},
+         check=check_lost("one", "two", "three", "five", "six"), one_awk=True),
+    # Another client expunges message 1 while the check reads the spool (for
+    # GNU mail, after it and before the session): no message is acted on,
+    # the reply is kept as text, the new mail goes.
+    Case("the spool rewritten between the check and the session", COPY, COPY,
+         mails=[new_mail(), reply_sender(4, "dan@example.org", ["to dan"])], actions=[("delete", 3)],
+         runs=[Run(ok=False, sent=[0], kept=[4], placed=False, says=["changed while the check read it", "again"],
+                   before=mail_hook("checked", spool=join(M2, M3, M4, M5)))],
+         check=check_bytes(join(M2, M3, M4, M5)), tcsh=True),
+    # ... and between the session that copies the saved message and the one
+    # that deletes it: the second does nothing and says so.
+    Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)],
+         runs=[Run(ok=False, says=["changed after the saved messages were copied"],
+                   before=mail_hook("between", spool=join(M2, M3, M4, M5)))],
+         check=lambda fail, program, st: (
+             sorted(everywhere(st)) == ["five", "four", "three", "two"] and st["folder"] == ["three"]
+             or fail("the mailboxes hold %s and the folder %s" % (everywhere(st), st["folder"])))),
     # check says what a run would do and does nothing: the run after it
     # still runs, once.
     Case("check, then the run", COPY, join(COPY, M6), mails=[new_mail(), reply_sender(2, "bob@example.org")],
@@ -982,7 +1122,7 @@ CASES = [
                Run()],
          check=check_holds("one", "two", "three", "five")),
     Case("the lock of a killed run", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
-         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock)],
+         runs=[Run(says=["left its lock; it is taken over"], before=dead_lock, tmpdir=DEAD_TMP)],
          check=check_holds("one", "two", "three", "five")),
     Case("a second run from another folder and from a copy", COPY, COPY, mails=[new_mail()],
          actions=[("delete", 4)],
@@ -1142,9 +1282,11 @@ def main():
         if awk not in AWKS:
             failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
-    def report(verdict_errors, program, shell, name):
+    # Each verdict with the seconds its case took, to show where the time goes.
+    def report(verdict_errors, program, shell, name, since):
         nonlocal failed
-        print("%s %-9s %-9s %s" % ("ok  " if not verdict_errors else "FAIL", program, shell, name), flush=True)
+        print("%s %-9s %-9s %5.1f s  %s" % ("ok  " if not verdict_errors else "FAIL", program, shell,
+                                           time.time() - since, name), flush=True)
         for e in verdict_errors:
             print("     " + e.replace("\n", "\n     "))
         failed += bool(verdict_errors)
@@ -1162,14 +1304,18 @@ def main():
                         continue
                     if case is tw:
                         TWISTED_TARGET[:] = []
+                    since = time.time()
                     errors = run_case_with_target(case, program, shell, awk)
-                    report(errors, program, shell + " " + awk, case.name)
+                    report(errors, program, shell + " " + awk, case.name, since)
     if not only and "bsd-mailx" in PROGRAMS:
         for shell in SHELLS:
-            report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done")
+            since = time.time()
+            report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done", since)
+            since = time.time()
             report(unknown_program(shell, "mail (GNU Mailutils) 3.10", "older than 3.13"), "GNU 3.10", shell,
-                   "a GNU mail older than 3.13: nothing done")
-            report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing")
+                   "a GNU mail older than 3.13: nothing done", since)
+            since = time.time()
+            report(unfinished(shell), "bsd-mailx", shell, "an unfinished script does nothing", since)
     print("%d failed, %.0f s" % (failed, time.time() - started))
     return 1 if failed else 0
 
