@@ -537,13 +537,6 @@ std::uint32_t CopyShape::Cksum() const {
     return ~crc;
 }
 
-namespace {
-
-// A "From " line of the form that bsd-mailx, s-nail and GNU mail all take
-// as the start of a message (measured: GNU mail takes neither a day of the
-// month with no blank or digit before it, nor a time zone, nor a trailing
-// blank): "From ", a sender of printable bytes without blanks, blanks, and
-// "Www Mmm dd hh:mm:ss yyyy" with nothing after it.
 bool PlainFromLine(std::string_view l) {
     if (!l.starts_with("From ")) return false;
     l.remove_prefix(5);
@@ -565,8 +558,6 @@ bool PlainFromLine(std::string_view l) {
     }
     return true;
 }
-
-}  // namespace
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {

@@ -170,6 +170,14 @@ private:
     std::deque<FromLine> froms_;
 };
 
+// A "From " line of the form that bsd-mailx, s-nail and GNU mail all take
+// as the start of a message (measured: GNU mail takes neither a day of the
+// month with no blank or digit before it, nor a time zone, nor a trailing
+// blank): "From ", a sender of printable bytes without blanks, blanks, and
+// "Www Mmm dd hh:mm:ss yyyy" with nothing after it. The helper program's
+// plainfrom is the same test.
+bool PlainFromLine(std::string_view line);
+
 // The data's lines for a host mailbox that begins with the copy: the "F"
 // line (size, cksum, line count, 1 where the copy's last line is empty, else
 // 0, how many lines follow it here, so that the host can skip them, and the

@@ -87,8 +87,9 @@ BEGIN {
       rec = "From a@b Mon Jan  1 10:00:00 2024\n" input "\n\nbody"
       check("msgid", msgid(rec, index(rec, "\n"), closeat(rec, index(rec, "\n"))), want)
     } else if (f[1] == "bare") check("bare", bare(input), want)
+    else if (f[1] == "plainfrom") check("plainfrom", plainfrom(input) ? "yes" : "no", want)
     else if (f[1] == "filter") filtercase(input, want)
-    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare or filter")
+    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare, plainfrom or filter")
   }
   if (!ran) { print "FAIL: no case was read from " cases; failed++ }
   exit failed > 0
