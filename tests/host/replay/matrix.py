@@ -781,11 +781,12 @@ def mail_hook(kind, spool=None, mail=None):
     (where the program replaced the file when it rewrote the spool, into the
     file it left out); during-lock: the same under the spool's dotlock;
     lock-held: the same, the dotlock left held for the rest of the run (a
-    delivery still going). after-check: MAIL comes as soon as the check's
-    first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
-    client, in place) as soon as the check's first listing of its copy ends;
-    between: the same once the first mailbox session ends (the one that
-    copies the saved messages into their folders)."""
+    delivery still going). after-check: MAIL comes as soon as the check has
+    made its copy of the spool (a wrapper of cp; the program may list
+    nothing). checked: the spool rewritten as SPOOL (by another client, in
+    place) at that moment; between: the same once the first mailbox session
+    ends (the one that copies the saved messages into their folders, where
+    the helper folder's path makes the script use two sessions)."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -808,13 +809,7 @@ during:session | during-lock:session | lock-held:session)
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
   exit $st ;;
-after-check:list)
-  "$real" "$@"
-  st=$?
-  touch "$HOME/hook-done"
-  cat "$HOME/hook-mail" >> "$MAIL"
-  exit $st ;;
-checked:list | between:session)
+between:session)
   "$real" "$@"
   st=$?
   touch "$HOME/hook-done"
@@ -824,6 +819,20 @@ esac
 exec "$real" "$@"
 """ % (shlex.quote(os.path.join(os.environ["HOSTENV_ROOT"], "bin", program, "mail")), kind, kind, kind))
         os.chmod(os.path.join(d, "mail"), 0o755)
+        with open(os.path.join(d, "cp"), "w") as f:
+            f.write("""#!/bin/sh
+for last in "$@"; do :; done
+case $last in */box) ;; *) exec /bin/cp "$@" ;; esac
+/bin/cp "$@"
+st=$?
+[ -e "$HOME/hook-done" ] && exit $st
+case %s in
+after-check) touch "$HOME/hook-done"; cat "$HOME/hook-mail" >> "$MAIL" ;;
+checked) touch "$HOME/hook-done"; cat "$HOME/hook-spool" > "$MAIL" ;;
+esac
+exit $st
+""" % kind)
+        os.chmod(os.path.join(d, "cp"), 0o755)
         files = {"hook-mail": mail, "hook-spool": spool}
         for name, text in files.items():
             if text is not None:
@@ -1096,11 +1105,13 @@ CASES = [
                    before=mail_hook("checked", spool=join(M2, M3, M4, M5)))],
          check=check_bytes(join(M2, M3, M4, M5)), tcsh=True),
     # ... and between the session that copies the saved message and the one
-    # that deletes it: the second does nothing and says so.
+    # that deletes it (two sessions where the helper folder's path is one the
+    # programs would expand): the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(ok=False, says=["changed after the saved messages were copied"],
-                   before=mail_hook("between", spool=join(M2, M3, M4, M5)))],
+                   before=both(odd_tmpdir, mail_hook("between", spool=join(M2, M3, M4, M5))),
+                   tmpdir=ODD_TMP)],
          check=lambda fail, program, st: (
              sorted(everywhere(st)) == ["five", "four", "three", "two"] and st["folder"] == ["three"]
              or fail("the mailboxes hold %s and the folder %s" % (everywhere(st), st["folder"])))),
