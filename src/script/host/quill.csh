@@ -229,14 +229,15 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     fi
     rm -f "$t/added.$s"
   fi
-  # The second session must find the mailbox as this one left it, or it
-  # does nothing: GNU mail rewrites it also when it leaves with x, the same
-  # messages with header lines of its own, so the new file must hold the
-  # checked messages' "From " lines first, in their order.
-  if [ "$s" = first ] && [ -f "$t/want.rest" ]; then
+  # The second session, where there is one (rest), must find the mailbox
+  # as this one left it, or it does nothing: GNU mail rewrites it also when
+  # it leaves with x, the same messages with header lines of its own, so
+  # the new file must hold the checked messages' "From " lines first, in
+  # their order (cmp stops at the first that differs).
+  if [ "$s" = first ] && [ -f "$t/want.rest" ] && [ -f "$t/rest" ]; then
     head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
     if grep -qs "^changed $s" "$t/acct" ||
-      ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
+      ! grep -a '^From ' "$MAIL" 2> /dev/null | head -n "$(wc -l < "$t/froms")" 2> /dev/null | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
     else
       cksum < "$MAIL" > "$t/want.rest"
