@@ -339,7 +339,9 @@ function sizeline(l) {
 # copy, what follows it is cut off for awk to read (the file tail), and only
 # then are the place data read (selfcmd). tail skips the script's lines before each
 # (the "F" line says how many lines the place data are), which costs awk
-# more than anything it does with them.
+# more than anything it does with them. awk stops reading each where it
+# has what it needs; tail's complaint about that (the C shell has its
+# children ignore a broken pipe) is no news.
 # Where the "F" line says that every program numbers the copy's messages
 # as the scan did (fromcopy, their count), the program lists nothing (its
 # list costs GNU mail some ten times its opening of the mailbox) where the
@@ -348,14 +350,14 @@ function sizeline(l) {
 # then the copy's and one for each "From " line after it. Otherwise the
 # program's list is made after all.
 function checkstart(   l, f, s, n, cmd, a, box, q) {
-  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q
+  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q " 2> /dev/null"
   box = shq(tmpdir "/box")
   if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 7 || f[1] != "F" ||
       f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/ || f[7] !~ /^[0-9]+$/))) {
     badwhy = "the script's own data cannot be read (was the script changed?)"; return
   }
   if (l == "W") { lists(isgnu ? 0 : -1); numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
-  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
+  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q " 2> /dev/null"
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
   if (n + 0 < s + 0) { lists(isgnu ? 0 : -1); close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
   fromcopy = f[7] + 0; if (!fromcopy) lists(isgnu ? 0 : -1)
