@@ -2,8 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test: the layer's and the program's unit tests, the
 # penstand-drive scenarios, the front ends under Xvfb and tmux, and the
-# output script carried out by the host's C shells and mail programs; then
-# a short run of each fuzz target (scripts/fuzz.sh --smoke).
+# output script carried out by the host's C shells and mail programs; and
+# beside them a short run of each fuzz target (scripts/fuzz.sh --smoke).
 #
 # Gates before the build: every C++ file is as clang-format makes it, and
 # the build stops at any warning. At the end it lists what the tests left
@@ -15,8 +15,11 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
 build="$top/build-test"
+# The build uses every processor (15 jobs built in 62 s where 8 took 70 s,
+# with memory to spare); the tests at most 8 at a time.
 jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
+test_jobs=$jobs
+[ "$test_jobs" -gt 8 ] && test_jobs=8
 
 corpus=${PENSTAND_SHARED_DIR:-$top/../shared}/corpus
 if [ -n "${CI:-}" ] && [ ! -d "$corpus" ]; then
@@ -45,8 +48,14 @@ export PENSTAND_SKIP_LOG="$build/skipped.txt"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -O "$build/ctest.log" || status=1
-"$top/scripts/fuzz.sh" --smoke || status=1
+# The fuzz smoke (a clang build of its own, then short runs under nice) goes
+# beside the tests, many of which wait on the host's programs rather than
+# use the processors; its account follows theirs.
+nice -n 10 "$top/scripts/fuzz.sh" --smoke >"$build/fuzz-smoke.log" 2>&1 &
+fuzz=$!
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -O "$build/ctest.log" || status=1
+wait "$fuzz" || status=1
+cat "$build/fuzz-smoke.log"
 
 # ctest's own list names the tests that were skipped whole, also any that
 # did not say why through the log.

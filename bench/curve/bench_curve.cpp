@@ -6,8 +6,11 @@
 //   terminal shows it, beside `grep -c '^From '` and `wc -l` on the same
 //   file, runs taken in turn; the medians, the ratio to grep and the peak
 //   memory (the child's maximum resident set);
-// - the list's keys: the same start followed by a number of one key (or
-//   menu command), each followed by a paint, less the start alone, per key;
+// - the list's keys: the same start and Home (a line selected, as Delete
+//   wants one) followed by a number of one key (or menu command), each
+//   followed by a paint, less the start and Home alone, per key;
+// - a whole session: the start, Home, Delete on a tenth of the messages
+//   (100,000 at a million) and Done: its time and peak memory;
 // - Done with up to 100,000 marks, in this process: the scan, every other
 //   message up to 100,000 marked deleted or read, and CloseOutPutFile, the
 //   script with its host block written; the copy's shape, taken on its own
@@ -197,7 +200,8 @@ void RunSize(const std::string &top, int messages) {
         t[2].maxRssKb / 1024.0);
     std::fflush(stdout);
 
-    // Each key: K of them after the start, each with a paint, less the start.
+    // Each key: K of them after the start and Home, each with a paint, less
+    // the start and Home.
     struct Key {
         const char *name, *step;
         int count;
@@ -208,9 +212,10 @@ void RunSize(const std::string &top, int messages) {
                 {"Delete", "menu Delete", 200},
                 {"ReverseSort", "menu ReverseSort", 20},
                 {"Envelopes", "menu Envelopes", 20}};
-    std::vector<std::vector<std::string>> commands{{PENSTAND_DRIVE, "list.drive"}};
+    WriteDrive(dir + "/home.drive", "key Home\n");
+    std::vector<std::vector<std::string>> commands{{PENSTAND_DRIVE, "home.drive"}};
     for (const Key &k : keys) {
-        std::string steps;
+        std::string steps = "key Home\n";
         for (int i = 0; i < k.count; ++i) steps += std::string(k.step) + "\ncells screen.txt\n";
         WriteDrive(dir + "/" + k.name + ".drive", steps);
         commands.push_back({PENSTAND_DRIVE, std::string(k.name) + ".drive"});
@@ -221,6 +226,25 @@ void RunSize(const std::string &top, int messages) {
         std::printf(" %s %.2f", keys[i].name,
                     1000 * (t[i + 1].median - t[0].median) / keys[i].count);
     std::printf("\n");
+    std::fflush(stdout);
+
+    // The whole session, in a folder of its own (Done's script and the ones
+    // it keeps stay out of the other runs).
+    const int deletes = messages / 10;
+    const std::string session = dir + "/session";
+    std::filesystem::create_directories(session);
+    std::filesystem::remove(session + "/quill.out");
+    std::ofstream(session + "/quill.sup")
+        << "MAILFILE: ../mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
+    {
+        std::ofstream steps(session + "/session.drive");
+        steps << "start\nkey Home\n";
+        for (int i = 0; i < deletes; ++i) steps << "menu Delete\n";
+        steps << "menu Done\nexpect ended\n";
+    }
+    const Run whole = Time({PENSTAND_DRIVE, "session.drive"}, session, "bench_curve");
+    std::printf("  a session of %d Deletes and Done: %.1f s, %.1f MB peak\n", deletes,
+                whole.seconds, whole.maxRssKb / 1024.0);
     std::fflush(stdout);
     TimeDone(dir, messages);
     std::fflush(stdout);

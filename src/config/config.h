@@ -141,6 +141,11 @@ void KeepLayoutOnScreen();
 // old size (ScrWth x ScrHgt) take the default for the new one, and so do the
 // open windows that stand at their old default; ScrWth and ScrHgt follow.
 void FollowScreen(int W, int H);
+// The main window has a new size (WM_SIZE), by hand or by the program: the
+// list, where it stands at its default for the window's old size, takes
+// the one for the new size, and so do the reader and its text where they
+// stand at theirs (over the window's lower part, or beside the list).
+void FollowMainWindow();
 // While the reader covers the lower part of the message list across its
 // width, the list ends where the reader begins, so that its selected line
 // stays in view; once the reader is closed it takes its layout's size

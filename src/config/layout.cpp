@@ -103,9 +103,8 @@ void ReadSection(const std::vector<std::string> &lines, const Target &win, const
 
 namespace {
 
-constexpr int kKeptListLines = 5;         // list lines the reader leaves in view at least
-constexpr int kWideScreen = 1200;         // from this width on the reader opens beside the list
-constexpr int kStatusInViewHeight = 600;  // from this height on the reader leaves the status line
+constexpr int kKeptListLines = 5;  // list lines the reader leaves in view at least
+constexpr int kWideScreen = 1200;  // from this width on the reader opens beside the list
 
 // The frame, caption and menu bar around a client area of the given style.
 RECT Around(DWORD style, BOOL menu) {
@@ -114,8 +113,20 @@ RECT Around(DWORD style, BOOL menu) {
     return r;
 }
 
-int Fit(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
+// The reader's text begins right below its buttons (1 pixel down, 25 high).
+constexpr int kReaderTextTop = 26;
+
+// A reader whose top lies 7 pixels above a row of character cells shows,
+// on a screen of cells, its caption on its frame's top row, its buttons on
+// the next row and, below its text's frame, its text from the row after:
+// three rows above the text instead of four. These give such a top: the one
+// whose frame falls on the row that y falls on, and the first at or below y.
+int ReaderTopOnRow(int y) {
+    return (y + 7) / kCharRows * kCharRows - 7;
+}
+int ReaderTopAtOrBelow(int y) {
+    const int t = ReaderTopOnRow(y);
+    return t < y ? t + kCharRows : t;
 }
 
 }  // namespace
@@ -153,26 +164,28 @@ DefaultRects DefaultLayout(int W, int H) {
     const int under = 3;
     d.lb = {0, -under, mainClientW, DefaultListHeight(mainClientH) + 2 * under};
 
-    // The reader: beside the list on a wide screen, else over the lower part
-    // of the main window below the first lines of the list, which then keeps
-    // the selection in view.
+    // The reader: beside the list on a wide screen, below the list's
+    // caption, else over the lower part of the main window below the first
+    // lines of the list, which then keeps the selection in view (on a small
+    // screen it keeps eight rows, the least a window keeps). It ends above
+    // the status line, which stays in view.
     const int listTextTop = mainClientTop + d.lb.y - listAround.top;
     const int listLines = std::max((d.lb.h - (listAround.bottom - listAround.top)) / kCharRows, 0);
-    // Where the screen has rows to spare, the reader ends above the status
-    // line, which then stays in view; on a small one it takes those rows.
-    const int rdBottom = H >= kStatusInViewHeight ? mainClientTop + mainClientH - StatusHgt : H;
+    const int rdBottom = mainClientTop + mainClientH - StatusHgt;
     if (W >= kWideScreen) {
-        d.rd = {W / 2, mainClientTop, W - W / 2, rdBottom - mainClientTop};
+        const int top = ReaderTopAtOrBelow(listTextTop);
+        d.rd = {W / 2, top, W - W / 2, std::max(rdBottom - top, 0)};
     } else {
         const int keep = std::max(kKeptListLines, listLines / 4);
-        const int top =
-            Fit(listTextTop + keep * kCharRows, 0, std::max(rdBottom - 9 * kCharRows, 0));
-        d.rd = {0, top, W, rdBottom - top};
+        const int top = std::max(
+            ReaderTopOnRow(std::min(listTextTop + keep * kCharRows, rdBottom - 8 * kCharRows)),
+            ReaderTopAtOrBelow(0));
+        d.rd = {0, top, W, std::max(rdBottom - top, 0)};
     }
     // Its text runs to the window's frame on the sides and at the bottom,
-    // below the buttons' row.
+    // right below the buttons' row.
     const int rdClientW = std::max(d.rd.w - popW, 0), rdClientH = std::max(d.rd.h - popH, 0);
-    d.re = {-3, 27, rdClientW + 6, std::max(rdClientH - 27 + 3, kCharRows)};
+    d.re = {-3, kReaderTextTop, rdClientW + 6, std::max(rdClientH - kReaderTextTop + 3, kCharRows)};
 
     // The compose window: two thirds of a large screen, all of a small one.
     // Its top keeps to a row of character cells, and its one-line fields

@@ -15,6 +15,8 @@ constexpr int kLeastComposeHeight = 14 * kCharRows;
 // A control may reach this far under its window's frame, as the defaults
 // do, so that its own frame merges with the window's.
 constexpr int kUnderFrame = 3;
+// The height of the list's caption bar.
+constexpr int kListCaption = 18;
 
 int Fit(int v, int lo, int hi) {
     return std::max(lo, std::min(v, hi));
@@ -113,11 +115,15 @@ void FitListToReader(bool readerOpen) {
         GetWindowRect(hRd, &rd);
         POINT top{full.x, full.y};
         ClientToScreen(hWnd, &top);
-        // The reader covers the list's lower part across its width; the
-        // list's bottom frame goes under the reader's caption.
-        if (rd.top > top.y + 4 * kCharRows && rd.top < top.y + full.h && rd.left <= top.x &&
-            rd.right >= top.x + full.w)
-            above.h = rd.top - top.y + kCharRows;
+        // The reader covers the list's lower part across its width: the
+        // list's caption, which says nothing while a message is read, goes
+        // under the menu bar, so that one more line of the list shows, and
+        // its bottom frame under the reader's caption.
+        if (rd.top >= top.y + kUnderFrame + kCharRows && rd.top < top.y + full.h &&
+            rd.left <= top.x && rd.right >= top.x + full.w) {
+            above.y = full.y - kListCaption;
+            above.h = rd.top - top.y + kListCaption + kCharRows;
+        }
     }
     const LayoutRect &target = readerOpen ? above : full;
     if (now == target || !(now == full || now == above)) return;
@@ -165,6 +171,49 @@ void FollowScreen(int W, int H) {
     FitReaderText(true);
 }
 
+void FollowMainWindow() {
+    // The window's size before; until it first changes, the one the
+    // layout placed it at.
+    static LayoutRect last{0, 0, 0, 0};
+    if (!hWnd || !IsWindow(hWnd) || IsIconic(hWnd)) return;
+    const LayoutRect now = Placement(hWnd);
+    const LayoutRect was = last.w ? last : LayoutRect{MN_left, MN_top, MN_right, MN_bottom};
+    last = now;
+    if (!hListBox || !IsWindow(hListBox) || was == now) return;
+    // The defaults of a screen the window fills, moved to where it stands.
+    auto defaults = [](const LayoutRect &r) {
+        DefaultRects d = DefaultLayout(r.w, r.h);
+        d.rd.x += r.x;
+        d.rd.y += r.y;
+        return d;
+    };
+    const DefaultRects before = defaults(was), after = defaults(now);
+    FitReaderText(false);
+    // The list stands at its default, or at its default less the caption
+    // while the reader covers it.
+    const Vars lb{&LB_left, &LB_top, &LB_right, &LB_bottom};
+    const LayoutRect list = Placement(hListBox);
+    if (list == before.lb ||
+        (list.x == before.lb.x && list.w == before.lb.w && list.y == before.lb.y - kListCaption)) {
+        if (lb.Get() == before.lb) lb.Put(after.lb);
+        MoveWindow(hListBox, after.lb.x, after.lb.y, after.lb.w, after.lb.h, TRUE);
+    }
+    const Vars rd{&RD_left, &RD_top, &RD_right, &RD_bottom};
+    const Vars re{&RE_left, &RE_top, &RE_right, &RE_bottom};
+    const bool readerAt =
+        IsRead && IsWindow(hRd) && Placement(hRd) == before.rd && Placement(hRdEdit) == before.re;
+    if (rd.Get() == before.rd && re.Get() == before.re) {
+        rd.Put(after.rd);
+        re.Put(after.re);
+    }
+    if (readerAt) {
+        MoveWindow(hRd, after.rd.x, after.rd.y, after.rd.w, after.rd.h, TRUE);
+        MoveWindow(hRdEdit, after.re.x, after.re.y, after.re.w, after.re.h, TRUE);
+    }
+    FitListToReader(IsRead != 0);
+    FitReaderText(true);
+}
+
 void FitReaderText(bool forView) {
     if (!IsRead || !IsWindow(hRdEdit)) return;
     RECT c, r;
@@ -172,14 +221,22 @@ void FitReaderText(bool forView) {
     GetWindowRect(hRdEdit, &r);
     POINT p{r.left, r.top};
     ScreenToClient(hRd, &p);
+    POINT origin{0, 0};
+    ClientToScreen(hRd, &origin);
     const int w = r.right - r.left, h = r.bottom - r.top;
     // A text that runs under the window's bottom frame (as the default
     // layout has it) ends, in the raw view, where its horizontal scroll bar
-    // shows above the frame, on a screen of character cells too.
-    const int under = c.bottom + 3, above = c.bottom - 19;
+    // shows above the frame: within the client area, at the last bottom
+    // that on a screen of character cells puts the text's frame on the
+    // window's frame row and the scroll bar on the row above it. Such a
+    // bottom is less than a row above the client area's, wherever the
+    // window has been moved since.
+    const int under = c.bottom + 3;
+    const int onRow = ((origin.y + c.bottom) % kCharRows + kCharRows) % kCharRows;
+    const int above = c.bottom - (onRow > 11 ? onRow - 11 : (onRow >= 9 ? 0 : onRow + 5));
     const bool raw = forView && RawView;
     if (raw && p.y + h == under && above - p.y >= 3 * 16)
         MoveWindow(hRdEdit, p.x, p.y, w, above - p.y, TRUE);
-    else if (!raw && p.y + h == above)
+    else if (!raw && p.y + h <= c.bottom && p.y + h > c.bottom - kCharRows)
         MoveWindow(hRdEdit, p.x, p.y, w, under - p.y, TRUE);
 }

@@ -89,6 +89,9 @@ std::string_view ListTextOf(int32_t n, bool envelopes);
 // Message n's list text in the new form (sender, date, subject), decoded the
 // first time it is asked for (the scanner keeps it).
 std::string_view DecodedListText(int32_t n);
+// The same text, made without keeping it where it is not kept yet: for a
+// walk through every message, which keeps none of a million texts.
+std::string DecodedListTextCopy(int32_t n);
 // Has the list make the texts of lines inserted by InsertListLine.
 void UseListLineKeys(HWND lb);
 // Inserts before `at` (-1: at the end) message n's line with the given

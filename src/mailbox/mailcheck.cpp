@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "mailbox/mailbox.h"
 
@@ -43,13 +46,11 @@ bool SameTime(const timespec &a, const timespec &b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A digest of the first `size` bytes of the file: eight lanes of a
+// A digest of the first `size` bytes of the open file fd: eight lanes of a
 // polynomial over 8-byte words (any one word changed changes its lane, as
 // the multiplier is odd), so that a mailbox of a gigabyte takes a tenth of
-// a second. False when they cannot all be read.
-bool Digest(const char *path, off_t size, uint64_t *out) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// a second. False when they cannot all be read, or `stop` is set first.
+bool DigestOf(int fd, off_t size, uint64_t *out, const std::atomic<bool> *stop = nullptr) {
     constexpr size_t kChunk = 1 << 20;
     constexpr size_t kRound = 64;
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
@@ -58,6 +59,10 @@ bool Digest(const char *path, off_t size, uint64_t *out) {
     off_t at = 0;
     bool ok = true;
     while (at < size) {
+        if (stop != nullptr && *stop) {
+            ok = false;
+            break;
+        }
         size_t want = static_cast<size_t>(std::min<off_t>(size - at, kChunk));
         ssize_t got = ::pread(fd, buf.get(), want, at);
         if (got != static_cast<ssize_t>(want)) {
@@ -76,7 +81,6 @@ bool Digest(const char *path, off_t size, uint64_t *out) {
         }
         at += static_cast<off_t>(want);
     }
-    ::close(fd);
     uint64_t h = static_cast<uint64_t>(size);
     for (uint64_t l : lane) {
         h = (h ^ l) * kMul;
@@ -85,6 +89,38 @@ bool Digest(const char *path, off_t size, uint64_t *out) {
     *out = h;
     return ok;
 }
+
+bool Digest(const char *path, off_t size, uint64_t *out) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = DigestOf(fd, size, out);
+    ::close(fd);
+    return ok;
+}
+
+// The digest taken beside a scan, of the file it read as it was when the
+// scan opened it.
+struct ScanDigest {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    bool ok = false;
+    uint64_t digest = 0;
+
+    void Join() {
+        if (thread.joinable()) thread.join();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    ~ScanDigest() {
+        stop = true;
+        Join();
+    }
+};
+std::unique_ptr<ScanDigest> scanDigest;
 
 // Whether the file holds `line` at `offset`.
 bool HoldsAt(crt::FILE *fp, long offset, std::string_view line) {
@@ -109,16 +145,49 @@ bool StillHoldsWhatWasScanned(const struct stat &st) {
 
 }  // namespace
 
+void BeginScanDigest(int fd) {
+    scanDigest.reset();
+    auto d = std::make_unique<ScanDigest>();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (d->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) return;
+    d->dev = st.st_dev;
+    d->ino = st.st_ino;
+    d->size = st.st_size;
+    ScanDigest *taking = d.get();
+    try {
+        d->thread = std::thread([taking] {
+            taking->ok = DigestOf(taking->fd, taking->size, &taking->digest, &taking->stop);
+        });
+    } catch (const std::system_error &) {
+        return;
+    }
+    scanDigest = std::move(d);
+}
+
+void EndScanDigest() {
+    if (scanDigest) scanDigest->Join();
+}
+
 void NoteMailFileScanned() {
     struct stat st;
     seen.scanned = true;
     seen.valid = ::stat(mailfile, &st) == 0;
+    const std::unique_ptr<ScanDigest> taken = std::move(scanDigest);
     if (!seen.valid) return;
     seen.dev = st.st_dev;
     seen.ino = st.st_ino;
     seen.size = st.st_size;
     seen.mtime = st.st_mtim;
-    seen.digested = Digest(mailfile, seen.size, &seen.digest);
+    // The digest taken beside the scan where it is of this file at this
+    // size; else the file is read for it now.
+    if (taken) taken->Join();
+    if (taken && taken->ok && taken->dev == st.st_dev && taken->ino == st.st_ino &&
+        taken->size == st.st_size) {
+        seen.digest = taken->digest;
+        seen.digested = true;
+    } else {
+        seen.digested = Digest(mailfile, seen.size, &seen.digest);
+    }
     rechecked.valid = false;
 }
 

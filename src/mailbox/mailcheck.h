@@ -6,7 +6,16 @@
 
 #include "win/windows.h"
 
+// The scan calls these around its reading of the open mail file fd: the
+// file's digest is taken on a thread of its own meanwhile, so that the list
+// does not wait for a second reading of a file of gigabytes. End waits for
+// it (the scan then closes fd).
+void BeginScanDigest(int fd);
+void EndScanDigest();
+
 // Notes the mail file as it is now; called right after a scan that worked.
+// The digest taken beside the scan stands for its bytes where the file is
+// the one the scan opened and of the size it had then.
 void NoteMailFileScanned();
 
 // True when the mail file is gone, shorter than the scan saw it, written

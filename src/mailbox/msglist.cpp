@@ -3,7 +3,6 @@
 // its status mark and the message's text (mailbox.h); its number is the only
 // link to the message's index entry.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,12 +13,6 @@ namespace {
 constexpr int kLineBuf = static_cast<int>(kListLineBuf);
 // What the envelope form shows of a "From " line: as much as a line holds.
 constexpr size_t kEnvelopeSender = kListColumns - 6;
-
-// The message number at the start of a line, or 0 when it has none.
-int32_t LineNumber(const char *text) {
-    int n;
-    return std::sscanf(text, "%d", &n) == 1 ? n : 0;
-}
 
 }  // namespace
 
@@ -162,13 +155,14 @@ void ReshowMailList(HWND lb) {
 }
 
 int32_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo) {
-    char seltxt[kLineBuf];
+    // The lines' numbers are read from their keys: marking a line makes no
+    // text but for the lines shown.
     LRESULT posLB = SendMessage(hListBox, LB_GETCURSEL, 0, 0);
-    if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
-    int32_t n = LineNumber(seltxt);
+    const long number = ListLineNumber(hListBox, posLB);
     // Only the numbers of listed messages lead to an entry: 0 and the end
     // marker do not.
-    if (n < 1 || n >= MaxItems) return 0;
+    if (number < 1 || number >= MaxItems) return 0;
+    const auto n = static_cast<int32_t>(number);
     LRESULT where = statn == 2 ? -1 : posLB;
     // Reading a message leaves a deleted one deleted and one marked for a
     // folder marked.
@@ -178,8 +172,7 @@ int32_t update_LBstatus(HWND hListBox, char statc, int8_t statn, mailinfo *minfo
     SendMessage(hListBox, LB_DELETESTRING, static_cast<WPARAM>(posLB), 0);
     InsertListLine(hListBox, where, n, statc);
     SendMessage(hListBox, LB_SETCURSEL, static_cast<WPARAM>(posLB), 0);
-    if (!FetchListLine(hListBox, posLB, seltxt)) return 0;
-    return LineNumber(seltxt);
+    return static_cast<int32_t>(std::max(ListLineNumber(hListBox, posLB), 0L));
 }
 
 void RedisplayMailList(HWND lb) {

@@ -299,6 +299,29 @@ void ShowViewLabels() {
     SetWindowText(hRdShown, RawView ? "Raw text" : "Decoded view");
 }
 
+// A decoded view too short to show the message's header block and this
+// many lines of its body opens at the body, where the body fills it: the
+// header lines are scrolled above it (one page up, or the caret keys,
+// show them).
+constexpr long kBodyLinesInView = 10;
+
+// Where the body begins: after the empty line that ends the header block.
+size_t BodyStartOf(const std::string &text) {
+    const size_t at = text.find("\r\n\r\n");
+    return at == std::string::npos ? 0 : at + 4;
+}
+
+void OpenAtBody(size_t bodyAt) {
+    if (RawView || bodyAt == 0) return;
+    const auto shown = static_cast<long>(SendMessage(hRdEdit, EM_GETLINESSHOWN, 0, 0));
+    const auto total = static_cast<long>(SendMessage(hRdEdit, EM_GETLINECOUNT, 0, 0));
+    const auto body = static_cast<long>(SendMessage(hRdEdit, EM_LINEFROMCHAR, bodyAt, 0));
+    if (total - body < shown || shown - body >= kBodyLinesInView) return;
+    SendMessage(hRdEdit, EM_SETSEL, bodyAt, static_cast<LPARAM>(bodyAt));
+    const long first = static_cast<long>(SendMessage(hRdEdit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessage(hRdEdit, EM_LINESCROLL, 0, MAKELONG(body - first, 0));
+}
+
 }  // namespace
 
 std::string NotShownNote(long long bytes) {
@@ -326,16 +349,21 @@ void ShowReaderText() {
     if (readerTextNew) {
         readerTextNew = false;
         ShowZeroBytes(readerText);
+        const size_t bodyAt = BodyStartOf(readerText);
         SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&readerText));
+        OpenAtBody(bodyAt);
         return;
     }
-    // No new text: the reader shows its own again, from the top.
+    // No new text: the reader shows its own again, from the top (or its
+    // body, as a new text opens).
     auto length = static_cast<size_t>(SendMessage(hRdEdit, WM_GETTEXTLENGTH, 0, 0));
     std::string shown(length + 1, '\0');
     SendMessage(hRdEdit, WM_GETTEXT, static_cast<WPARAM>(shown.size()),
                 reinterpret_cast<LPARAM>(shown.data()));
     shown.resize(length);
+    const size_t bodyAt = BodyStartOf(shown);
     SendMessage(hRdEdit, EM_TAKETEXT, 0, reinterpret_cast<LPARAM>(&shown));
+    OpenAtBody(bodyAt);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "config/config.h"
 #include "mailbox/mailbox.h"
+#include "mailbox/mailcheck.h"
 #include "mailbox/mimetext.h"
 #include "state/boxes.h"
 #include "state/state.h"
@@ -464,8 +465,10 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     msgmeta.clear();
     g_metaText.Clear();
     ReserveMeta(mailfile);
+    BeginScanDigest(crt::_fileno(fp));
     FileScan scan(fp, hinfo, minfo);
     int32_t end = scan.Run();
+    EndScanDigest();
     crt::fclose(fp);
 
     minfo[end].pos = 0;
@@ -498,15 +501,29 @@ int32_t FillList(HWND lhLst, HGLOBAL hinfo, mailinfo *minfo, DWORD *items) {
     return end - 1;
 }
 
+namespace {
+
+std::string MadeListText(int32_t n, const mailmeta &m) {
+    std::string_view raw = m.listText;
+    return mimetext::ListText(raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
+                              raw.substr(size_t{m.rawFrom} + m.rawDate),
+                              kListColumns - FrameWidth(n));
+}
+
+}  // namespace
+
 std::string_view DecodedListText(int32_t n) {
     if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
     mailmeta &m = msgmeta[static_cast<size_t>(n)];
     if (!m.listMade) {
-        std::string_view raw = m.listText;
-        m.listText = g_metaText.Keep(mimetext::ListText(
-            raw.substr(0, m.rawFrom), raw.substr(m.rawFrom, m.rawDate),
-            raw.substr(size_t{m.rawFrom} + m.rawDate), kListColumns - FrameWidth(n)));
+        m.listText = g_metaText.Keep(MadeListText(n, m));
         m.listMade = true;
     }
     return m.listText;
+}
+
+std::string DecodedListTextCopy(int32_t n) {
+    if (n < 1 || static_cast<size_t>(n) >= msgmeta.size()) return {};
+    const mailmeta &m = msgmeta[static_cast<size_t>(n)];
+    return m.listMade ? std::string(m.listText) : MadeListText(n, m);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +21,11 @@ constexpr const char *kStartLine = "echo executing mail......";
 constexpr const char *kDoneLine = "echo Done";
 constexpr int kHeadLines = 6;             // the preamble up to its "endif"
 constexpr std::size_t kSizesALine = 700;  // message sizes on one "S" line, at most 11 bytes each
+
+// A kept "From " line's flags: the line before it is empty, it ends in a
+// CR, and where its header lines run (the open state, two bits).
+constexpr unsigned kEmptyBefore = 1, kCr = 2, kLineFlags = 3, kOpenShift = 2, kFlagBits = 4;
+constexpr unsigned kClosed = 0, kIntoNext = 1, kToEnd = 2;
 
 // The CRC of POSIX cksum (polynomial 0x04C11DB7, most significant bit
 // first), eight bytes a step: tables[k][b] is the CRC of byte b followed by
@@ -257,6 +263,34 @@ private:
     std::vector<Slot> slots_;
     std::vector<Key> keys_;
 };
+
+// The script's text as it is made: gathered in `text` and, where `write`
+// is given, handed to it whenever a megabyte has gathered, so that a script
+// of many megabytes is never whole in memory.
+class ScriptSink {
+public:
+    ScriptSink(std::string &text, const std::function<bool(std::string_view)> *write)
+        : text_(text), write_(write) {}
+    std::string &Text() { return text_; }
+    // Hands the text on where enough has gathered (or `all`); false once
+    // `write` has failed.
+    bool Drain(bool all = false) {
+        if (write_ != nullptr && (all || text_.size() >= kDrainAt)) {
+            ok_ = ok_ && (*write_)(text_);
+            text_.clear();
+        }
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kDrainAt = std::size_t{1} << 20;
+    std::string &text_;
+    const std::function<bool(std::string_view)> *write_;
+    bool ok_ = true;
+};
+
+bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<int> &numbers,
+                   const std::vector<int> &alike, const std::vector<mailmeta> &meta);
 
 }  // namespace
 
@@ -508,24 +542,102 @@ void CopyShape::EndLine() {
     const bool empty = lineLength_ == 0;
     if (from) {
         if (lastEmpty_ && closedAt_ == lines_ - 1) emptyBody_ = true;
-        if (open_ >= 0) froms_[static_cast<std::size_t>(open_)].open = kIntoNext;
-        FromLine f;
-        f.line = static_cast<unsigned long long>(lines_);
-        f.offset = lineStart_;
-        f.emptyBefore = lastEmpty_;
-        f.cr = last_ == '\r';
-        f.open = kToEnd;
-        froms_.push_back(f);
-        open_ = static_cast<long long>(froms_.size()) - 1;
-    } else if (open_ >= 0 && (empty || (lineLength_ == 1 && last_ == '\r'))) {
-        froms_[static_cast<std::size_t>(open_)].open = kClosed;
-        open_ = -1;
+        if (fromCount_ > 0) {
+            if (open_) lastFlags_ = (lastFlags_ & kLineFlags) | kIntoNext << kOpenShift;
+            KeepLast();
+        }
+        lastOffset_ = lineStart_;
+        lastLine_ = lines_;
+        lastFlags_ =
+            (lastEmpty_ ? kEmptyBefore : 0) | (last_ == '\r' ? kCr : 0) | kToEnd << kOpenShift;
+        crFrom_ = crFrom_ || last_ == '\r';
+        open_ = true;
+        ++fromCount_;
+    } else if (open_ && (empty || (lineLength_ == 1 && last_ == '\r'))) {
+        lastFlags_ = (lastFlags_ & kLineFlags) | kClosed << kOpenShift;
+        open_ = false;
         closedAt_ = lines_;
     }
     lastEmpty_ = empty;
     lineStart_ += lineLength_ + 1;
     lineLength_ = 0;
     last_ = 0;
+}
+
+void CopyShape::KeepLast() {
+    constexpr std::size_t kBlock = std::size_t{1} << 20, kMostBytes = 2 * 10;
+    if (blocks_.empty() || blocks_.back().size() + kMostBytes > kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+    }
+    std::string &block = blocks_.back();
+    auto put = [&](unsigned long long v) {
+        for (; v >= 0x80; v >>= 7) block += static_cast<char>((v & 0x7f) | 0x80);
+        block += static_cast<char>(v);
+    };
+    put(static_cast<unsigned long long>(lastOffset_ - keptOffset_));
+    put(static_cast<unsigned long long>(lastLine_ - keptLine_) << kFlagBits | lastFlags_);
+    keptOffset_ = lastOffset_;
+    keptLine_ = lastLine_;
+}
+
+std::vector<CopyShape::FromLine> CopyShape::FromLines() const {
+    std::vector<FromLine> out;
+    out.reserve(fromCount_);
+    Reader reader(*this);
+    for (FromLine f; reader.Next(f);) out.push_back(f);
+    return out;
+}
+
+bool CopyShape::Reader::Pull(Kept &out) {
+    const std::vector<std::string> &blocks = copy_.blocks_;
+    while (block_ < blocks.size() && at_ == blocks[block_].size()) {
+        ++block_;
+        at_ = 0;
+    }
+    if (block_ < blocks.size()) {
+        const std::string &block = blocks[block_];
+        auto get = [&] {
+            unsigned long long v = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto c = static_cast<unsigned char>(block[at_++]);
+                v |= static_cast<unsigned long long>(c & 0x7f) << shift;
+                if (c < 0x80) return v;
+            }
+        };
+        offset_ += static_cast<long long>(get());
+        const unsigned long long lineAndFlags = get();
+        line_ += static_cast<long long>(lineAndFlags >> kFlagBits);
+        out = {offset_, line_, static_cast<unsigned>(lineAndFlags & ((1u << kFlagBits) - 1))};
+        return true;
+    }
+    if (lastPulled_ || copy_.fromCount_ == 0) return false;
+    lastPulled_ = true;
+    out = {copy_.lastOffset_, copy_.lastLine_, copy_.lastFlags_};
+    return true;
+}
+
+bool CopyShape::Reader::Next(FromLine &out) {
+    Kept kept;
+    if (ahead_) {
+        kept = next_;
+        ahead_ = false;
+    } else if (!Pull(kept)) {
+        return false;
+    }
+    out.offset = kept.offset;
+    out.line = kept.line;
+    out.emptyBefore = (kept.flags & kEmptyBefore) != 0;
+    out.cr = (kept.flags & kCr) != 0;
+    out.openTo = 0;
+    const unsigned open = kept.flags >> kOpenShift;
+    if (open == kIntoNext) {
+        ahead_ = Pull(next_);
+        if (ahead_) out.openTo = next_.line;
+    } else if (open == kToEnd) {
+        out.openTo = -1;
+    }
+    return true;
 }
 
 std::uint32_t CopyShape::Cksum() const {
@@ -561,77 +673,79 @@ bool PlainFromLine(std::string_view l) {
 
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
+    ScriptSink sink(out, nullptr);
+    return PlaceDataInto(sink, copy, numbers, alike, meta);
+}
+
+namespace {
+
+bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<int> &numbers,
+                   const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
     using FromLine = CopyShape::FromLine;
-    const auto &froms = copy.FromLines();
-    if (!copy.EndsLine() || froms.empty() || froms.front().offset != 0 ||
+    if (!copy.EndsLine() || copy.FromCount() == 0 || copy.FromLineEndsInCr() ||
         numbers.size() != alike.size()) {
         return false;
     }
-    for (const FromLine &f : froms) {
-        if (f.cr) return false;
+    for (int n : numbers) {
+        const auto k = static_cast<std::size_t>(n);
+        if (k == 0 || k + 1 >= meta.size() || meta[k].fromLine.empty()) return false;
     }
-    // The index of the "From " line that begins at `offset`, or -1, for
-    // offsets asked in rising order (the scan lists the messages in the
-    // file's order, and the work's numbers rise): the lines are walked once.
-    struct Cursor {
-        const std::deque<FromLine> &froms;
-        std::deque<FromLine>::const_iterator at = froms.begin();
-        long long Find(long long offset) {
-            while (at != froms.end() && at->offset < offset) ++at;
-            if (at == froms.end() || at->offset != offset) return -1;
-            return at++ - froms.begin();
-        }
-    };
+    // One walk through the messages and the "From " lines together, in the
+    // file's order (the scan lists the messages so, and the work's numbers
+    // rise): the line at which each message begins, where one does.
+    CopyShape::Reader reader(copy);
+    FromLine at;
+    std::size_t index = 0;
+    bool more = reader.Next(at);
+    if (at.offset != 0) return false;
     // The "From " line at which each message of the work begins, with the
-    // message's place in `numbers` from 1, in the lines' order.
-    std::vector<std::pair<std::size_t, std::uint32_t>> work;
+    // message's place in `numbers` from 1 and whether its header lines run
+    // into the next one, in the lines' order.
+    std::vector<std::tuple<std::size_t, std::uint32_t, bool>> work;
     work.reserve(numbers.size());
-    Cursor workAt{froms};
-    for (std::size_t j = 0; j < numbers.size(); ++j) {
-        const auto n = static_cast<std::size_t>(numbers[j]);
-        if (n == 0 || n + 1 >= meta.size() || meta[n].fromLine.empty()) return false;
-        const long long at = workAt.Find(meta[n].fromOffset);
-        if (at < 0) return false;
-        work.emplace_back(static_cast<std::size_t>(at), static_cast<std::uint32_t>(j + 1));
-    }
     // The size in lines of each message of the copy as the scan listed it,
     // where each begins at a "From " line of the copy.
     std::vector<long long> sizes;
     sizes.reserve(meta.size());
-    Cursor messageAt{froms};
-    for (std::size_t n = 1; n + 1 < meta.size(); ++n) {
-        const long long at = messageAt.Find(meta[n].fromOffset);
-        if (at < 0) {
-            sizes.clear();
-            break;
-        }
-        const auto line = static_cast<long long>(froms[static_cast<std::size_t>(at)].line);
-        if (!sizes.empty()) sizes.back() = line - sizes.back();
-        sizes.push_back(line);
-    }
-    if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    bool sized = true;
     // Whether every host program numbers the copy's messages as the scan
     // did (see the header).
-    bool uniform =
-        !sizes.empty() && sizes.size() == froms.size() && copy.EndsEmpty() && !copy.EmptyBody();
-    for (std::size_t i = 0; i < froms.size() && uniform; ++i) {
-        uniform = froms[i].open == CopyShape::kClosed && (i == 0 || froms[i].emptyBefore) &&
-                  PlainFromLine(meta[i + 1].fromLine);
-    }
+    bool uniform = copy.EndsEmpty() && !copy.EmptyBody();
     // How many lines follow the "F" line, which says so.
-    std::size_t following = (sizes.size() + kSizesALine - 1) / kSizesALine + froms.size();
-    for (std::size_t j = 0; j < numbers.size(); ++j) following += alike[j] > 1;
-    for (const auto &[at, j] : work) following += froms[at].open == CopyShape::kIntoNext;
+    std::size_t following = copy.FromCount();
+    std::size_t j = 0;
+    for (std::size_t n = 1; n + 1 < meta.size() && (sized || j < numbers.size()); ++n) {
+        for (; more && at.offset < meta[n].fromOffset; ++index) more = reader.Next(at);
+        const bool begins = more && at.offset == meta[n].fromOffset;
+        if (j < numbers.size() && static_cast<std::size_t>(numbers[j]) == n) {
+            if (!begins) return false;
+            work.emplace_back(index, static_cast<std::uint32_t>(j + 1), at.openTo > 0);
+            following += (alike[j] > 1) + (at.openTo > 0);
+            ++j;
+        }
+        sized = sized && begins;
+        if (!sized) continue;
+        uniform = uniform && at.openTo == 0 && (n == 1 || at.emptyBefore) &&
+                  PlainFromLine(meta[n].fromLine);
+        if (!sizes.empty()) sizes.back() = at.line - sizes.back();
+        sizes.push_back(at.line);
+    }
+    if (!sized) sizes.clear();
+    uniform = uniform && !sizes.empty() && sizes.size() == copy.FromCount();
+    if (!sizes.empty()) sizes.back() = copy.Lines() + 1 - sizes.back();
+    following += (sizes.size() + kSizesALine - 1) / kSizesALine;
 
     // Written a piece at a time through a buffer of fixed size: the lines
     // of a copy of millions of "From " lines cost no allocation each.
     constexpr std::size_t kPiece = 1 << 16, kLineMax = 128;
     char piece[kPiece];
     char *p = piece;
+    std::string &out = sink.Text();
     auto room = [&]() {
         if (p - piece > static_cast<std::ptrdiff_t>(kPiece - kLineMax)) {
             out.append(piece, p);
             p = piece;
+            sink.Drain();
         }
     };
     auto add = [&](long long v) { p = std::to_chars(p, piece + kPiece, v).ptr; };
@@ -666,26 +780,25 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
         add(alike[j]);
         text("\n");
     }
-    for (const auto &[at, j] : work) {
-        if (froms[at].open != CopyShape::kIntoNext) continue;
+    for (const auto &[at, j, intoNext] : work) {
+        if (!intoNext) continue;
         room();
         text("O ");
         add(numbers[j - 1]);
         text("\n");
     }
     auto next = work.begin();
-    std::size_t i = 0;
-    for (auto f = froms.begin(); f != froms.end(); ++f, ++i) {
-        const std::size_t j = next != work.end() && next->first == i ? (next++)->second : 0;
+    CopyShape::Reader lines(copy);
+    FromLine f;
+    for (std::size_t i = 0; lines.Next(f); ++i) {
+        const std::size_t j =
+            next != work.end() && std::get<0>(*next) == i ? std::get<1>(*next++) : 0;
         room();
-        add(static_cast<long long>(f->line));
+        add(f.line);
         text(" ");
         add(j ? numbers[j - 1] : 0);
-        text(f->emptyBefore ? " 1 " : " 0 ");
-        // OpenTo(i), from the line at hand.
-        add(f->open == CopyShape::kIntoNext ? static_cast<long long>(std::next(f)->line)
-            : f->open == CopyShape::kToEnd  ? -1
-                                            : 0);
+        text(f.emptyBefore ? " 1 " : " 0 ");
+        add(f.openTo);
         text(" ");
         add(j ? alike[j - 1] : 0);
         text("\n");
@@ -693,6 +806,8 @@ bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<
     out.append(piece, p);
     return true;
 }
+
+}  // namespace
 
 std::vector<std::string> PlaceData(const CopyShape &copy, const std::vector<int> &numbers,
                                    const std::vector<int> &alike,
@@ -758,30 +873,34 @@ std::vector<std::string> WorkSummary(const std::vector<std::string_view> &hereDo
     return out;
 }
 
-std::optional<std::string> AddHostBlock(std::string_view finished,
-                                        const std::vector<mailmeta> &meta, std::string_view id,
-                                        const std::function<std::string(int)> &headersOf,
-                                        const std::function<std::optional<CopyShape>()> &copyOf) {
-    if (finished.empty() || finished.back() != '\n' || id.empty()) return std::nullopt;
+namespace {
+
+// The script to run on the host, through `sink`; false, having written
+// nothing, where `finished` or `id` is not what AddHostBlock takes, and where
+// the sink's writing failed.
+bool HostScriptInto(ScriptSink &sink, std::string_view finished, const std::vector<mailmeta> &meta,
+                    std::string_view id, const std::function<std::string(int)> &headersOf,
+                    const std::function<std::optional<CopyShape>()> &copyOf) {
+    if (finished.empty() || finished.back() != '\n' || id.empty()) return false;
     for (char c : id) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
     }
     const std::vector<std::string_view> lines = Lines(finished);
     const std::size_t n = lines.size();
-    if (n < kHeadLines + 4) return std::nullopt;
-    if (lines[0] != kPreamble[0]) return std::nullopt;
+    if (n < kHeadLines + 4) return false;
+    if (lines[0] != kPreamble[0]) return false;
     for (int i = 1; i < kHeadLines; ++i) {
-        if (lines[i] != kPreamble[i + kStopLines]) return std::nullopt;
+        if (lines[i] != kPreamble[i + kStopLines]) return false;
     }
     if (lines[kHeadLines] != kStartLine || !lines[kHeadLines + 1].starts_with(kMailInvocation) ||
         lines[n - 1] != kDoneLine) {
-        return std::nullopt;
+        return false;
     }
     const std::string_view mailWord =
         lines[kHeadLines + 1].substr(std::string_view(kMailInvocation).size());
-    if (mailWord.empty() || lines[n - 2] != mailWord) return std::nullopt;
+    if (mailWord.empty() || lines[n - 2] != mailWord) return false;
     const std::vector<std::string_view> hereDoc(lines.begin() + kHeadLines + 2, lines.end() - 2);
-    if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return std::nullopt;
+    if (std::find(hereDoc.begin(), hereDoc.end(), mailWord) != hereDoc.end()) return false;
 
     const std::vector<int> numbers = GuardedNumbers(hereDoc);
     const Identities identities = IdentityData(numbers, meta, headersOf);
@@ -794,15 +913,13 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
     std::optional<CopyShape> copy;
     if (!numbers.empty() && copyOf) copy = copyOf();
 
-    // The script is written into this one buffer, the data included.
-    std::string out;
-    out.reserve(finished.size() + std::string_view(kHostTemplate).size() +
-                identities.lines.size() * 64 + (copy ? copy->FromLines().size() * 24 : 0));
+    std::string &out = sink.Text();
     const std::string dataLine = std::to_string(
         static_cast<std::size_t>(dataAt - templateLines.begin()) + hereDoc.size() + summary.size());
     auto add = [&](std::string_view line) {
         out += line;
         out += '\n';
+        sink.Drain();
     };
     for (std::size_t i = 0; i < templateLines.size(); ++i) {
         const std::string_view line = templateLines[i];
@@ -810,7 +927,7 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             for (const std::string &l : summary) add(l);
         }
         if (line == "@DATA@") {
-            if (copy) AppendPlaceData(out, *copy, numbers, identities.alike, meta);
+            if (copy) PlaceDataInto(sink, *copy, numbers, identities.alike, meta);
             add("W");
             for (const std::string &d : identities.lines) add(d);
             for (const std::string &d : ReplyData(hereDoc, headersOf)) add(d);
@@ -826,5 +943,26 @@ std::optional<std::string> AddHostBlock(std::string_view finished,
             add(l);
         }
     }
+    return sink.Drain(true);
+}
+
+}  // namespace
+
+std::optional<std::string> AddHostBlock(std::string_view finished,
+                                        const std::vector<mailmeta> &meta, std::string_view id,
+                                        const std::function<std::string(int)> &headersOf,
+                                        const std::function<std::optional<CopyShape>()> &copyOf) {
+    std::string out;
+    ScriptSink sink(out, nullptr);
+    if (!HostScriptInto(sink, finished, meta, id, headersOf, copyOf)) return std::nullopt;
     return out;
+}
+
+bool WriteHostScript(std::string_view finished, const std::vector<mailmeta> &meta,
+                     std::string_view id, const std::function<std::string(int)> &headersOf,
+                     const std::function<std::optional<CopyShape>()> &copyOf,
+                     const std::function<bool(std::string_view)> &write) {
+    std::string out;
+    ScriptSink sink(out, &write);
+    return HostScriptInto(sink, finished, meta, id, headersOf, copyOf);
 }

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -118,26 +117,40 @@ std::vector<std::string> ReplyData(const std::vector<std::string_view> &hereDoc,
 // the work by its place and reads only what follows them.
 class CopyShape {
 public:
-    // Sixteen bytes each: a copy of a million messages may have millions.
+    // A "From " line of the copy, as read back.
     struct FromLine {
-        long long offset = 0;                    // its first byte
-        unsigned long long line : 60 = 0;        // its number, from 1
-        unsigned long long emptyBefore : 1 = 0;  // the line before it is empty
-        unsigned long long cr : 1 = 0;           // it ends in a CR
-        // Where its header lines run: kClosed, kIntoNext, kToEnd (OpenTo).
-        unsigned long long open : 2 = 0;
+        long long offset = 0;      // its first byte
+        long long line = 0;        // its number, from 1
+        bool emptyBefore = false;  // the line before it is empty
+        bool cr = false;           // it ends in a CR
+        // Where its header lines run into the next "From " line (no line
+        // that is empty or a lone CR between): that line's number; -1
+        // where they run to the end of the copy; 0 where they end before.
+        long long openTo = 0;
+        bool operator==(const FromLine &) const = default;
     };
-    static_assert(sizeof(FromLine) == 16);
-    static constexpr unsigned kClosed = 0, kIntoNext = 1, kToEnd = 2;
-    // Where the header lines of "From " line i run into the next "From "
-    // line (no line that is empty or a lone CR between): that line's
-    // number; -1 where they run to the end of the copy; 0 where they end
-    // before.
-    long long OpenTo(std::size_t i) const {
-        const FromLine &f = froms_[i];
-        if (f.open == kIntoNext) return static_cast<long long>(froms_[i + 1].line);
-        return f.open == kToEnd ? -1 : 0;
-    }
+
+    // The "From " lines in order, one at a time.
+    class Reader {
+    public:
+        explicit Reader(const CopyShape &copy) : copy_(copy) {}
+        // The next line; false after the last.
+        bool Next(FromLine &out);
+
+    private:
+        struct Kept {
+            long long offset = 0, line = 0;
+            unsigned flags = 0;
+        };
+        // The next line as kept; false after the last.
+        bool Pull(Kept &out);
+        const CopyShape &copy_;
+        std::size_t block_ = 0, at_ = 0;   // where the next kept line's bytes are
+        long long offset_ = 0, line_ = 0;  // those of the line pulled last
+        bool lastPulled_ = false;
+        bool ahead_ = false;  // the line after the one read is pulled, into next_
+        Kept next_;
+    };
 
     // The copy's bytes, in order, in pieces of any size.
     void Feed(std::string_view bytes);
@@ -151,11 +164,16 @@ public:
     // line, or on the copy's last line: a message with no body, which GNU
     // mail takes as one with the message after it.
     bool EmptyBody() const { return emptyBody_ || (lines_ > 0 && closedAt_ == lines_); }
-    // In a deque: a copy of millions of them is never moved whole.
-    const std::deque<FromLine> &FromLines() const { return froms_; }
+    std::size_t FromCount() const { return fromCount_; }
+    bool FromLineEndsInCr() const { return crFrom_; }
+    // All of them at once (a copy of millions of them is read with a
+    // Reader).
+    std::vector<FromLine> FromLines() const;
 
 private:
     void EndLine();
+    // Keeps the last "From " line, whose header lines are settled now.
+    void KeepLast();
 
     std::uint32_t crc_ = 0;
     long long lines_ = 0;
@@ -164,10 +182,20 @@ private:
     char head_[5] = {};         // its first bytes
     char last_ = 0;             // its last byte
     bool lastEmpty_ = false;    // the last line ended was empty
-    long long open_ = -1;       // the "From " line whose header lines are open
     long long closedAt_ = 0;    // the line that last ended a message's header lines
     bool emptyBody_ = false;
-    std::deque<FromLine> froms_;
+    // The "From " lines but the last, each kept as its distance in bytes
+    // and in lines from the one before and its flags, a few bytes in all:
+    // a copy of a million messages may have millions of them. In blocks
+    // that are never moved, none of which splits a line's bytes.
+    std::vector<std::string> blocks_;
+    // The last "From " line, whose header lines may still run on.
+    long long lastOffset_ = 0, lastLine_ = 0;
+    unsigned lastFlags_ = 0;
+    bool open_ = false;                        // its header lines are still open
+    long long keptOffset_ = 0, keptLine_ = 0;  // those of the last line in blocks_
+    std::size_t fromCount_ = 0;
+    bool crFrom_ = false;  // a "From " line ends in a CR
 };
 
 // A "From " line of the form that bsd-mailx, s-nail and GNU mail all take
@@ -184,18 +212,17 @@ bool PlainFromLine(std::string_view line);
 // number of the copy's messages where every host program numbers them as
 // the scan did, else 0: where each "From " line of the copy begins a
 // message the scan listed, has an empty line before it (but the first) and
-// the plain form "From SENDER Www Mmm dd hh:mm:ss yyyy" that all three
-// programs take, no message's header lines run into the next or have no
-// body after them, and the copy ends with an empty line; the host then
-// takes the program's numbering of the copy as read and has the program
-// list only from the copy's last message on);
+// the plain form of PlainFromLine, no message's header lines run into the
+// next or have no body after them, and the copy ends with an empty line;
+// the host then takes the copy's numbering and has the program list
+// nothing);
 // "S" lines with the size in lines of each message the scan listed, in
 // order, 700 to a line (none where a message does not begin at a "From "
 // line of the copy); an "A" line with the number and `alike` count of each
 // message of the work whose count is above 1; an "O" line with the number
 // of each whose header lines run into a "From " line; and for each "From " line of
 // the copy its number, the message of the work that begins there or 0, 1
-// where an empty line comes before it, its CopyShape::openTo, and the
+// where an empty line comes before it, its FromLine::openTo, and the
 // message's `alike` count. Empty (the check then
 // goes by identity alone) where the copy does not begin with a "From " line,
 // does not end a line, has a "From " line ending in CR, or a message of the
@@ -233,3 +260,13 @@ std::optional<std::string> AddHostBlock(
     std::string_view finished, const std::vector<mailmeta> &meta, std::string_view id,
     const std::function<std::string(int)> &headersOf,
     const std::function<std::optional<CopyShape>()> &copyOf = {});
+
+// The same script handed to `write` in pieces as it is made, a megabyte or
+// so at a time, so that a script of many megabytes (a copy of millions of
+// "From " lines) is never whole in memory. False where AddHostBlock gives
+// none (nothing is written then) or `write` returned false (nothing more
+// is written after it).
+bool WriteHostScript(std::string_view finished, const std::vector<mailmeta> &meta,
+                     std::string_view id, const std::function<std::string(int)> &headersOf,
+                     const std::function<std::optional<CopyShape>()> &copyOf,
+                     const std::function<bool(std::string_view)> &write);

@@ -349,10 +349,7 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         if (c == '\n') written += '\r';
         written += c;
     }
-    std::optional<std::string> finished = FinishScript(written);
-    if (finished)
-        finished =
-            AddHostBlock(*finished, msgmeta, ScriptId(*finished), HeaderText, CopyOfMailFile);
+    const std::optional<std::string> finished = FinishScript(written);
     if (!finished) {
         ScriptWriteFailedBox(hWnd);
         return 0;
@@ -363,8 +360,14 @@ int16_t StripM(crt::FILE *of, std::string_view tail) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }
-    crt::fwrite(finished->data(), 1, finished->size(), rewrite.out());
-    if (!rewrite.Commit()) {
+    // Written to the new file as it is made: the script of a mailbox of
+    // a million messages may be tens of megabytes.
+    auto write = [&](std::string_view piece) {
+        return crt::fwrite(piece.data(), 1, piece.size(), rewrite.out()) == piece.size();
+    };
+    if (!WriteHostScript(*finished, msgmeta, ScriptId(*finished), HeaderText, CopyOfMailFile,
+                         write) ||
+        !rewrite.Commit()) {
         ScriptWriteFailedBox(hWnd);
         return 0;
     }

@@ -44,7 +44,7 @@ void MakeIndex() {
         starts.push_back(findText.size());
         // The sender and subject as the list shows them, and the sender's
         // address of the "From " line.
-        findText += Lowered(DecodedListText(n));
+        findText += Lowered(DecodedListTextCopy(n));
         findText += '\n';
         findText += Lowered(ListTextOf(n, true));
         findText += '\n';

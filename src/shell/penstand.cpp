@@ -164,6 +164,7 @@ LRESULT WndProc(HWND hWnd, UINT iMessage, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SIZE:
             PlaceStatusLine(hWnd);
+            FollowMainWindow();
             return 0;
     }
     return DefWindowProc(hWnd, iMessage, wParam, lParam);

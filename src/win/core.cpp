@@ -475,6 +475,10 @@ BOOL IsWindow(HWND h) {
     return W(h) && !W(h)->destroying;
 }
 
+BOOL IsIconic(HWND h) {
+    return W(h) && W(h)->minimized;
+}
+
 HWND GetFocus() {
     return g_focus;
 }

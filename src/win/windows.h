@@ -168,6 +168,7 @@ struct WNDCLASS {
 #define EM_REPLACESEL (WM_USER + 18)
 #define EM_GETLINE (WM_USER + 20)
 #define EM_LIMITTEXT (WM_USER + 21)
+#define EM_LINEFROMCHAR (WM_USER + 25)
 #define EM_GETFIRSTVISIBLELINE (WM_USER + 30)
 #define EM_SETREADONLY (WM_USER + 31)
 // This layer's own: the number of whole lines the control shows, as the
@@ -460,6 +461,7 @@ BOOL EnableWindow(HWND hwnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();

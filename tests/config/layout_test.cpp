@@ -35,8 +35,8 @@ void ExpectLayout(const Layout &want) {
     EXPECT_EQ(got.ss, want.ss) << "SS";
 }
 
-const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 446},  {0, 151, 640, 329},
-                     {-3, 27, 640, 281}, {0, 32, 640, 400},  {5, 103, 632, 276},
+const Layout k640 = {{0, 0, 640, 480},   {0, -3, 634, 446},  {0, 137, 640, 340},
+                     {-3, 26, 640, 293}, {0, 32, 640, 400},  {5, 103, 632, 276},
                      {115, 7, 514, 24},  {115, 71, 514, 24}, {155, 39, 474, 24}};
 
 const std::string kHead = "MAILFILE: mbox OUTPATH: out\nFOLDER PATH: /u/f\nSORT: 0\n";
@@ -63,14 +63,16 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         const int W = size[0], H = size[1];
         SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
         screen.Resize(W, H);
+        StatusHgt = 22;
         OrigConfig();
+        StatusHgt = 0;
         EXPECT_EQ(ScrWth, W);
         EXPECT_EQ(ScrHgt, H);
         Layout got = Current();
         EXPECT_EQ(got.mn, (Rect{0, 0, W, H}));
         // The list leaves the status line free below it, but for its
         // bottom frame, which goes under it.
-        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 34 - StatusHgt}));
+        EXPECT_EQ(got.lb, (Rect{0, -3, W - 6, H - 34 - 22}));
         for (const Rect &r : {got.mn, got.rd, got.sd}) {
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
@@ -85,12 +87,19 @@ TEST_F(Layout_, DefaultsFollowTheScreen) {
         };
         EXPECT_TRUE(inside(got.re, got.rd));
         for (const Rect &c : {got.se, got.st, got.sc, got.ss}) EXPECT_TRUE(inside(c, got.sd));
+        // The reader ends above the status line. Its top lies 7 pixels
+        // above a row of cells, so that its caption shares its frame's row.
+        EXPECT_LE(got.rd[1] + got.rd[3], H - 3 - StatusHgt);
+        EXPECT_EQ(got.rd[1] % 16, 9);
         if (W >= 1200) {
+            // Beside the list, below its caption, which ends 55 pixels down.
             EXPECT_EQ(got.rd[0], W / 2);
-            EXPECT_EQ(got.rd[1], 37);
+            EXPECT_GE(got.rd[1], 55);
+            EXPECT_LT(got.rd[1], 55 + 16);
         } else if (H >= 384) {
-            // The list's lines begin 55 pixels down: five stay above.
-            EXPECT_GE(got.rd[1], 55 + 5 * 16);
+            // Over the list, whose lines then begin 37 pixels down (its
+            // caption under the menu bar): five whole ones stay above.
+            EXPECT_GE(got.rd[1], 37 + 5 * 16);
             EXPECT_EQ(got.rd[2], W);
         }
         // The body's lines, less its frame: ten at 80 x 24 and up, three

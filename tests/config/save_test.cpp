@@ -198,12 +198,12 @@ TEST_F(SaveConfig_, OrigConfigMovesTheOpenWindowsToTheDefaults) {
     Write(kSetupFile, Crlf(kHead + Placeholders(12)));
     OrigConfigCommand(hWnd);
     EXPECT_EQ(RectLine("Main", hWnd), "Main 0 0 640 480\n");
-    EXPECT_EQ(RectLine("Main", hRd), "Main 0 151 640 480\n");
+    EXPECT_EQ(RectLine("Main", hRd), "Main 0 137 640 477\n");
     RECT r;
     GetWindowRect(hListBox, &r);
     EXPECT_EQ(r.right - r.left, 634);
     // Above the reader: its bottom frame under the reader's caption.
-    EXPECT_EQ(r.bottom, 151 + 16);
+    EXPECT_EQ(r.bottom, 137 + 16);
     // The setup file is not touched.
     EXPECT_EQ(Read(kSetupFile), Crlf(kHead + Placeholders(12)));
     EXPECT_EQ(boxes,

@@ -3,8 +3,9 @@
 # Xvfb, its window sized to the whole screen (a live resize), a click on the
 # second line of the list. A screenshot then shows what a new user sees: the
 # list across the window and down to its bottom, its long subject running on
-# past 74 columns, and the reader beside it in the right half with the
-# message's long line wrapped.
+# past 74 columns, and the reader beside it in the right half, below the
+# list's caption and above the status line, with the message's long line
+# wrapped.
 #
 #   desktop_screen.sh PENSTAND
 #
@@ -72,10 +73,16 @@ bad = []
 if (w, h) != (1920, 1080):
     bad.append("the screen is %dx%d" % (w, h))
 # The reader stands beside the list: its caption (grey: the list keeps the
-# keyboard) across the right half, 37 pixels down, below the menu bar.
-grey = sum(px(x, 44) == 0xC0C0C0 for x in range(980, 1900))
+# keyboard) across the right half, 57 pixels down, below the list's caption.
+grey = sum(px(x, 66) == 0xC0C0C0 for x in range(980, 1900))
 if grey < 0.9 * 920:
     bad.append("no reader caption across the right half (%d of its pixels)" % grey)
+# Neither covers the list's caption (navy: the list is active) nor the
+# status line (white) at the bottom.
+if sum(px(x, 46) == 0x000080 for x in range(980, 1900)) < 0.9 * 920:
+    bad.append("the reader covers the list's caption")
+if any(px(x, y) != 0xFFFFFF for x in range(980, 1915) for y in range(1060, 1074)):
+    bad.append("the reader covers the status line")
 # The list's top line (the newest message) is short; the line below it,
 # the long subject, selected (white on navy), runs past the 74th column
 # left of the reader.
@@ -93,4 +100,4 @@ if sum(rows) < 30:
 if bad:
     sys.exit("; ".join(bad))
 PY
-echo "PASS: on 1920 x 1080 the list fills the window with its whole subject, the reader beside it wraps"
+echo "PASS: on 1920 x 1080 the list fills the window with its whole subject, the reader beside it wraps, below the list's caption and above the status line"

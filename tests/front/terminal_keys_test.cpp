@@ -167,4 +167,58 @@ TEST(TerminalKeys, MouseReportsBecomeMouseEvents) {
                                                   "down 28,24 1", "wheel 4,8 1", "wheel 4,8 -1"}));
 }
 
+// A mouse report that ncurses gave as characters (its parts came further
+// apart than its wait) is read whole: each character may come up to the
+// report wait after the one before. What is not a report goes as the keys
+// it is.
+TEST(TerminalKeys, AReportGivenAsCharactersIsReadWhole) {
+    const long wait = KeyDecoder::kReportWaitMs;
+    struct Case {
+        const char *name;
+        std::string chars;  // after the Escape, at 100; each 10 ms on unless gap
+        long gap;           // the wait before the last character
+        std::vector<std::string> want;
+    } cases[] = {
+        {"an SGR press", "[<0;3;2M", 10, {"down 20,24 1"}},
+        {"an SGR release after a long gap", "[<0;3;2m", wait - 1, {"up 20,24"}},
+        {"a wheel with Control", "[<81;1;1M", 10, {"wheel 4,8 -1"}},
+        {"a move", "[<32;10;5M", 10, {"move 76,72"}},
+        {"another button", "[<2;3;2M", 10, {}},
+        {"an X10 press", std::string("[M") + char(32) + char(35) + char(34), 10, {"down 20,24 1"}},
+        {"a report broken off by a letter",
+         "[<0;3x",
+         10,
+         {Key('[', " +alt"), "char <", "char 0", "char ;", "char 3", "char x"}},
+        {"Alt+[ and a letter", "[a", 10, {Key('[', " +alt"), "char a"}},
+        {"too long a wait",
+         "[<0;3;2M",
+         wait,
+         {Key('[', " +alt"), "char <", "char 0", "char ;", "char 3", "char ;", "char 2", "char M"}},
+    };
+    for (const Case &c : cases) {
+        KeyDecoder d;
+        d.Char(27, 100);
+        long at = 100;
+        for (size_t i = 0; i < c.chars.size(); ++i) {
+            at += i + 1 == c.chars.size() ? c.gap : 10;
+            d.Char(static_cast<unsigned char>(c.chars[i]), at);
+        }
+        EXPECT_EQ(Drain(d), c.want) << c.name;
+    }
+}
+
+// A report begun waits no longer than its wait: Alt+[ alone goes then, and
+// the decoder says when that is.
+TEST(TerminalKeys, AReportBegunGoesAfterItsWait) {
+    KeyDecoder d;
+    d.Char(27, 100);
+    d.Char('[', 110);
+    EXPECT_EQ(d.WaitMs(110), KeyDecoder::kReportWaitMs);
+    d.Tick(110 + KeyDecoder::kReportWaitMs - 1);
+    EXPECT_TRUE(Drain(d).empty());
+    d.Tick(110 + KeyDecoder::kReportWaitMs);
+    EXPECT_EQ(Drain(d), std::vector<std::string>{Key('[', " +alt")});
+    EXPECT_EQ(d.WaitMs(1000), -1);
+}
+
 }  // namespace

@@ -2,8 +2,9 @@
 # The real penstand in tmux at 80 x 24, 100 x 32, 120 x 40 and 60 x 15 with
 # no saved layout, and across a live resize: the menu bar shows every entry
 # whole (in two rows at 60 columns), the list shows all but six rows of
-# lines, the reader leaves five list lines with the selection above it and
-# shows the message's text, the compose window shows every field on its
+# lines, the reader leaves five list lines with the selection above it,
+# shows ten lines of the message's body at 80 x 24 and keeps the status
+# line in view below it, the compose window shows every field on its
 # label's row and room to write in; shrunk to 30 x 8 and grown back, every
 # window is there again at its size.
 # Usage: terminal_layout.sh PENSTAND. Exits 77 (skipped) without tmux.
@@ -51,7 +52,7 @@ start_at() {
 }
 
 # Rows, least reader body lines with five list lines, least compose body rows.
-for case in "80 24 6 10" "100 32 10 10" "120 40 18 14" "60 15 1 3"; do
+for case in "80 24 10 10" "100 32 14 10" "120 40 20 14" "60 15 4 3"; do
     set -- $case
     start_at "$1" "$2"
     rows=$2
@@ -67,10 +68,7 @@ for case in "80 24 6 10" "100 32 10 10" "120 40 18 14" "60 15 1 3"; do
         at_least "list lines above the reader" "$(list_rows)" 5
     fi
     at_least "body lines in the reader" "$(body_rows)" "$3"
-    # A screen with rows to spare keeps the status line in view below it.
-    if [ "$rows" -ge 40 ]; then
-        wait_for "60 messages"
-    fi
+    screen | tail -n 2 | grep -q "60 messages" || fail "the reader covers the status line"
     keys M-c
     wait_for "Sending Mail"
     for field in "To: [" "Subject: [" "CC: [" "[ Send" "[ Quit"; do
@@ -93,10 +91,10 @@ sleep 0.8
 T resize-window -x 80 -y 24
 sleep 0.8
 size="80x24 after 30x8"
-wait_for "Select Mail"
+wait_for "Penstand - inbox"
 wait_for "Reading Mail"
 at_least "list lines above the reader" "$(list_rows)" 5
-at_least "body lines in the reader" "$(body_rows)" 6
+at_least "body lines in the reader" "$(body_rows)" 10
 T resize-window -x 120 -y 40
 sleep 0.8
 size="120x40 after 80x24"

@@ -60,7 +60,8 @@ T send-keys M-c
 wait_for "Sending Mail"
 click_at "To: [" 6
 T send-keys -l "eve@example.org"
-click_at "Subject: [" 11
+# A press that comes in two parts, as over a slow link, is one press still.
+CLICK_SPLIT=0.2 click_at "Subject: [" 11
 T send-keys -l "Lunch"
 wait_for "[Lunch"
 # The body is the big field below the CC line.

@@ -1,7 +1,7 @@
 // The terminal's key decoder on any sequence of characters (code points, as
 // ncurses gives them), key codes, mouse reports and clock ticks: it never
-// waits longer than its wait, lets a waiting Escape go once the wait is
-// over, and gives characters as well-formed UTF-8.
+// waits longer than its wait, lets a waiting Escape or a report begun go once
+// the wait is over, and gives characters as well-formed UTF-8.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
@@ -54,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 break;
             default: {
                 long wait = d.WaitMs(now);
-                fuzz::Check(wait >= -1 && wait <= front::KeyDecoder::kEscapeWaitMs,
+                fuzz::Check(wait >= -1 && wait <= front::KeyDecoder::kReportWaitMs,
                             "WaitMs in range");
                 if (wait >= 0) {
                     now += wait;
                     d.Tick(now);
-                    fuzz::Check(d.WaitMs(now) == -1, "no Escape waits once its wait is over");
+                    fuzz::Check(d.WaitMs(now) == -1,
+                                "no Escape or report waits once its wait is over");
                 }
                 break;
             }

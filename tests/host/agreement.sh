@@ -82,29 +82,47 @@ Note: no date"; msg b 'y'; } > "$fx/bare-from-then-header"
 { msg a 'x
 Status: RO'; printf 'From s%s\nStatus: RO\nSubject: s\n\nbody' "$d"; } > "$fx/status-no-final-newline"
 
-# Prints "N<TAB>subject" for each message that program $1 saves from mailbox $2.
+# Prints "N<TAB>subject" for each message that program $1 saves from mailbox $2,
+# given $3 save commands, in the work folder $4.
 program_list() {
     p=$1
     box=$2
     count=$3
-    out=$work/run/$p
+    out=$4/run/$p
     rm -rf "$out"
     mkdir -p "$out/msg"
-    cp "$box" "$out/box"
-    i=1
-    while [ "$i" -le "$count" ]; do
-        echo "s $i $out/msg/$i"
-        i=$((i + 1))
-    done > "$out/cmds"
-    echo x >> "$out/cmds"
+    # A large mailbox's saves are shared among up to six runs of the
+    # program side by side, each on a copy of its own: run by one, the
+    # 70,000 saves of the largest took most of this test's time.
+    runs=$(((count + 3999) / 4000))
+    [ "$runs" -le 6 ] || runs=6
+    each=$(((count + runs - 1) / runs))
+    r=1
+    while [ "$r" -le "$runs" ]; do
+        cp "$box" "$out/box.$r"
+        i=$(((r - 1) * each + 1))
+        last=$((r * each))
+        [ "$last" -le "$count" ] || last=$count
+        while [ "$i" -le "$last" ]; do
+            echo "s $i $out/msg/$i"
+            i=$((i + 1))
+        done > "$out/cmds.$r"
+        echo x >> "$out/cmds.$r"
+        r=$((r + 1))
+    done
     chown -R "$HOSTENV_USER" "$out" 2>/dev/null
     case $p in
         s-nail) args="-# -N -f" ;;
         *) args="-N -f" ;;
     esac
     # GNU mail keeps every file it saved into open: allow it as many as we can.
-    hostenv_run "$p" sh -c "ulimit -n \$(ulimit -Hn) 2>/dev/null; mail $args $out/box < $out/cmds" \
-        > "$out/log" 2>&1
+    r=1
+    while [ "$r" -le "$runs" ]; do
+        hostenv_run "$p" sh -c "ulimit -n \$(ulimit -Hn) 2>/dev/null; mail $args $out/box.$r < $out/cmds.$r" \
+            > "$out/log.$r" 2>&1 &
+        r=$((r + 1))
+    done
+    wait
     i=1
     while [ -e "$out/msg/$i" ]; do
         printf '%s\n' "$out/msg/$i"
@@ -125,15 +143,16 @@ program_list() {
     ' < "$out/files"
 }
 
-failed=0
-checked=0
+# Compares mailbox $1 (named $2 in the output) in the work folder $3:
+# prints "ok   NAME: ..." or "FAIL NAME: ...".
 check() {
     box=$1
     name=$2
-    ours=$work/ours
+    cw=$3
+    mkdir -p "$cw"
+    ours=$cw/ours
     if ! "$listmail" "$box" | cut -f1,3 > "$ours"; then
         echo "FAIL $name: listmail could not scan it"
-        failed=1
         return
     fi
     n=$(wc -l < "$ours")
@@ -149,7 +168,7 @@ check() {
     # The programs read their copies side by side.
     for p in $progs; do
         [ "$p" = mailutils ] && { [ $crlf = 1 ] || [ $above = 1 ]; } && continue
-        program_list "$p" "$box" "$limit" > "$work/$p.list" &
+        program_list "$p" "$box" "$limit" "$cw" > "$cw/$p.list" &
     done
     wait
     for p in $progs; do
@@ -157,39 +176,82 @@ check() {
             summary="$summary $p:n/a"
             continue
         fi
-        m=$(wc -l < "$work/$p.list")
-        sig=$(md5sum < "$work/$p.list" | cut -c1-12)
+        m=$(wc -l < "$cw/$p.list")
+        sig=$(md5sum < "$cw/$p.list" | cut -c1-12)
         groups="$groups $sig"
-        if cmp -s "$ours" "$work/$p.list"; then
+        if cmp -s "$ours" "$cw/$p.list"; then
             agree=$((agree + 1))
             summary="$summary $p:$m=ok"
         else
-            first=$(diff "$ours" "$work/$p.list" | sed -n '2{s/^[<>] //;p;q}')
+            first=$(diff "$ours" "$cw/$p.list" | sed -n '2{s/^[<>] //;p;q}')
             summary="$summary $p:$m(differs at: $first)"
         fi
     done
     # The largest group of programs that share one numbering.
     most=$(for s in $groups; do echo "$s"; done | sort | uniq -c | sort -rn | awk 'NR==1{print $1}')
     most=${most:-0}
-    checked=$((checked + 1))
     if [ "$agree" -ge 1 ] && [ "$agree" -ge "$most" ]; then
         echo "ok   $name: ours $n;$summary"
     else
         echo "FAIL $name: ours $n;$summary"
-        failed=1
     fi
+    rm -rf "$cw"
 }
 
-for f in "$fx"/*; do check "$f" "fixture/$(basename "$f")"; done
+# The mailboxes, one "FILE<TAB>NAME" line each, in the order of the output.
+tab=$(printf '\t')
+boxes=$work/boxes
+for f in "$fx"/*; do printf '%s\tfixture/%s\n' "$f" "$(basename "$f")"; done > "$boxes"
 if [ -n "$unittests" ]; then
     mkdir -p "$work/unit"
     PENSTAND_FIXTURE_DIR=$work/unit "$unittests" --gtest_filter='Scanner.*:ReaderText.*' > /dev/null
-    for f in $(ls "$work/unit" | sort); do check "$work/unit/$f" "unit/$f"; done
+    for f in $(ls "$work/unit" | sort); do printf '%s\tunit/%s\n' "$work/unit/$f" "$f"; done >> "$boxes"
 fi
 if [ -d "$corpus" ]; then
     for f in $(find "$corpus" -type f ! -name '*.md' | sort); do
-        check "$f" "corpus/${f#"$corpus"/}"
-    done
+        printf '%s\tcorpus/%s\n' "$f" "${f#"$corpus"/}"
+    done >> "$boxes"
 fi
+
+# The mailboxes are compared in four lanes side by side, each given about
+# the same share of the work (the programs' saves: the messages of its
+# mailboxes), the largest first; the results are printed in the order above.
+lanes=4
+while IFS="$tab" read -r f name; do
+    grep -c '^From ' "$f" 2>/dev/null || true
+done < "$boxes" | awk -v lanes=$lanes '
+    { w[NR] = $1 + 1 }
+    END {
+        for (n = 1; n <= NR; n++) order[n] = n
+        for (i = 2; i <= NR; i++)
+            for (j = i; j > 1 && w[order[j]] > w[order[j - 1]]; j--) {
+                t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
+            }
+        for (k = 1; k <= NR; k++) {
+            best = 1
+            for (l = 2; l <= lanes; l++) if (load[l] < load[best]) best = l
+            load[best] += w[order[k]]
+            print order[k], best
+        }
+    }' > "$work/lanes"
+mkdir -p "$work/out"
+l=1
+while [ $l -le $lanes ]; do
+    awk -v l=$l '$2 == l { print $1 }' "$work/lanes" | while read -r k; do
+        line=$(sed -n "${k}p" "$boxes")
+        check "${line%%"$tab"*}" "${line#*"$tab"}" "$work/c$k" > "$work/out/$k" 2>&1
+    done &
+    l=$((l + 1))
+done
+wait
+
+failed=0
+checked=$(wc -l < "$boxes")
+k=1
+while [ $k -le "$checked" ]; do
+    cat "$work/out/$k"
+    grep -q '^ok ' "$work/out/$k" || failed=1
+    k=$((k + 1))
+done
 echo "$checked mailboxes compared with:$progs"
 exit $failed

@@ -46,6 +46,10 @@ hostenv_put() {
   echo "$2" > "$HOSTENV_ROOT/put.$$" && mv -f "$HOSTENV_ROOT/put.$$" "$1"
 }
 
+hostenv_rc() {
+  [ "$(head -n 1 "$1" 2>/dev/null)" = "$2" ] || hostenv_put "$1" "$2"
+}
+
 # True when the sandbox user can reach folder $1, or the nearest folder
 # above it that is there already.
 hostenv_reaches() {
@@ -104,11 +108,17 @@ hostenv_setup() {
 # $HOME/sendmail-sleep holding a number of seconds it waits that long first;
 # with $HOME/sendmail-refuse holding a text, it records nothing and exits 75
 # for a message that holds that text; with $HOME/sendmail-kill present it
-# records nothing and is killed by SIGKILL.
+# records nothing and is killed by SIGKILL; while $HOME/sendmail-hold is
+# there (for at most a minute) it waits before anything else.
 CAPTURE=${CAPTURE:-$HOME/sendmail-capture.txt}
 if [ -f "$HOME/sendmail-sleep" ]; then
   sleep "$(cat "$HOME/sendmail-sleep")"
 fi
+_n=0
+while [ -f "$HOME/sendmail-hold" ] && [ $_n -lt 1200 ]; do
+  sleep 0.05
+  _n=$((_n + 1))
+done
 if [ -f "$HOME/sendmail-kill" ]; then
   kill -KILL $$
 fi
@@ -148,10 +158,12 @@ SM
 
   # All three read $MAILRC; each gets its own file, since bsd-mailx and GNU mail
   # give the variable "sendmail" different forms. ~/.mailrc is bsd-mailx's.
-  hostenv_put "$HOSTENV_HOME/.mailrc" "set sendmail=$_hbin/sendmail"
-  hostenv_put "$HOSTENV_HOME/.mailrc.bsd-mailx" "set sendmail=$_hbin/sendmail"
-  hostenv_put "$HOSTENV_HOME/.mailrc.s-nail" "set mta=$_hbin/sendmail"
-  hostenv_put "$HOSTENV_HOME/.mailrc.mailutils" "set sendmail=sendmail://$_hbin/sendmail"
+  # A file that begins with its line is left as it is: a case adds lines of
+  # its own to it, and every hostenv_run sources this file again.
+  hostenv_rc "$HOSTENV_HOME/.mailrc" "set sendmail=$_hbin/sendmail"
+  hostenv_rc "$HOSTENV_HOME/.mailrc.bsd-mailx" "set sendmail=$_hbin/sendmail"
+  hostenv_rc "$HOSTENV_HOME/.mailrc.s-nail" "set mta=$_hbin/sendmail"
+  hostenv_rc "$HOSTENV_HOME/.mailrc.mailutils" "set sendmail=sendmail://$_hbin/sendmail"
 
   [ -e "$HOSTENV_MAIL" ] || : > "$HOSTENV_MAIL"
   chown -R "$HOSTENV_USER:$_hg" "$HOSTENV_HOME" "$HOSTENV_ROOT/spool" || return 1

@@ -74,6 +74,19 @@ function filtercase(input, want,   p, cmd, l, got) {
   check("the program's input", got, want)
 }
 
+# The mail that came since the check, looked for in the mailbox a program
+# left: the helper run as the guard runs it; what it prints, "|", and the
+# records it found missing, as it writes them for putting back.
+function addedcase(input, want,   p, cmd, l, got, lost) {
+  split(input, p, /[|]/)
+  writefile(tmpdir "/added", p[1]); writefile(tmpdir "/now", p[2])
+  lost = tmpdir "/lost.t"; writefile(lost, "")
+  cmd = awkbin " -v task=added -v session=t -v whole=" p[3] " -v tmpdir=" shq(tmpdir) " -f " shq(helper) " " shq(tmpdir "/added") " " shq(tmpdir "/now")
+  got = ""; cmd | getline got; close(cmd)
+  l = ""; RS = "\001"; getline l < lost; close(lost); RS = "\n"
+  check("the mail not found", got "|" l, want)
+}
+
 BEGIN {
   while ((getline l < cases) > 0) {
     caseline = l
@@ -88,8 +101,10 @@ BEGIN {
       check("msgid", msgid(rec, index(rec, "\n"), closeat(rec, index(rec, "\n"))), want)
     } else if (f[1] == "bare") check("bare", bare(input), want)
     else if (f[1] == "plainfrom") check("plainfrom", plainfrom(input) ? "yes" : "no", want)
+    else if (f[1] == "encwords") { split(input, p, /[|]/); check("encwords", encwords(p[2], p[1]), want) }
     else if (f[1] == "filter") filtercase(input, want)
-    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare, plainfrom or filter")
+    else if (f[1] == "added") addedcase(input, want)
+    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare, plainfrom, encwords, filter or added")
   }
   if (!ran) { print "FAIL: no case was read from " cases; failed++ }
   exit failed > 0

@@ -306,23 +306,23 @@ TEST(CopyShape, FromLinesAndTheCksumOfTheBytes) {
         EXPECT_EQ(copy.Cksum(), 236345948u);  // as cksum prints it
         EXPECT_TRUE(copy.EndsLine());
         EXPECT_FALSE(copy.EndsEmpty());
-        const auto &f = copy.FromLines();
+        const std::vector<CopyShape::FromLine> f = copy.FromLines();
         ASSERT_EQ(f.size(), 3u);
-        EXPECT_EQ((std::vector<unsigned long long>{f[0].line, f[1].line, f[2].line}),
-                  (std::vector<unsigned long long>{1, 6, 8}));
+        EXPECT_EQ(copy.FromCount(), 3u);
+        EXPECT_EQ((std::vector<long long>{f[0].line, f[1].line, f[2].line}),
+                  (std::vector<long long>{1, 6, 8}));
         EXPECT_EQ((std::vector<long long>{f[0].offset, f[1].offset, f[2].offset}),
                   (std::vector<long long>{0, 31, 55}));
-        EXPECT_EQ(
-            (std::vector<unsigned long long>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
-            (std::vector<unsigned long long>{0, 1, 0}));
-        EXPECT_EQ((std::vector<long long>{copy.OpenTo(0), copy.OpenTo(1), copy.OpenTo(2)}),
+        EXPECT_EQ((std::vector<bool>{f[0].emptyBefore, f[1].emptyBefore, f[2].emptyBefore}),
+                  (std::vector<bool>{false, true, false}));
+        EXPECT_EQ((std::vector<long long>{f[0].openTo, f[1].openTo, f[2].openTo}),
                   (std::vector<long long>{0, 8, -1}));
     }
     EXPECT_EQ(ShapeOf("", 1).Cksum(), 4294967295u);
     EXPECT_EQ(ShapeOf("a", 1).Cksum(), 1220704766u);
     EXPECT_FALSE(ShapeOf("From a\nx", 1).EndsLine());
     EXPECT_TRUE(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].cr);
-    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).OpenTo(0), 0);
+    EXPECT_EQ(ShapeOf("From a\r\n\r\nFrom b\n", 3).FromLines()[0].openTo, 0);
 }
 
 // The CRC against cksum itself, over bytes of every value in pieces that
@@ -448,6 +448,43 @@ TEST(PlaceData, SaysWhereEveryProgramNumbersTheCopyAsTheScanDid) {
         ASSERT_FALSE(data.empty()) << c.what;
         EXPECT_EQ(data[0].substr(data[0].rfind(' ') + 1), std::to_string(c.want)) << c.what;
     }
+}
+
+// A copy of 200,000 messages gives a script of megabytes: written in pieces,
+// it is the same script; a write that fails ends the writing.
+TEST(WriteHostScript, ThePiecesAreTheScript) {
+    std::string bytes;
+    std::vector<mailmeta> meta = {{}};
+    for (int i = 1; i <= 200000; ++i) {
+        mailmeta m = Meta("From m" + std::to_string(i) + "@x Mon", "<" + std::to_string(i) + ">");
+        m.fromOffset = static_cast<long>(bytes.size());
+        meta.push_back(m);
+        bytes += std::string(m.fromLine) + "\nSubject: s\n\nbody\n\n";
+    }
+    meta.push_back({});
+    meta.back().fromOffset = static_cast<long>(bytes.size());
+    const CopyShape copy = ShapeOf(bytes, 1 << 16);
+    auto copyOf = [&] { return std::optional<CopyShape>(copy); };
+    const std::string finished = Finished({"d 1", "199999", "d 200000", "q"});
+    const std::optional<std::string> whole = AddHostBlock(finished, meta, "x", NoHeaders, copyOf);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->size(), std::size_t{3} << 20);
+    std::string joined;
+    int pieces = 0;
+    EXPECT_TRUE(WriteHostScript(finished, meta, "x", NoHeaders, copyOf, [&](std::string_view p) {
+        joined += p;
+        return ++pieces > 0;
+    }));
+    EXPECT_GT(pieces, 2);
+    EXPECT_EQ(joined, *whole);
+    pieces = 0;
+    EXPECT_FALSE(WriteHostScript(finished, meta, "x", NoHeaders, copyOf,
+                                 [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+    pieces = 0;
+    EXPECT_FALSE(WriteHostScript("not a script\n", meta, "x", NoHeaders, copyOf,
+                                 [&](std::string_view) { return ++pieces > 0; }));
+    EXPECT_EQ(pieces, 0);
 }
 
 TEST(AddHostBlock, RefusesWhatIsNotAFinishedScript) {

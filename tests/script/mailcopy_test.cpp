@@ -26,14 +26,8 @@ void ExpectSame(const CopyShape &a, const CopyShape &b) {
     EXPECT_EQ(a.Cksum(), b.Cksum());
     EXPECT_EQ(a.Lines(), b.Lines());
     EXPECT_EQ(a.EndsEmpty(), b.EndsEmpty());
-    ASSERT_EQ(a.FromLines().size(), b.FromLines().size());
-    for (size_t i = 0; i < a.FromLines().size(); ++i) {
-        const CopyShape::FromLine &x = a.FromLines()[i], &y = b.FromLines()[i];
-        EXPECT_EQ(x.line, y.line);
-        EXPECT_EQ(x.offset, y.offset);
-        EXPECT_EQ(x.emptyBefore, y.emptyBefore);
-        EXPECT_EQ(a.OpenTo(i), b.OpenTo(i));
-    }
+    EXPECT_EQ(a.FromCount(), b.FromCount());
+    EXPECT_TRUE(a.FromLines() == b.FromLines());
 }
 
 TEST(MailCopy, ShapeOfTheListedBytesHandedOverOnce) {

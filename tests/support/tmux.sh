@@ -14,7 +14,10 @@
 #                    (0.15 unless set) apart
 #   typed TEXT       types TEXT a character at a time, as a user does
 #   click_at TEXT N  clicks the left button N columns right of where the
-#                    screen first shows TEXT
+#                    screen first shows TEXT; with CLICK_SPLIT set, the
+#                    press comes in two parts, its Escape and "[" first
+#                    and the rest CLICK_SPLIT seconds later, as over a slow
+#                    link
 
 . "$(dirname "$0")/../support/skip.sh"
 command -v tmux >/dev/null 2>&1 || skip_test "tmux is not installed"
@@ -73,7 +76,13 @@ click_at() {
     text=${line#*:}
     before=${text%%"$1"*}
     col=$(($(printf '%s' "$before" | wc -m) + 1 + $2))
-    T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
+    if [ -n "${CLICK_SPLIT:-}" ]; then
+        T send-keys -l "$(printf '\033[')"
+        sleep "$CLICK_SPLIT"
+        T send-keys -l "$(printf '<0;%d;%dM' "$col" "$row")"
+    else
+        T send-keys -l "$(printf '\033[<0;%d;%dM' "$col" "$row")"
+    fi
     T send-keys -l "$(printf '\033[<0;%d;%dm' "$col" "$row")"
     sleep 0.3
 }

@@ -363,6 +363,11 @@ TEST_F(Controls, WrappingFieldsCountEachWrappedLine) {
         EXPECT_EQ(EditLines(to), c.lines) << c.text;
         EXPECT_EQ(WindowText(to), c.text);
     }
+    // EM_LINEFROMCHAR counts the lines as wrapped.
+    Send(to, WM_SETTEXT, 0, "alice bob carol");
+    EXPECT_EQ(Send(to, EM_LINEFROMCHAR, 9), 0);
+    EXPECT_EQ(Send(to, EM_LINEFROMCHAR, 10), 1);
+    EXPECT_EQ(Send(to, EM_LINEFROMCHAR, 99), 1);
     // A field that scrolls sideways does not wrap.
     HWND body = Make("EDIT", kToStyle | WS_HSCROLL, 6 + 16 + 80, 60, 1002);
     Send(body, WM_SETTEXT, 0, "alice bob carol dave\r\nx");
@@ -373,6 +378,8 @@ TEST_F(Controls, WrappingFieldsCountEachWrappedLine) {
     EXPECT_EQ(std::string(buf, 5), "ali##");
     EXPECT_EQ(SendMessage(body, EM_GETLINE, 7, reinterpret_cast<LPARAM>(buf)), 0);
     EXPECT_EQ(Send(body, EM_LINEINDEX, 1), 22);
+    EXPECT_EQ(Send(body, EM_LINEFROMCHAR, 21), 0);
+    EXPECT_EQ(Send(body, EM_LINEFROMCHAR, 22), 1);
     EXPECT_EQ(Send(body, EM_LINELENGTH, 22), 1);
 }
 

@@ -164,6 +164,32 @@ TEST(ListModel, KeyedLinesAreMadeWhenFirstRead) {
     EXPECT_EQ(Lines(m), (std::vector<std::string>{"", "a", "b"}));
 }
 
+// A list read whole keeps its many texts only until it next changes: then
+// they are made again as they are read, and are the same.
+TEST(ListModel, ManyMadeTextsAreGivenBackAtAChange) {
+    win::ListModel m;
+    m.SetSource(KeyText);
+    const int n = static_cast<int>(win::ListModel::kMadeMost) * 2;
+    for (int k = 0; k < n; ++k) m.InsertKey(k, static_cast<uint64_t>(k));
+    g_made = 0;
+    const std::vector<std::string> whole = Lines(m);
+    EXPECT_EQ(g_made, n);
+    EXPECT_EQ(Lines(m), whole);
+    EXPECT_EQ(g_made, n);
+    m.Erase(n - 1);
+    g_made = 0;
+    EXPECT_EQ(m.At(10), "key 10");
+    EXPECT_EQ(g_made, 1);
+    uint64_t key = 0;
+    EXPECT_TRUE(m.KeyAt(10, &key));
+    EXPECT_EQ(key, 10u);
+    // A few made texts are kept across changes.
+    m.InsertKey(0, 99999);
+    g_made = 0;
+    EXPECT_EQ(m.At(11), "key 10");
+    EXPECT_EQ(g_made, 0);
+}
+
 // Reversal and new keys on a list of texts, keys and made keys over many
 // chunks: the order and the texts are those of a plain list, keys above 32
 // bits survive, and only the lines read are made.

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "terminal.h"
 
@@ -63,6 +64,16 @@ TerminalFrontEnd::TerminalFrontEnd() : grid_(COLS, LINES) {
                   REPORT_MOUSE_POSITION | BUTTON_SHIFT | BUTTON_CTRL | BUTTON_ALT,
               nullptr);
     mouseinterval(0);
+    // Where the terminal sends its mouse reports in the SGR form, the key
+    // decoder reads them from the characters ncurses passes on, and waits
+    // for the rest of a report it has begun: ncurses waits for a report's
+    // parts no longer than for an Escape's, so that a report that came in
+    // parts (a slow link, a loaded machine) was taken for keys, or its
+    // release for a move.
+    const char *report = tigetstr(const_cast<char *>("kmous"));
+    if (report != nullptr && report != reinterpret_cast<char *>(-1) &&
+        std::strcmp(report, "\033[<") == 0)
+        keyok(KEY_MOUSE, FALSE);
     // Ask for motion reports while a button is held, so that a title row
     // can be dragged; ncurses itself asks for presses only.
     putp("\033[?1002h");

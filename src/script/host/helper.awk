@@ -26,7 +26,7 @@
 #   account: counts savecount saveorder nsaves keptlines nkept skiplines
 #     nskiplines faillines nfail warnlines nwarn nerrors errtext entry
 #     againlines nagain beforelines nbefore unsentlines nunsent errfile
-#     guardsaid lostwhy
+#     saidlines nsaid guardsaid lostwhy
 #
 # A text's key is "L" and the text, or its digest where the text is longer
 # than 1,000 bytes; it is written out where it is made, once a message.
@@ -169,9 +169,40 @@ function fsize(p,   cmd, n, u, h) {
   n = -1; cmd = "wc -c 2>/dev/null < " shq(p); cmd | getline n; close(cmd)
   return n == "" ? -1 : n + 0
 }
+# A header text with 8-bit bytes as RFC 2047 encoded words of charset cs
+# ("Q" encoding, at most 75 characters a word, a UTF-8 character never cut),
+# which every mail reader decodes; bsd-mailx and GNU mail write the Subject
+# as they are given it.
+function encwords(s, cs,   i, n, c, b, w, out, head) {
+  if (!ordmade) ordinit()
+  head = "=?" cs "?Q?"; n = length(s); w = ""
+  for (i = 1; i <= n; i++) {
+    b = ordof[c = substr(s, i, 1)]
+    c = c == " " ? "_" : c ~ /[A-Za-z0-9!*+\/-]/ ? c : sprintf("=%02X", b)
+    while (cs == "utf-8" && i < n) {
+      b = ordof[substr(s, i + 1, 1)]
+      if (b < 128 || b > 191) break
+      c = c sprintf("=%02X", b); i++
+    }
+    if (w != "" && length(head w c "?=") > 75) { out = out (out == "" ? "" : " ") head w "?="; w = "" }
+    w = w c
+  }
+  return out (out == "" ? "" : " ") head w "?="
+}
 function pins() {
   if (prog == "bsd") { print "set autoprint crt"; print "unset autoprint crt" }
   else print "unset autoprint crt"
+}
+# A text with 8-bit bytes that is not UTF-8 (Latin-1 text quoted from old
+# mail) as the same text in UTF-8.
+function toutf8(s,   i, n, c, out) {
+  if (!notutf8(s)) return s
+  n = length(s)
+  for (i = 1; i <= n; i++) {
+    c = ordof[substr(s, i, 1)]
+    out = out (c < 128 ? substr(s, i, 1) : c < 192 ? "\302" substr(s, i, 1) : "\303" sprintf("%c", c - 64))
+  }
+  return out
 }
 # A mail or reply is sent in a session of its own, in the program's send
 # mode, where its text is only text: no line of it is ever read as a
@@ -181,18 +212,30 @@ function pins() {
 # sends lists their numbers and what each is (for the account). bsd-mailx
 # takes the addresses, subject and Cc as arguments and the body as its
 # input; s-nail and GNU mail read the header lines and the body from their
-# input (-t). The charset is UTF-8 where all the text is UTF-8, else
-# ISO-8859-1 (8-bit text from old mail), so that no byte is converted:
-# s-nail is told so, GNU mail is given the MIME header lines; bsd-mailx
-# labels a mail by the locale. GNU mail's $MAIL names an empty mailbox.
-function send(   k, f, i, cs, hi, cmd, n, w, a) {
-  k = ++nsends; f = tmpdir "/send." k
-  cs = notutf8(subject) || notutf8(mailto) || notutf8(mailcc) ? "iso-8859-1" : "utf-8"
-  for (i = 1; i <= nbody && cs == "utf-8"; i++) if (notutf8(mailbody[i])) cs = "iso-8859-1"
+# input (-t).
+# Every mail goes out as UTF-8, labelled so: a line or a header that is not
+# UTF-8 is Latin-1 and becomes the same text in UTF-8, so that a mail that
+# quotes old Latin-1 mail beside text typed in UTF-8 reads right as a whole.
+# s-nail is told the charset, GNU mail is given the MIME header lines and
+# bsd-mailx its Content-Type line (otherwise it labels every mail with the
+# charset of the locale it runs in, whatever the bytes); bsd-mailx and GNU
+# mail, which write the Subject as they are given it, are given an 8-bit
+# subject as encoded words. GNU mail's $MAIL names an empty mailbox.
+# s-nail and GNU mail send with verbose unset, which only adds a trace of
+# the MTA's dialogue to what they say.
+# s-nail takes an MTA killed by a signal for one that succeeded, so where
+# its mta is a program (a path), it is run through the helper folder's
+# mta, which records its exit status in mta.K (see mtawrap).
+function send(   k, f, i, hi, cmd, n, w, a, cs, opts) {
+  k = ++nsends; f = tmpdir "/send." k; cs = "utf-8"
+  subject = toutf8(subject); mailto = toutf8(mailto); mailcc = toutf8(mailcc)
+  for (i = 1; i <= nbody; i++) mailbody[i] = toutf8(mailbody[i])
   hi = (subject mailto mailcc) ~ /[\200-\377]/
   for (i = 1; i <= nbody && !hi; i++) hi = mailbody[i] ~ /[\200-\377]/
+  if (prog != "snail" && subject ~ /[\200-\377]/) subject = encwords(subject, cs)
   if (prog == "bsd") {
     cmd = "exec mail -s " shq(subject)
+    if (hi) cmd = cmd " -a " shq("Content-Type: text/plain; charset=" cs)
     if (mailcc != "") { n = split(bare(mailcc), w, " "); a = w[1]; for (i = 2; i <= n; i++) a = a ", " w[i]; cmd = cmd " -c " shq(a) }
     if (inreplyto != "") cmd = cmd " -a " shq("In-Reply-To: " inreplyto) " -a " shq("References: " inreplyto)
     n = split(bare(mailto), w, " ")
@@ -204,8 +247,13 @@ function send(   k, f, i, cs, hi, cmd, n, w, a) {
     if (inreplyto != "") printf "In-Reply-To: %s\nReferences: %s\n", inreplyto, inreplyto > f
     if (prog == "gnu" && hi) printf "MIME-Version: 1.0\nContent-Type: text/plain; charset=%s\nContent-Transfer-Encoding: 8bit\n", cs > f
     printf "\n" > f
-    if (prog == "snail") cmd = "exec mail -S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -t"
-    else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -t"
+    if (prog == "snail") {
+      if (k == 1) mtawrap()
+      opts = "-S " shq("ttycharset=" cs) " -S " shq("sendcharsets=" cs) " -S sendwait -S noverbose"
+      cmd = "rm -f \"$QUILL_TMP/mta." k "\"\nif [ -s \"$QUILL_TMP/mtapath\" ]; then\n" \
+        "QUILL_MTA=$(cat \"$QUILL_TMP/mtapath\"); QUILL_MTAST=$QUILL_TMP/mta." k "; export QUILL_MTA QUILL_MTAST\n" \
+        "exec mail " opts " -S \"mta=$QUILL_TMP/mta\" -t < " shq(f) "\nfi\nexec mail " opts " -t"
+    } else cmd = "MAIL=" shq(tmpdir "/empty") "; export MAIL; exec mail -E 'unset verbose' -t"
   }
   for (i = 1; i <= nbody; i++) printf "%s\n", mailbody[i] > f
   printf "" > f; close(f)
@@ -213,6 +261,26 @@ function send(   k, f, i, cs, hi, cmd, n, w, a) {
   print k > (tmpdir "/sendk")
   print k, sendwhat > (tmpdir "/sends")
   inreplyto = ""
+}
+# s-nail's MTA as the user's and the system's start-up files set it, asked
+# of s-nail once (mta.sh writes it to mtapath) where it is a program: an
+# absolute path, or one with file://. Any other value (an SMTP URL, which
+# s-nail speaks itself and whose failures it reports) is left as it is, and
+# mtapath is empty; so it is where the helper folder's path holds more than
+# letters, digits and "/._+-", since s-nail expands a path it is given as
+# mta (measured: "$" and backquotes), and no escaping held for every path.
+# The wrapper (mta) runs that program with the arguments
+# s-nail gives and records its exit status (128 and the signal's number for
+# one killed), which it returns: s-nail then sees a failure as one.
+function mtawrap(   f) {
+  f = tmpdir "/mta.sh"
+  print "v=$(mail -# -X 'echo \"quill-mta $mta\"' -X x < /dev/null 2> /dev/null | sed -n 's/^quill-mta //p' | tail -n 1)" > f
+  print "case $v in file:///*) v=${v#file://} ;; /*) ;; *) v= ;; esac" > f
+  print "case $QUILL_TMP in *[!A-Za-z0-9/._+-]*) v= ;; esac" > f
+  print "printf '%s' \"$v\" > \"$QUILL_TMP/mtapath\"" > f
+  close(f); f = tmpdir "/mta"
+  print "#!/bin/sh\n\"$QUILL_MTA\" \"$@\"\nquill_st=$?\necho \"$quill_st\" > \"$QUILL_MTAST\"\nexit \"$quill_st\"" > f
+  close(f)
 }
 function note(s) { print s >> (tmpdir "/acct") }
 # The check (task check or run) is done before awk reads its input, while
@@ -733,6 +801,9 @@ function addedrec(T, n, last,   R) {
   if (seenmail[mailkey(R)]-- > 0) return
   nlostmail++; lostmail = lostmail R (last ? "" : "\n")
 }
+# The key a record R is looked for by: its "From " line (without a CR)
+# and the key of the header lines that identify it, which leaves out those
+# a program adds or rewrites (GNU mail adds X-UID and Status).
 function mailkey(R,   e, q, fl) {
   e = index(R, "\n"); fl = e ? substr(R, 1, e - 1) : R
   if (substr(fl, length(fl)) == "\r") fl = substr(fl, 1, length(fl) - 1)
@@ -765,6 +836,19 @@ task == "account" && FILENAME == ARGV[1] {
     unsentlines[++nunsent] = "  not done: " senddesc[itemno] ": " ($3 != 0 ? "the mail program ended with status " $3 (textline != "" ? ", saying: " textline : "") : "the mail program said: " textline)
     next
   }
+  # A send that went, beside which the program said something (a record
+  # folder it could not write): shown. One that may not have gone (the
+  # program ended with status 0 and said something, and nothing tells more)
+  # is not done, but is not sent again.
+  if ($1 == "said" || $1 == "doubt") {
+    if ($1 == "said") counts[senddesc[$2] ~ /^new/ ? "mail" : "reply"]++
+    textline = ""; errfile = tmpdir "/serr." $2
+    while (textline == "" && (getline textline < errfile) > 0) ;
+    close(errfile)
+    if ($1 == "said") saidlines[++nsaid] = "  beside " senddesc[$2] ": " textline
+    else { counts["unsent"]++; unsentlines[++nunsent] = "  not done: " senddesc[$2] " may not have gone (the mail program ended with status 0, but said: " textline "); it is not sent again" }
+    next
+  }
   if ($1 == "again") { counts["again"]++; againlines[++nagain] = "  " senddesc[$2]; next }
   # What the guard of a mailbox session found (moved: the mailbox no longer
   # began with the checked bytes as the session was to open, so the program
@@ -785,6 +869,9 @@ task == "account" && FILENAME == ARGV[1] {
 }
 task == "account" && FILENAME == ARGV[3] { faillines[++nfail] = "quill: " $0; next }
 task == "account" && (/non-conforming From_ line/ || /^s-nail:   /) { warnlines[++nwarn] = "  " $0; next }
+# s-nail's note that it waited for the mailbox's dotlock and took it is no
+# complaint (mail_log keeps it).
+task == "account" && /^s-nail: Creating file [(]dot[)] lock for .* [.]+ ok$/ { next }
 task == "account" { if (length($0) > 0) { nerrors++; if (nerrors <= 20) errtext = errtext "\n  " $0 } ; next }
 # What the check found: the map of the work's numbers to the host's
 # (a file for the filter, or at once), the messages that are not found,
@@ -816,7 +903,9 @@ function pinbox(   cmd, w, o, f, n, i, l) {
     if (n[2] + 0 < f[2] + 0) { l = ""; cmd | getline l; close(cmd) }
     if (l != o) return 0
   }
-  cmd = "head -c " f[2] " " shq(ENVIRON["MAIL"]) " | cksum"; l = ""; cmd | getline l; close(cmd)
+  cmd = "wc -c < " shq(ENVIRON["MAIL"]); l = ""; cmd | getline l; close(cmd)
+  cmd = (l + 0 == f[2] + 0 ? "cksum < " : "head -c " f[2] " ") shq(ENVIRON["MAIL"]) (l + 0 == f[2] + 0 ? "" : " | cksum")
+  l = ""; cmd | getline l; close(cmd)
   if (l != w) return 0
   print w > (tmpdir "/want.first"); close(tmpdir "/want.first")
   print w > (tmpdir "/want.rest"); close(tmpdir "/want.rest")
@@ -892,6 +981,10 @@ END {
       for (entry = 1; entry <= nunsent; entry++) print unsentlines[entry]
       for (entry = 1; entry <= nskiplines; entry++) print skiplines[entry]
       for (entry = 1; entry <= nkept; entry++) print keptlines[entry]
+    }
+    if (nsaid > 0) {
+      print "quill: the mail program said, beside mails it sent:"
+      for (entry = 1; entry <= nsaid; entry++) print saidlines[entry]
     }
     if (mailstatus != 0) print "quill: the mail program ended with status " mailstatus
     if (nwarn > 0) {

@@ -142,7 +142,7 @@ t=$QUILL_TMP
 s=$1
 shift
 echo $$ > "$t/pid.$s"
-if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
+if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
   : > "$t/end.$s"
@@ -151,25 +151,58 @@ if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 6< "$MAIL"; then
 fi
 cksum <&3 > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
 exec 3<&-
+# The cksum of the first $1 bytes of its input, of $2 bytes.
+part() {
+  if [ "$1" = "$2" ]; then
+    cksum
+  else
+    head -c "$1" | cksum
+  fi
+}
 if [ -f "$t/want.$s" ]; then
   read w < "$t/want.$s"
-  if [ "$(head -c "${w#* }" "$MAIL" | cksum)" != "$w" ]; then
+  n=${w#* }
+  z=$(($(wc -c < "$MAIL")))
+  if [ "$(part "$n" "$z" < "$MAIL")" != "$w" ]; then
     echo "moved $s" >> "$t/acct"
     : > "$t/end.$s"
     cat > /dev/null
     exit 0
   fi
-  head -c "${w#* }" "$MAIL" | grep -av '^X-IMAPbase:' | cksum > "$t/masked.$s"
 fi
-"$@"
+"$@" 4<&- 5<&- 7<&-
 st=$?
 : > "$t/end.$s"
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
-  # GNU mail counts new mail in the X-IMAPbase line of the file it left,
-  # written over in place.
-  if [ -f "$t/masked.$s" ] && [ "$(head -c "$n" <&4 | grep -av '^X-IMAPbase:' | cksum)" != "$(cat "$t/masked.$s")" ]; then
+  # What the old file holds past the checked bytes is read under the
+  # dotlock, so that no delivery is still writing it.
+  locked=0
+  why=
+  if [ "$(tail -c +$((n + 1)) <&7 | head -c 1 | wc -c)" -gt 0 ]; then
+    if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
+      dotlockfile -l -r 1 "$MAIL.lock" && locked=2
+    else
+      i=0
+      until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
+        i=$((i + 1))
+        [ $i -lt 50 ] && [ -w "${MAIL%/*}" ] || break
+        sleep 0.1
+      done
+      [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ] || locked=1
+    fi
+    [ $locked != 0 ] || why="the lock $MAIL.lock could not be taken"
+  fi
+  # The old file must still begin with the check's copy (box, there for
+  # the first session), but for GNU mail's count of new mail in the
+  # X-IMAPbase line of the first message, which it writes over in place:
+  # cmp lists the bytes that differ, and none may come after that
+  # message's header lines.
+  k=0
+  [ ! -f "$t/box" ] || k=$(grep -abm 1 '^$' "$t/box" | cut -d: -f1)
+  if [ -f "$t/box" ] && (cd "$t" && cmp -l ./box /dev/fd/4 2>&1) |
+    LC_ALL=C awk -v k="${k:-0}" '$1 ~ /^[0-9]+$/ { if ($1 > k) { bad = 1; exit } next } /EOF on \.\/box/ { next } { bad = 1; exit } END { exit !bad }'; then
     echo "changed $s" >> "$t/acct"
   else
     tail -c +$((n + 1)) <&5 > "$t/added.$s"
@@ -181,23 +214,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
         k=$(LC_ALL=C awk -v task=added -v session="$s" -v whole=1 -f "$t/awk" "$t/added.$s" "$MAIL")
       fi
       rm -f "$t/now.$s"
-      if [ "$k" -gt 0 ] 2>/dev/null; then
-        why=
-        lock=own
-        if [ ! -w "${MAIL%/*}" ] && command -v dotlockfile > /dev/null; then
-          lock=dotlockfile
-          dotlockfile -l -r 5 "$MAIL.lock" || why="the lock $MAIL.lock could not be taken"
-        else
-          i=0
-          until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null; do
-            i=$((i + 1))
-            if [ $i -ge 50 ] || [ ! -w "${MAIL%/*}" ]; then
-              why="the lock $MAIL.lock could not be taken"
-              break
-            fi
-            sleep 0.1
-          done
-        fi
+      if [ "$k" -gt 0 ] 2> /dev/null; then
         if [ -z "$why" ]; then
           b=$(wc -c < "$MAIL")
           case $(tail -c 2 "$MAIL" | od -An -tx1 | tr -d ' \n') in
@@ -213,11 +230,6 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
           if [ "$(wc -c < "$MAIL")" -ne $((b + nl + $(wc -c < "$t/lost.$s"))) ]; then
             why="the mailbox could not be written"
           fi
-          if [ $lock = own ]; then
-            rm -f "$MAIL.lock"
-          else
-            dotlockfile -u "$MAIL.lock"
-          fi
         fi
         if [ -z "$why" ]; then
           echo "back $s $k" >> "$t/acct"
@@ -229,13 +241,17 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
     fi
     rm -f "$t/added.$s"
   fi
-  # The second session, where there is one (rest), must find the mailbox
-  # as this one left it, or it does nothing: GNU mail rewrites it also when
-  # it leaves with x, the same messages with header lines of its own, so
-  # the new file must hold the checked messages' "From " lines first, in
-  # their order (cmp stops at the first that differs).
-  if [ "$s" = first ] && [ -f "$t/want.rest" ] && [ -f "$t/rest" ]; then
-    head -c "$n" <&6 | grep -a '^From ' > "$t/froms"
+  if [ $locked = 1 ]; then
+    rm -f "$MAIL.lock"
+  elif [ $locked = 2 ]; then
+    dotlockfile -u "$MAIL.lock"
+  fi
+  # The second session must find the mailbox as this one left it, or it
+  # does nothing: GNU mail rewrites it also when it leaves with x, the same
+  # messages with header lines of its own, so the new file must hold the
+  # checked messages' "From " lines first, in their order.
+  if [ "$s" = first ] && [ -f "$t/rest" ] && [ -f "$t/want.rest" ] && [ -f "$t/box" ]; then
+    grep -a '^From ' "$t/box" > "$t/froms"
     if grep -qs "^changed $s" "$t/acct" ||
       ! grep -a '^From ' "$MAIL" 2> /dev/null | head -n "$(wc -l < "$t/froms")" 2> /dev/null | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
@@ -359,6 +375,7 @@ else
 set qmbox = "$HOME/mbox"
 endif
 \cp /dev/null "$qtmp/empty"
+\cp /dev/null "$qtmp/noise"
 \mkdir "$qtmp/keep"
 goto qmain
 # Every label comes before the mail here-document: csh looks for a label
@@ -387,8 +404,12 @@ if (-f "$qlog") then
 \mv -f "$qlog" mail_log
 if ($status != 0) echo "mail_log could not be written here; the mail program's log is lost" >>! "$qtmp/fail"
 endif
+if (-f "$qtmp/noise") then
+\grep -v -x -F -f "$qtmp/noise" "$qtmp/err" >! "$qtmp/err.1"
+\mv -f "$qtmp/err.1" "$qtmp/err"
+endif
 if (-f "$qtmp/lostmail") then
-\cat "$qtmp/lostmail" >> quill-lost-mail.mbox
+\cat "$qtmp/lostmail" >>! quill-lost-mail.mbox
 if ($status != 0) then
 echo "quill-lost-mail.mbox could not be written here; the mail it was to hold is in $qtmp/lostmail, which is left" >>! "$qtmp/fail"
 set qleave = 1
@@ -424,11 +445,12 @@ exit
 # program and acts on no message, the program has left at once ("x") and
 # the new mail goes from an empty mailbox of the script's own.
 qafter:
+\rm -f "$qtmp/box"
 if ($qtask == run) then
 set qc = (stopped 0 0 identity)
 if (-f "$qtmp/checked") set qc = (`\cat "$qtmp/checked"`)
 if ($#qc != 4) set qc = (stopped 0 0 identity)
-\rm -f "$qtmp/box" "$qtmp/tail" "$qtmp/list.1"
+\rm -f "$qtmp/tail" "$qtmp/list.1"
 endif
 switch ($qc[1])
 case above:
@@ -501,6 +523,13 @@ endif
 # what no run sent before.
 set qsends = ()
 if (-f "$qtmp/sendk") set qsends = (`\cat "$qtmp/sendk"`)
+# s-nail's MTA, where it is a program, runs through a wrapper that records
+# its exit status: a mail counts as sent only where the MTA ran and ended
+# with status 0 (s-nail reports an MTA killed by a signal as a success).
+if (-f "$qtmp/mta.sh" && $#qsends > 0) then
+\chmod 700 "$qtmp/mta"
+( $qenv:q sh "$qtmp/mta.sh" ) >& /dev/null
+endif
 foreach qk ($qsends)
 \grep -q "^$qid sent.$qk " "$qrunf" "$qhrun" >& /dev/null
 if ($status == 0) then
@@ -511,12 +540,49 @@ endif
 set qs = $status
 # The programs' remark on a mail with an empty body or subject is no
 # complaint.
-\grep -v "; hope that's ok" "$qtmp/sout.$qk" >! "$qtmp/serr.$qk"
-if ($qs == 0 && -z "$qtmp/serr.$qk") then
+\grep -v "; hope that's ok" "$qtmp/sout.$qk" | \grep -v -x -F -f "$qtmp/noise" >! "$qtmp/serr.$qk"
+# A mail is sent where the program ended with status 0: bsd-mailx waits
+# for the MTA and ends with status 1 where it failed or was killed
+# (measured), and s-nail's MTA, where wrapped, recorded status 0. What
+# the program said beside it (a record folder it could not write) is shown.
+# GNU mail also ends with status 0 where it drops a mail it cannot parse,
+# and an s-nail whose MTA is not wrapped where the MTA was killed: a mail
+# they said anything beside (noise taken out) may not have gone, and is
+# not done, but it is not sent again.
+set qsent = 0
+set qquiet = 0
+if (-z "$qtmp/serr.$qk") set qquiet = 1
+# (csh has no -s: a file that is there and not empty.)
+set qwrap = 0
+if ($qp == snail && -f "$qtmp/mtapath") then
+if (! -z "$qtmp/mtapath") set qwrap = 1
+endif
+if ($qs == 0) then
+set qsent = 1
+if ($qp != bsd && ! $qquiet && ! $qwrap) set qsent = 2
+if ($qwrap) then
+set qms = ()
+if (-f "$qtmp/mta.$qk") set qms = (`\cat "$qtmp/mta.$qk"`)
+if ($#qms != 1) then
+echo "the MTA was not run" >> "$qtmp/serr.$qk"
+set qsent = 0
+else if ("$qms" != 0) then
+echo "the MTA ended with status $qms" >> "$qtmp/serr.$qk"
+set qsent = 0
+endif
+endif
+endif
+if ($qsent) then
 set qwhen = "`\date +%Y-%m-%dT%H:%M:%S`"
 echo "$qid sent.$qk $qwhen" >>! "$qrunf"
 if ("$qhrun" != /dev/null) echo "$qid sent.$qk $qwhen" >>! "$qhrun"
+if ($qquiet) then
 echo "sent $qk" >> "$qtmp/acct"
+else if ($qsent == 1) then
+echo "said $qk" >> "$qtmp/acct"
+else
+echo "doubt $qk" >> "$qtmp/acct"
+endif
 else
 echo "unsent $qk $qs" >> "$qtmp/acct"
 endif
@@ -544,7 +610,7 @@ set qtask = run
 set qin = "$qtmp/empty"
 else
 set qc = (`\awk -v task=check -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" < /dev/null`)
-\rm -f "$qtmp/box" "$qtmp/tail"
+\rm -f "$qtmp/tail"
 if ($#qc != 4) set qc = (unsure 0 0 identity)
 endif
 endif
@@ -557,12 +623,21 @@ case bsd:
 set qm = (mail -I)
 breaksw
 case snail:
-set qm = (mail '-#' -S ttycharset=iso-8859-1 -S "MBOX=$qmbox" -f "%:$qbox")
+set qm = (mail '-#' -S ttycharset=iso-8859-1 -S noverbose -S "MBOX=$qmbox" -f "%:$qbox")
 breaksw
 case gnu:
 set qm = (mail)
 breaksw
 endsw
+# What the program says at its start whatever it is given (the warnings of
+# your or the system's start-up files: an obsolete variable, a file sourced
+# that is not there) is no complaint about the work: a session that does
+# nothing is asked once, and those lines are taken out of what the
+# sessions said.
+set qnull = (mail -N -f ./empty)
+if ($qp == snail) set qnull = (mail '-#' -X x)
+if ($qp == gnu) set qnull = (mail -E 'unset verbose' -N -f ./empty)
+( cd "$qtmp" && $qenv:q $qnull:q < /dev/null > /dev/null ) >& "$qtmp/noise"
 \cat > "$qtmp/heredoc" <<@MAIL@
 @HEREDOC@
 @MAIL@

@@ -284,6 +284,11 @@ LRESULT EditMessage(HWND hwnd, EditData *d, UINT msg, WPARAM wParam, LPARAM lPar
             if (line < 0 || static_cast<size_t>(line) >= m.LineCount()) return -1;
             return static_cast<LRESULT>(m.LineStart(static_cast<size_t>(line)));
         }
+        case EM_LINEFROMCHAR: {
+            long at = IndexArg(wParam);
+            size_t offset = at == -1 ? m.Caret() : std::min<size_t>(at, m.Length());
+            return static_cast<LRESULT>(m.LineOf(offset));
+        }
         case EM_LINELENGTH: {
             long at = IndexArg(wParam);
             size_t offset = at == -1 ? m.Caret() : std::min<size_t>(at, m.Length());

@@ -96,10 +96,22 @@ bool ListModel::KeyAt(int index, uint64_t *key) const {
 
 void ListModel::Insert(int index, std::string_view text) {
     InsertSpan(index, text, Span{0, 0, Kind::Bytes});
+    SettleMade();
 }
 
 void ListModel::InsertKey(int index, uint64_t key) {
     InsertSpan(index, {}, Span{key, 0, Kind::Key});
+    SettleMade();
+}
+
+void ListModel::SettleMade() {
+    if (made_.size() <= kMadeMost) return;
+    for (Chunk &chunk : chunks_) {
+        for (Span &span : chunk.lines) {
+            if (span.kind == Kind::Made) span = Span{made_[span.at].key, 0, Kind::Key};
+        }
+    }
+    made_.clear();
 }
 
 // Inserts text, or, for a span that is not Bytes, the span.
@@ -174,6 +186,7 @@ void ListModel::Erase(int index) {
         live.Take(chunk, 0, chunk.lines.size());
         chunk = std::move(live);
     }
+    SettleMade();
 }
 
 void ListModel::Clear() {

@@ -11,7 +11,11 @@
 // A line may be put in as a key in place of its text (InsertKey): its text
 // is asked of the model's source when it is first needed, and kept. A list
 // of tens of thousands of lines of which a screenful is shown makes a
-// screenful of texts.
+// screenful of texts. Once more than kMadeMost texts are kept, the next
+// change gives them all back, and each is asked again when next needed:
+// a list of a million lines scrolled through, or changed line by line,
+// keeps no more than that many (a source gives a key the same text each
+// time).
 #pragma once
 
 #ifndef PENSTAND_WIN_CONTROLS_INTERNALS
@@ -39,6 +43,7 @@ public:
     // Gives a line's new key for its key.
     using KeyMap = uint64_t (*)(uint64_t key);
     static constexpr size_t kSourceMax = 1024;
+    static constexpr size_t kMadeMost = 4096;
 
     int Count() const { return count_; }
     // 0 <= index < Count(). The view holds until the list next changes.
@@ -108,6 +113,9 @@ private:
     static void Add(Chunk &chunk, size_t i, std::string_view text);
     static void Add(Chunk &chunk, size_t i, Span span);
     void InsertSpan(int index, std::string_view text, Span span);
+    // After a change: the made texts given back where more than kMadeMost
+    // are kept, every line made from a key being that key again.
+    void SettleMade();
     // Line i of chunk, its text made first when it is a key.
     std::string_view Line(const Chunk &chunk, size_t i) const;
 

@@ -24,6 +24,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 DRIVE = os.path.abspath(sys.argv[1])
@@ -81,6 +82,8 @@ def message(n, sender, subject, to="me@example.org", cc=None, mid=True, from_lin
 
 
 M1 = message(1, "ann@example.org", "one")
+# Message one with a Latin-1 subject, as old mail has.
+L1M1 = message(1, "ann@example.org", "caf\u00e9 one").encode("latin-1")
 M2 = message(2, "bob@example.org", "two", cc="carl@example.org")
 M3 = message(3, "cy@example.org", "three")
 M4 = message(4, "dan@example.org", "four")
@@ -117,7 +120,21 @@ def esc(data):
 
 
 def body_bytes(lines):
-    return [LATIN1 if l is None else l.encode("utf-8") for l in lines]
+    return [LATIN1 if l is None else as_bytes(l) for l in lines]
+
+
+def as_text(b):
+    """What a text is to its reader: UTF-8 where it is valid UTF-8, else
+    Latin-1 (8-bit text quoted from old mail)."""
+    try:
+        return b.decode("utf-8")
+    except UnicodeDecodeError:
+        return b.decode("latin-1")
+
+
+def in_utf8(b):
+    """The bytes of a text as the script sends them: in UTF-8."""
+    return as_text(b).encode("utf-8")
 
 
 class Mail:
@@ -142,7 +159,7 @@ class Mail:
         return s
 
     def expected_body(self):
-        return b"\n".join(b". " if l == b"." else l for l in self.body)
+        return b"\n".join(b". " if l == b"." else in_utf8(l) for l in self.body)
 
 
 def drive_file(count, mails, actions):
@@ -211,18 +228,6 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return b""
-
-
-def sent_charsets():
-    """The charset each mail the sendmail stand-in was given is labelled
-    with (None: no label)."""
-    out = []
-    for call in read(CAPTURE).split(b"=== sendmail call\n")[1:]:
-        msg_bytes = call.split(b"--- message\n", 1)[1].rsplit(b"--- end\n", 1)[0]
-        msg = email.message_from_bytes(msg_bytes, policy=email.policy.compat32)
-        label = msg.get_param("charset") if msg.get("Content-Type") else None
-        out.append(label.lower() if label else None)
-    return out
 
 
 def sent_mails():
@@ -312,13 +317,14 @@ class Run:
     from HOME by the script's path ("home"), or as a copy of the script in
     another folder ("copy"). `placed`: where the host mailbox begins with
     the copy, the script says that the messages are found at their place
-    (False: the mailbox is changed during the check, and that is not said)."""
+    (False: the mailbox is changed during the check, and that is not said).
+    `env`: variables set for the run (LC_ALL, say)."""
 
     def __init__(self, ok=True, sent=None, says=(), kept=(), args="", before=None, name="quill.out", where=None,
-                 tmpdir=None, mail=None, placed=True):
+                 tmpdir=None, mail=None, placed=True, env=None):
         self.ok, self.sent, self.says, self.kept, self.placed = ok, sent, list(says), list(kept), placed
         self.args, self.before, self.name = args, before, name
-        self.where, self.tmpdir, self.mail = where, tmpdir, mail
+        self.where, self.tmpdir, self.mail, self.env = where, tmpdir, mail, env or {}
 
 
 class Case:
@@ -346,7 +352,7 @@ def expect_sent(fail, mails, sent):
             want = set(m.to) | set(m.cc)
             if rcpt != want:
                 fail("recipients %s, expected %s" % (sorted(rcpt), sorted(want)))
-            if subj != m.subject.encode("utf-8"):
+            if subj != in_utf8(as_bytes(m.subject)):
                 fail("subject %r, expected %r" % (subj, m.subject))
         elif not m.reply_ok(rcpt):
             fail("reply recipients %s" % sorted(rcpt))
@@ -403,6 +409,8 @@ def run_case(case, program, shell, awk):
         tmpdir = "TMPDIR=%s; export TMPDIR; " % shlex.quote(run.tmpdir) if run.tmpdir else ""
         if run.mail:
             tmpdir += "MAIL=%s; export MAIL; " % shlex.quote(run.mail)
+        for k, v in run.env.items():
+            tmpdir += "%s=%s; export %s; " % (k, shlex.quote(v), k)
         state["cmd"] = hostenv_cmd(program, "sh", "-c", '%sPATH="$1:$PATH"; cd "$0" && %s %s %s' % (tmpdir, shell, path, run.args),
                                    folder, awk_dir(awk), alone=case.alone)
         cleanup = run.before(program, state) if run.before else None
@@ -510,13 +518,35 @@ def check_settings(fail, program, st):
         fail("a replied-to message is lost: %s" % everywhere(st))
 
 
-def charsets(*labels):
-    """The charset labels of the mails sent, in order, where the program
-    writes MIME (bsd-mailx labels every mail with the locale's charset)."""
+def readable(fail, program, st):
+    """Each mail the sendmail stand-in was given reads, to a mail reader, as
+    the text that was written: its Subject decoded from its encoded words
+    (bytes outside them taken as UTF-8, as a reader must) and its body from
+    the charset it is labelled with (unlabelled: US-ASCII)."""
+    for call in read(CAPTURE).split(b"=== sendmail call\n")[1:]:
+        msg_bytes = call.split(b"--- message\n", 1)[1].rsplit(b"--- end\n", 1)[0]
+        msg = email.message_from_bytes(msg_bytes, policy=email.policy.compat32)
+        head = msg_bytes.split(b"\n\n", 1)[0].replace(b"\n ", b" ")
+        raw = ([l[8:].strip() for l in head.split(b"\n") if l.lower().startswith(b"subject:")] or [b""])[0]
+        try:
+            subject = "".join(p.decode(cs or "utf-8") if isinstance(p, bytes) else p
+                              for p, cs in email.header.decode_header(raw.decode("utf-8")))
+            label = msg.get_param("charset") if msg.get("Content-Type") else None
+            body = (msg.get_payload(decode=True) or b"").decode(label or "us-ascii")
+        except (UnicodeDecodeError, LookupError) as e:
+            fail("a mail does not read as text (%s): %r" % (e, msg_bytes[:300]))
+            continue
+        st.setdefault("read", []).append((subject.strip(), body.rstrip("\n")))
+
+
+def reads_as(*mails):
+    """The mails read as (subject, body) texts, in order; a line of the
+    body that is not UTF-8 is Latin-1."""
     def check(fail, program, st):
-        got = sent_charsets()
-        if program != "bsd-mailx" and got != list(labels):
-            fail("the mails are labelled %s, expected %s" % (got, list(labels)))
+        readable(fail, program, st)
+        want = [(as_text(as_bytes(subj)), "\n".join(as_text(l) for l in body_bytes(body))) for subj, body in mails]
+        if st.get("read") != want:
+            fail("the mails read as %s, expected %s" % (st.get("read"), want))
     return check
 
 
@@ -525,6 +555,17 @@ def check_saved(*expected):
     def check(fail, program, st):
         if sorted(everywhere(st)) != sorted(expected) or st["folder"] != ["three"]:
             fail("the mailboxes hold %s and the folder %s, expected %s and three" % (everywhere(st), st["folder"], sorted(expected)))
+    return check
+
+
+def recorded(*subjects_sent):
+    """The work done as check_saved("one", "two", "five") checks it, and the
+    user's record folder ~/Mail/sent holds each mail sent, once."""
+    def check(fail, program, st):
+        check_saved("one", "two", "five")(fail, program, st)
+        got = sorted(subjects(read(os.path.join(FOLDERS, "sent"))))
+        if got != sorted(subjects_sent):
+            fail("the record folder holds %s, expected %s" % (got, sorted(subjects_sent)))
     return check
 
 
@@ -595,18 +636,43 @@ def stale_dotlock(program, state):
     return lambda: os.path.exists(lock) and os.remove(lock)
 
 
-# How long the lock holder holds the spool: longer than s-nail tries for it
-# (about 3 s from its start), which then gives up; bsd-mailx waits for it.
+def brief_dotlock(program, state):
+    # Another program's dotlock on the spool, taken as the run starts and
+    # gone a second later: the mail program waits for it (s-nail says so).
+    lock = SPOOL + ".lock"
+    with open(lock, "w") as f:
+        f.write("%d\n" % os.getpid())
+    subprocess.run(["chown", USER, lock])
+    timer = threading.Timer(1.0, lambda: os.path.exists(lock) and os.remove(lock))
+    timer.start()
+    return lambda: (timer.join(), os.path.exists(lock) and os.remove(lock))
+
+
+# The longest the lock holder holds the spool: longer than s-nail tries for
+# it (about 3 s from its start), which then gives up. A program that waits
+# for the lock (bsd-mailx) is let go as soon as /proc/locks shows it
+# waiting.
 LOCK_HOLD = 8
+HOLDER = """
+import fcntl, os, sys, time
+f = open(sys.argv[1], "r+")
+fcntl.lockf(f, fcntl.LOCK_EX)
+inode = ":%d" % os.fstat(f.fileno()).st_ino
+print("held", flush=True)
+end = time.time() + float(sys.argv[2])
+while time.time() < end:
+    with open("/proc/locks") as locks:
+        # A waiter's line: "N: -> POSIX ADVISORY WRITE PID MAJ:MIN:INODE ..."
+        if any(w[1] == "->" and w[6].endswith(inode) for w in (l.split() for l in locks) if len(w) > 6):
+            break
+    time.sleep(0.05)
+"""
 
 
 def held_lock(program, state):
     # A process of the user's holds an fcntl lock on the spool for the run,
-    # or for LOCK_HOLD seconds.
-    p = subprocess.Popen(["/usr/bin/python3", "-c",
-                          "import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                          "print('held',flush=True)\ntime.sleep(%d)" % LOCK_HOLD, SPOOL],
-                         stdout=subprocess.PIPE, user=USER)
+    # for LOCK_HOLD seconds, or until the mail program waits for it.
+    p = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER, SPOOL, str(LOCK_HOLD)], stdout=subprocess.PIPE, user=USER)
     p.stdout.readline()
     return lambda: (p.kill(), p.wait())
 
@@ -676,21 +742,31 @@ def interrupt(program, state):
 
 def alongside(wait):
     """Another run of the same script, started before this one: at once
-    (wait False) or once it holds the lock; its sendmail takes two seconds.
-    Its exit status and output join the case's outputs."""
+    (wait False) or once it holds the lock. The sendmail of the run that
+    holds the lock waits until the other run has ended, so that the two
+    overlap for sure. Its exit status and output join the case's outputs."""
     def before(program, state):
-        slow = home_file("sendmail-sleep", "2")(program, state)
+        hold = os.path.join(HOME, "sendmail-hold")
+        home_file("sendmail-hold", "")(program, state)
+
+        def release():
+            try:
+                os.remove(hold)
+            except FileNotFoundError:
+                pass
         p = subprocess.Popen(state["cmd"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        # Where the other run is the one refused, its end lets this one go on.
+        threading.Thread(target=lambda: (p.wait(), release()), daemon=True).start()
         lock = os.path.join(state["out"], "quill.lock")
-        for _ in range(100 if wait else 0):
+        for _ in range(200 if wait else 0):
             if os.path.islink(lock):
                 break
             time.sleep(0.05)
 
         def cleanup():
+            release()
             out = p.communicate(timeout=120)[0]
             state["outputs"].append((p.returncode, out.decode("utf-8", "replace")))
-            slow()
         return cleanup
     return before
 
@@ -770,7 +846,7 @@ def odd_tmpdir(program, state):
     return lambda: shutil.rmtree(ODD_TMP)
 
 
-HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between")
+HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between", "scribbled")
 
 
 def mail_hook(kind, spool=None, mail=None):
@@ -781,12 +857,17 @@ def mail_hook(kind, spool=None, mail=None):
     (where the program replaced the file when it rewrote the spool, into the
     file it left out); during-lock: the same under the spool's dotlock;
     lock-held: the same, the dotlock left held for the rest of the run (a
-    delivery still going). after-check: MAIL comes as soon as the check has
-    made its copy of the spool (a wrapper of cp; the program may list
-    nothing). checked: the spool rewritten as SPOOL (by another client, in
-    place) at that moment; between: the same once the first mailbox session
-    ends (the one that copies the saved messages into their folders, where
-    the helper folder's path makes the script use two sessions)."""
+    delivery still going). after-check: MAIL comes once the check is done
+    (a wrapper of cp sets it going as the check copies the spool: the
+    program may list nothing; it waits for the check's verdict, which
+    bsd-mailx's and s-nail's check gives once their session's program has
+    opened the spool). checked: the spool rewritten as SPOOL (by another
+    client, in place) as soon as the check has copied it; between: the same
+    once the first mailbox session ends (the one that copies the saved
+    messages into their folders, where the helper folder's path makes the
+    script use two sessions). scribbled: the file the session's program
+    opened written over in place (ten bytes of message two) once the
+    program is done with it."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -797,8 +878,8 @@ def mail_hook(kind, spool=None, mail=None):
             f.write("""#!/bin/sh
 real=%s
 role=session
-for a in "$@"; do case $a in -V | -t | -s) role=send ;; ./box) role=list ;; esac; done
-if [ -e "$HOME/hook-done" ] || [ $role = send ]; then exec "$real" "$@"; fi
+for a in "$@"; do case $a in -V | -t | -s | -X | ./empty) role=pass ;; ./box) role=list ;; esac; done
+if [ -e "$HOME/hook-done" ] || [ $role = pass ]; then exec "$real" "$@"; fi
 case %s:$role in
 during:session | during-lock:session | lock-held:session)
   exec 7>> "$MAIL"
@@ -808,6 +889,13 @@ during:session | during-lock:session | lock-held:session)
   [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
+  exit $st ;;
+scribbled:session)
+  exec 7<> "$MAIL"
+  "$real" "$@"
+  st=$?
+  touch "$HOME/hook-done"
+  python3 -c 'import os; os.pwrite(7, b"XXXXXXXXXX", 400)'
   exit $st ;;
 between:session)
   "$real" "$@"
@@ -826,8 +914,14 @@ case $last in */box) ;; *) exec /bin/cp "$@" ;; esac
 /bin/cp "$@"
 st=$?
 [ -e "$HOME/hook-done" ] && exit $st
+t=${last%%/box}
 case %s in
-after-check) touch "$HOME/hook-done"; cat "$HOME/hook-mail" >> "$MAIL" ;;
+after-check)
+  touch "$HOME/hook-done"
+  (i=0
+   until [ -e "$t/checked" ] || [ -s "$t/map" ] || [ $i -ge 500 ]; do sleep 0.02; i=$((i + 1)); done
+   cat "$HOME/hook-mail" >> "$MAIL") < /dev/null > /dev/null 2>&1 &
+  ;;
 checked) touch "$HOME/hook-done"; cat "$HOME/hook-spool" > "$MAIL" ;;
 esac
 exit $st
@@ -937,6 +1031,14 @@ def mailrc(*lines):
     return before
 
 
+def old_mbox(program, state):
+    """~/mbox holds a message already, which stays there."""
+    path = os.path.join(HOME, "mbox")
+    with open(path, "w") as f:
+        f.write(message(9, "old@example.org", "old"))
+    subprocess.run(["chown", USER, path])
+
+
 def both(*befores):
     """Several set-ups of a run, cleaned up in the reverse order."""
     def before(program, state):
@@ -977,13 +1079,18 @@ CASES = [
          actions=[("read", 1)], check=check_holds("one"), tcsh=True),
     Case("8-bit and UTF-8 text, a 5,000-character line", M1, M1,
          mails=[new_mail("caf\u00e9 \u65e5\u672c", TEXT_BODY)], check=check_holds("one"), tcsh=True),
-    # UTF-8 text labelled UTF-8, Latin-1 text ISO-8859-1, ASCII as the
-    # program likes; a mail with an empty subject and body is a mail still.
-    Case("charset labels, an empty subject and body", M1, M1,
+    # Every mail reads as it was written, whatever the locale says: UTF-8
+    # text, Latin-1 text (subjects too), the two in one mail, a long subject;
+    # a mail with an empty subject and body is a mail still.
+    Case("charset labels, an empty subject and body", L1M1, L1M1,
          mails=[new_mail("\u00fcn\u00efc\u00f6d\u00e9 \u2713", ["Herv\u00e9 \u65e5\u672c"]),
-                new_mail("latin", [None]), new_mail("", [""]),
+                new_mail(LATIN1, [None]), new_mail("", [""]),
+                new_mail(("caf\u00e9 " * 20).strip(), ["caf\u00e9", None]),
                 reply_sender(1, "ann@example.org", ["Herv\u00e9"])],
-         check=charsets("utf-8", "iso-8859-1", None, "utf-8"), tcsh=True),
+         runs=[Run(env={"LC_ALL": "C"})],
+         check=reads_as(("\u00fcn\u00efc\u00f6d\u00e9 \u2713", ["Herv\u00e9 \u65e5\u672c"]), (LATIN1, [None]), ("", [""]),
+                        (("caf\u00e9 " * 20).strip(), ["caf\u00e9", None]), (b"Re: caf\xe9 one", ["Herv\u00e9"])),
+         tcsh=True),
     settings_case(),
     settings_case("unset dot"),
     settings_case("set escape=#"),
@@ -991,6 +1098,37 @@ CASES = [
     settings_case("set flipr"),
     settings_case("set Replyall"),
     settings_case("set reply-to-honour=yes", "set followup-to-honour=yes"),
+    # The settings of sending that the script leaves as the user set them:
+    # the user's record folder gets each mail; askcc, asksub, editheaders
+    # and nosendwait change nothing in a send session; hold, keepsave and
+    # noappend decide where read mail goes, nothing else.
+    Case("~/.mailrc: a record folder, askcc, asksub, editheaders, nosendwait", COPY, COPY,
+         mails=[new_mail(), reply_sender(2, "bob@example.org", ["to bob"])],
+         actions=[("read", 1), ("save", 3), ("delete", 4)],
+         runs=[Run(before=mailrc("set folder=Mail", "set record=+sent", "set outfolder", "set askcc", "set asksub",
+                                 "set editheaders", "set nosendwait", "unset sendwait"))],
+         check=recorded("Hello there", "Re: two"), tcsh=True),
+    Case("~/.mailrc: hold, keepsave, noappend", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("read", 2), ("save", 3), ("delete", 4)],
+         runs=[Run(before=both(mailrc("set hold", "set keepsave", "set noappend", "unset append"),
+                               old_mbox))],
+         check=check_saved("old", "one", "two", "five")),
+    # bsd-mailx and GNU mail send a mail whose record they cannot write and
+    # say so: the mail is sent and the account says what was said (GNU
+    # mail's status 0 does not tell a sent mail from a dropped one, so
+    # there it is not done); a run again does not send it twice. s-nail
+    # sends no mail it cannot record.
+    Case("a record folder that cannot be written", M1, M1, mails=[new_mail()],
+         runs={"s-nail": [Run(ok=False, sent=[], says=["not done: new mail 1", "/nonexistent/sent"],
+                              before=mailrc("set record=/nonexistent/sent"))],
+               "bsd-mailx": [Run(says=["beside new mail 1 (to alice@example.org, bob@example.org): ",
+                                       "/nonexistent/sent"], before=mailrc("set record=/nonexistent/sent")),
+                             Run(ok=False, sent=[], says=["already ran"])],
+               "*": [Run(ok=False, says=["new mail 1 (to alice@example.org, bob@example.org) may not have gone",
+                                         "/nonexistent/sent", "it is not sent again"],
+                         before=mailrc("set record=/nonexistent/sent")),
+                     Run(args="again", sent=[], says=["not sent again:", "new mail 1"])]},
+         check=check_holds("one")),
     Case("empty spool: the new mail goes, the reply is kept", M1, "",
          mails=[new_mail(), reply_sender(1, "ann@example.org", ["!touch $HOME/pwned-reply"])],
          runs=[Run(ok=False, sent=[0], kept=[1], says=["is empty or cannot be read"])], check=check_bytes("")),
@@ -1090,20 +1228,30 @@ CASES = [
     Case("mail that comes under the dotlock during the copy session of saves", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(before=mail_hook("during-lock", mail=M6))], check=check_saved("one", "two", "five", "six")),
-    Case("mail that comes during the session, the dotlock left held", COPY, COPY, mails=[new_mail()],
+    Case("mail that comes during the session, the dotlock left held (noclobber)", COPY, COPY, mails=[new_mail()],
          actions=[("delete", 4)],
          runs={"*": [Run(before=mail_hook("lock-held", mail=M6))],
-               "mailutils": [Run(ok=False, before=mail_hook("lock-held", mail=M6),
+               "mailutils": [Run(ok=False, before=both(mail_hook("lock-held", mail=M6),
+                                                       home_file(".cshrc", "set noclobber\n")),
                                  says=["could not be put back", "quill-lost-mail.mbox"])]},
          check=check_lost("one", "two", "three", "five", "six"), one_awk=True),
     # Another client expunges message 1 while the check reads the spool (for
     # GNU mail, after it and before the session): no message is acted on,
-    # the reply is kept as text, the new mail goes.
+    # the reply is kept as text, the new mail goes; the run again it advises
+    # does the work on the spool as it is then, and sends the reply.
     Case("the spool rewritten between the check and the session", COPY, COPY,
          mails=[new_mail(), reply_sender(4, "dan@example.org", ["to dan"])], actions=[("delete", 3)],
          runs=[Run(ok=False, sent=[0], kept=[4], placed=False, says=["changed while the check read it", "again"],
-                   before=mail_hook("checked", spool=join(M2, M3, M4, M5)))],
-         check=check_bytes(join(M2, M3, M4, M5)), tcsh=True),
+                   before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
+               Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
+         check=check_holds("two", "four", "five"), tcsh=True),
+    # GNU mail writes the mailbox into a new file: where the file it read was
+    # written over meanwhile, the script says so.
+    Case("the file the session read written over in place", COPY, COPY, mails=[new_mail()],
+         actions=[("delete", 4)],
+         runs=[Run(ok=False, says=["the mailbox the mail program read was not the one the check had read"],
+                   before=mail_hook("scribbled"))],
+         check=check_holds("one", "two", "three", "five"), programs=["mailutils"]),
     # ... and between the session that copies the saved message and the one
     # that deletes it (two sessions where the helper folder's path is one the
     # programs would expand): the second does nothing and says so.
@@ -1157,9 +1305,10 @@ CASES = [
                                                  "done by a run before and is not done again:", "delete message 4"])],
          check=check_holds("one", "two", "three", "five"), tcsh=True),
     # s-nail takes an MTA killed by a signal for one that succeeded (status
-    # 0, nothing said, no dead.letter): the script cannot tell.
-    Case("an MTA killed by a signal", M1, M1, mails=[new_mail()], programs=["bsd-mailx", "mailutils"],
-         runs=[Run(ok=False, sent=[], says=["not done: new mail 1"], before=home_file("sendmail-kill", ""))]),
+    # 0, nothing said, no dead.letter) unless the script's wrapper tells it.
+    Case("an MTA killed by a signal", M1, M1, mails=[new_mail(), new_mail("second")],
+         runs=[Run(ok=False, sent=[], says=["not done: new mail 1", "not done: new mail 2"],
+                   before=home_file("sendmail-kill", ""))]),
     # Harmless noise: warnings of obsolete variables, verbose, a missing
     # file sourced, and echo in the shell's start-up file; aliases of the
     # commands the script runs.
@@ -1175,6 +1324,11 @@ CASES = [
          check=lambda fail, program, st: check_holds(
              "one", "two", "three", *(["five"] if program == "bsd-mailx" else ["four", "five"]))(fail, program, st),
          one_awk=True),
+    # s-nail says that it waited for the lock and took it: no complaint.
+    # (bsd-mailx waits 5 s between its tries.)
+    Case("a dotlock that goes a moment after the run starts", COPY, COPY, mails=[new_mail()],
+         actions=[("read", 1), ("save", 3), ("delete", 4)], runs=[Run(before=brief_dotlock)],
+         check=check_saved("one", "two", "five"), one_awk=True, programs=["s-nail", "mailutils"]),
     Case("a lock held by another process", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
          runs=[Run(ok=lambda program: program != "s-nail", sent="any", before=held_lock)], one_awk=True),
     Case("a sendmail that exits 75", M1, M1, mails=[new_mail()],
