@@ -79,6 +79,8 @@ TEST(HelperKeys, AgreeWithTheHelperOnItsTable) {
             std::string lines;
             for (const std::string &l : got.lines) lines += (lines.empty() ? "" : "\n") + l;
             EXPECT_EQ(lines, want);
+        } else if (f[0] == "plainfrom") {
+            EXPECT_EQ(PlainFromLine(input) ? "yes" : "no", want);
         } else {
             continue;  // the helper's alone
         }

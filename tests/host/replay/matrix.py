@@ -857,14 +857,18 @@ def mail_hook(kind, spool=None, mail=None):
     (where the program replaced the file when it rewrote the spool, into the
     file it left out); during-lock: the same under the spool's dotlock;
     lock-held: the same, the dotlock left held for the rest of the run (a
-    delivery still going). after-check: MAIL comes as soon as the check's
-    first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
-    client, in place) as soon as the check's first listing of its copy ends;
-    between: the same once the first mailbox session ends (the one that
-    copies the saved messages into their folders). scribbled: the file the
-    session's program opened written over in place (ten bytes of message
-    two) once the program is done with it. lock-brief: the spool's dotlock
-    held for the first 0.3 s of the mailbox session (a delivery)."""
+    delivery still going). after-check: MAIL comes once the check is done
+    (a wrapper of cp sets it going as the check copies the spool: the
+    program may list nothing; it waits for the check's verdict, which
+    bsd-mailx's and s-nail's check gives once their session's program has
+    opened the spool). checked: the spool rewritten as SPOOL (by another
+    client, in place) as soon as the check has copied it; between: the same
+    once the first mailbox session ends (the one that copies the saved
+    messages into their folders, where the helper folder's path makes the
+    script use two sessions). scribbled: the file the session's program
+    opened written over in place (ten bytes of message two) once the
+    program is done with it. lock-brief: the spool's dotlock held for the
+    first 0.3 s of the mailbox session (a delivery)."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -899,13 +903,7 @@ scribbled:session)
   touch "$HOME/hook-done"
   python3 -c 'import os; os.pwrite(7, b"XXXXXXXXXX", 400)'
   exit $st ;;
-after-check:list)
-  "$real" "$@"
-  st=$?
-  touch "$HOME/hook-done"
-  cat "$HOME/hook-mail" >> "$MAIL"
-  exit $st ;;
-checked:list | between:session)
+between:session)
   "$real" "$@"
   st=$?
   touch "$HOME/hook-done"
@@ -915,6 +913,26 @@ esac
 exec "$real" "$@"
 """ % (shlex.quote(os.path.join(os.environ["HOSTENV_ROOT"], "bin", program, "mail")), kind, kind, kind))
         os.chmod(os.path.join(d, "mail"), 0o755)
+        with open(os.path.join(d, "cp"), "w") as f:
+            f.write("""#!/bin/sh
+for last in "$@"; do :; done
+case $last in */box) ;; *) exec /bin/cp "$@" ;; esac
+/bin/cp "$@"
+st=$?
+[ -e "$HOME/hook-done" ] && exit $st
+t=${last%%/box}
+case %s in
+after-check)
+  touch "$HOME/hook-done"
+  (i=0
+   until [ -e "$t/checked" ] || [ -s "$t/map" ] || [ $i -ge 500 ]; do sleep 0.02; i=$((i + 1)); done
+   cat "$HOME/hook-mail" >> "$MAIL") < /dev/null > /dev/null 2>&1 &
+  ;;
+checked) touch "$HOME/hook-done"; cat "$HOME/hook-spool" > "$MAIL" ;;
+esac
+exit $st
+""" % kind)
+        os.chmod(os.path.join(d, "cp"), 0o755)
         files = {"hook-mail": mail, "hook-spool": spool}
         for name, text in files.items():
             if text is not None:
@@ -1249,11 +1267,13 @@ CASES = [
                    before=mail_hook("scribbled"))],
          check=check_holds("one", "two", "three", "five"), programs=["mailutils"]),
     # ... and between the session that copies the saved message and the one
-    # that deletes it: the second does nothing and says so.
+    # that deletes it (two sessions where the helper folder's path is one the
+    # programs would expand): the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(ok=False, says=["changed after the saved messages were copied"],
-                   before=mail_hook("between", spool=join(M2, M3, M4, M5)))],
+                   before=both(odd_tmpdir, mail_hook("between", spool=join(M2, M3, M4, M5))),
+                   tmpdir=ODD_TMP)],
          check=lambda fail, program, st: (
              sorted(everywhere(st)) == ["five", "four", "three", "two"] and st["folder"] == ["three"]
              or fail("the mailboxes hold %s and the folder %s" % (everywhere(st), st["folder"])))),
