@@ -10,7 +10,10 @@ csh, on gawk and the one true awk of the BSDs (original-awk) too, each where
 installed; the cases that test the mail program's locks and an interrupt
 (one_awk=True) run on the first of them only. MATRIX_PROGRAM=PROGRAM runs
 only that program's cases (a ctest for each, side by side); the two cases
-of the script alone run with bsd-mailx. MATRIX_ONLY=TEXT runs only the
+of the script alone run with bsd-mailx. MATRIX_PART=first runs only the
+first awk's runs (csh and tcsh) and the cases of the script alone,
+MATRIX_PART=more the csh runs on the other awks, so that two ctests of a
+program share its cases. MATRIX_ONLY=TEXT runs only the
 cases whose "program shell awk name" holds TEXT.
 
 Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
@@ -1446,19 +1449,25 @@ def unfinished(shell):
 
 def main():
     only = os.environ.get("MATRIX_ONLY", "")
+    part = os.environ.get("MATRIX_PART", "")
+    # The awks whose runs this process makes; what is left out is said once,
+    # by the first part.
+    run_awks = AWKS[:1] if part == "first" else AWKS[1:] if part == "more" else AWKS
+    say = part != "more"
     failed = 0
     started = time.time()
     cases = [c for c in CASES if not c.root or os.getuid() == 0]
     for case in CASES:
-        if case not in cases:
+        if case not in cases and say:
             failed += not skipped("the case " + repr(case.name), "not root: it needs files of another user's")
     tw = twisted_case()
     if tw is None:
-        failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
+        if say:
+            failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
     else:
         cases.append(tw)
     for awk in ALL_AWKS:
-        if awk not in AWKS:
+        if awk not in AWKS and say:
             failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
     # Each verdict with the seconds its case took, to show where the time goes.
@@ -1474,6 +1483,8 @@ def main():
     # for it (tcsh runs the same script, started again in the C locale).
     for shell in SHELLS:
         for awk in AWKS if shell == "csh" else AWKS[:1]:
+            if awk not in run_awks:
+                continue
             for program in PROGRAMS:
                 for case in cases:
                     if (shell == "tcsh" and not case.tcsh or case.one_awk and awk != AWKS[0]
@@ -1486,7 +1497,7 @@ def main():
                     since = time.time()
                     errors = run_case_with_target(case, program, shell, awk)
                     report(errors, program, shell + " " + awk, case.name, since)
-    if not only and "bsd-mailx" in PROGRAMS:
+    if not only and "bsd-mailx" in PROGRAMS and say:
         for shell in SHELLS:
             since = time.time()
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done", since)
