@@ -890,7 +890,12 @@ during:session | during-lock:session | lock-held:session)
   "$real" "$@"
   st=$?
   touch "$HOME/hook-done"
-  [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
+  # A delivery takes the lock as it comes free: s-nail's lock helper may
+  # let go of the program's own a moment after the program ends.
+  i=0
+  until [ %s = during ] || (set -C; echo $$ > "$MAIL.lock") 2> /dev/null || [ $i -ge 300 ]; do
+    sleep 0.01; i=$((i + 1))
+  done
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
   exit $st ;;
