@@ -13,7 +13,7 @@
 #     textline
 #   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
 #     byidmade byplace copyemptyline copylines crlf dropall emptybefore
-#     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
+#     foundat fromcr fromline gluedat headkey headplaces iddata idscmd isgnu
 #     fromcopy joinlevel jointop lastempty leadrecord leadtext listcmd listsize
 #     mapfile matchcount matchedby maxnum ndata nearby nextdata nextline
 #     nfrom nheads nlists nplace nscanned nsizelines nsizes nskipped numcmd
@@ -699,6 +699,12 @@ function checkend(   l, m, k, i, L) {
     if (i > nfrom || L != nextline) { badwhy = "message " m " does not begin where the program says"; break }
     if (i in fromcr) crlf = 1
     nextline += listsize[m] + isgnu
+    # Where the host mailbox begins with the copy, the copy's last message
+    # ends at the copy's end (an empty line aside); where the program's list
+    # runs a message on across it into the mail that came since (GNU mail
+    # takes some "From " line forms as text), acting on it would act on that
+    # mail too (gluedat, its number).
+    if (byplace && nextline - listsize[m] - isgnu <= copylines && nextline > copylines + 2) gluedat = m
     hostmsg(i, m)
   }
   walked = m - 1
@@ -931,6 +937,10 @@ function checkresult(   j, k, why, s) {
   for (j = 1; j <= nwork; j++) {
     k = byplace ? workorder[j] : number(j)
     if (verdict != "ok") continue
+    if (gluedat && matchcount[k] == 1 && foundat[k] == gluedat) {
+      skipmsg(k, "the program takes the mail that came since the copy as part of it")
+      continue
+    }
     if (matchcount[k] == 1 && matchedby[foundat[k]] == 1) {
       if (task == "run") hostof[k] = foundat[k]; else print k, foundat[k] > mapfile
       continue

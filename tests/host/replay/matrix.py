@@ -934,7 +934,11 @@ after-check)
   touch "$HOME/hook-done"
   (i=0
    until [ -e "$t/checked" ] || [ -s "$t/map" ] || [ $i -ge 500 ]; do sleep 0.02; i=$((i + 1)); done
-   cat "$HOME/hook-mail" >> "$MAIL") < /dev/null > /dev/null 2>&1 &
+   # Delivered as a delivery does, under the mailbox's dotlock.
+   i=0
+   until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null || [ $i -ge 500 ]; do sleep 0.01; i=$((i + 1)); done
+   cat "$HOME/hook-mail" >> "$MAIL"
+   rm -f "$MAIL.lock") < /dev/null > /dev/null 2>&1 &
   ;;
 checked) touch "$HOME/hook-done"; cat "$HOME/hook-spool" > "$MAIL" ;;
 esac
@@ -1172,6 +1176,15 @@ CASES = [
          join(COPY, M6, M4), mails=[new_mail()], actions=[("read", 1), ("delete", 4), ("delete", 5)],
          runs=[Run(ok=False, says=["message 4 of the copy", "matches 2 messages"])],
          check=check_holds("one", "two", "three", "four", "six", "four"), tcsh=True),
+    # New mail whose "From " line GNU mail does not take as a message's
+    # first line (an unpadded day) runs, in GNU's list, into the copy's last
+    # message: a delete of that message must not take the new mail with it.
+    Case("new mail GNU runs into the copy's last message, which is deleted", COPY,
+         join(COPY, message(6, "fay@example.org", "six", from_line="From fay@example.org Mon Jan 8 10:00:00 2024")),
+         mails=[new_mail()], actions=[("read", 1), ("delete", 5)],
+         runs={"*": [Run()], "mailutils": [Run(ok=False, says=["message 5 of the copy"])]},
+         check=lambda fail, program, st: check_holds(
+             "one", "two", "three", "four", *(["five"] if program == "mailutils" else []), "six")(fail, program, st)),
     Case("new mail since a copy whose cksum needs 32 bits", WIDE_COPY, join(WIDE_COPY, M6),
          mails=[new_mail()], actions=[("read", 1), ("delete", 4)],
          check=check_holds("one", "two", "three", WIDE, "six")),
