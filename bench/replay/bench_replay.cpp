@@ -24,9 +24,10 @@
 // whole run must end with "Done". Run it under taskset to see one or two
 // processors.
 //
-// usage: bench_replay [WORKDIR [MESSAGES [RUNS [whole|check]]]]
+// usage: bench_replay [WORKDIR [MESSAGES [RUNS [whole|check|both [AWK [PROGRAM]]]]]]
 //   (default /tmp/penstand-bench-replay; "whole" times only the whole runs,
-//   "check" only the check)
+//   "check" only the check; AWK, mawk or gawk, only that awk; PROGRAM, bsd,
+//   snail or gnu, only that program)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,6 +301,7 @@ int main(int argc, char **argv) {
         {"first message deleted", shrunk, "ok " + std::to_string(kMessages - 1) + " 1 identity\n"}};
     std::vector<std::string> awks;
     for (const char *a : {"mawk", "gawk"}) {
+        if (argc > 5 && argv[5] != std::string(a)) continue;
         if (access((std::string("/usr/bin/") + a).c_str(), X_OK) == 0) awks.push_back(a);
     }
     const bool root = geteuid() == 0;
@@ -307,6 +309,7 @@ int main(int argc, char **argv) {
     const std::string own = root ? "chown -R 65534:65534 " : "true ";
     int failed = 0;
     for (const Program &p : programs) {
+        if (argc > 6 && argv[6] != std::string(p.word)) continue;
         if (access(p.binary, X_OK) != 0) {
             std::printf("%-9s  not installed\n", p.name);
             continue;

@@ -621,6 +621,7 @@ void CopyShape::EndLine() {
     const bool from = lineLength_ >= 5 && std::string_view(head_, 5) == "From ";
     const bool empty = lineLength_ == 0;
     if (from) {
+        if (lastEmpty_ && closedAt_ == lines_ - 1) emptyBody_ = true;
         if (fromCount_ > 0) {
             if (open_) lastFlags_ = (lastFlags_ & kLineFlags) | kIntoNext << kOpenShift;
             KeepLast();
@@ -635,6 +636,7 @@ void CopyShape::EndLine() {
     } else if (open_ && (empty || (lineLength_ == 1 && last_ == '\r'))) {
         lastFlags_ = (lastFlags_ & kLineFlags) | kClosed << kOpenShift;
         open_ = false;
+        closedAt_ = lines_;
     }
     lastEmpty_ = empty;
     lineStart_ += lineLength_ + 1;
@@ -727,6 +729,28 @@ std::uint32_t CopyShape::Cksum() const {
     return ~crc;
 }
 
+bool PlainFromLine(std::string_view l) {
+    if (!l.starts_with("From ")) return false;
+    l.remove_prefix(5);
+    std::size_t i = 0;
+    while (i < l.size() && l[i] > ' ' && l[i] < 0x7f) ++i;
+    if (i == 0 || i == l.size() || l[i] != ' ') return false;
+    while (i < l.size() && l[i] == ' ') ++i;
+    const std::string_view date = l.substr(i);
+    // Each byte of the date by its kind: a letter, a digit, a blank, a
+    // blank or digit, or itself.
+    static constexpr std::string_view kForm = "AAA AAA _9 99:99:99 9999";
+    if (date.size() != kForm.size()) return false;
+    for (std::size_t k = 0; k < kForm.size(); ++k) {
+        const char c = date[k], f = kForm[k];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (f == 'A' ? !letter : f == '9' ? !digit : f == '_' ? !(digit || c == ' ') : c != f)
+            return false;
+    }
+    return true;
+}
+
 bool AppendPlaceData(std::string &out, const CopyShape &copy, const std::vector<int> &numbers,
                      const std::vector<int> &alike, const std::vector<mailmeta> &meta) {
     ScriptSink sink(out, nullptr);
@@ -763,6 +787,9 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
     // "From " line of the copy: the "S" lines then give their sizes in
     // lines, taken in a second walk as they are written.
     bool sized = true;
+    // Whether every host program numbers the copy's messages as the scan
+    // did (see the header).
+    bool uniform = copy.EndsEmpty() && !copy.EmptyBody();
     // How many lines follow the "F" line, which says so.
     std::size_t following = copy.FromCount();
     std::size_t j = 0;
@@ -776,8 +803,12 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
             ++j;
         }
         sized = sized && begins;
+        if (!sized) continue;
+        uniform = uniform && at.openTo == 0 && (n == 1 || at.emptyBefore) &&
+                  PlainFromLine(meta[n].FromLine());
     }
     const std::size_t sizes = sized && meta.size() > 2 ? meta.size() - 2 : 0;
+    uniform = uniform && sizes > 0 && sizes == copy.FromCount();
     following += (sizes + kSizesALine - 1) / kSizesALine;
 
     // Written a piece at a time through a buffer of fixed size: the lines
@@ -803,6 +834,8 @@ bool PlaceDataInto(ScriptSink &sink, const CopyShape &copy, const std::vector<in
     add(copy.Lines());
     text(copy.EndsEmpty() ? " 1 " : " 0 ");
     add(static_cast<long long>(following));
+    text(" ");
+    add(uniform ? static_cast<long long>(sizes) : 0);
     text("\n");
     if (sizes > 0) {
         // Each message's size is the line of the next one's "From " line

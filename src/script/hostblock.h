@@ -172,6 +172,10 @@ public:
     std::uint32_t Cksum() const;
     bool EndsLine() const { return lineStart_ > 0 && lineLength_ == 0; }
     bool EndsEmpty() const { return lastEmpty_; }
+    // Some message's header lines end on the line right before a "From "
+    // line, or on the copy's last line: a message with no body, which GNU
+    // mail takes as one with the message after it.
+    bool EmptyBody() const { return emptyBody_ || (lines_ > 0 && closedAt_ == lines_); }
     std::size_t FromCount() const { return fromCount_; }
     bool FromLineEndsInCr() const { return crFrom_; }
     // All of them at once (a copy of millions of them is read with a
@@ -190,6 +194,8 @@ private:
     char head_[5] = {};         // its first bytes
     char last_ = 0;             // its last byte
     bool lastEmpty_ = false;    // the last line ended was empty
+    long long closedAt_ = 0;    // the line that last ended a message's header lines
+    bool emptyBody_ = false;
     // The "From " lines but the last, each kept as its distance in bytes
     // and in lines from the one before and its flags, a few bytes in all:
     // a copy of a million messages may have millions of them. In blocks
@@ -204,9 +210,24 @@ private:
     bool crFrom_ = false;  // a "From " line ends in a CR
 };
 
+// A "From " line of the form that bsd-mailx, s-nail and GNU mail all take
+// as the start of a message (measured: GNU mail takes neither a day of the
+// month with no blank or digit before it, nor a time zone, nor a trailing
+// blank): "From ", a sender of printable bytes without blanks, blanks, and
+// "Www Mmm dd hh:mm:ss yyyy" with nothing after it. The helper program's
+// plainfrom is the same test.
+bool PlainFromLine(std::string_view line);
+
 // The data's lines for a host mailbox that begins with the copy: the "F"
 // line (size, cksum, line count, 1 where the copy's last line is empty, else
-// 0, and how many lines follow it here, so that the host can skip them);
+// 0, how many lines follow it here, so that the host can skip them, and the
+// number of the copy's messages where every host program numbers them as
+// the scan did, else 0: where each "From " line of the copy begins a
+// message the scan listed, has an empty line before it (but the first) and
+// the plain form of PlainFromLine, no message's header lines run into the
+// next or have no body after them, and the copy ends with an empty line;
+// the host then takes the copy's numbering and has the program list
+// nothing);
 // "S" lines with the size in lines of each message the scan listed, in
 // order, 700 to a line (none where a message does not begin at a "From "
 // line of the copy); an "A" line with the number and `alike` count of each

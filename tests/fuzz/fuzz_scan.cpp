@@ -208,11 +208,12 @@ void ScanOnce(const std::string &raw) {
         fuzz::Check(m.MessageId() == w.id, which + "Message-ID");
         // The list line's frame: the number and the status mark (the text
         // after it is the headers' decoded values, left to their own tests).
-        char line[200] = {};
         int k = Sort == 0 ? n - i : i - 1;
-        if (SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(k), 0) < 190)
-            SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(k),
-                        reinterpret_cast<LPARAM>(line));
+        LRESULT len = SendMessage(hListBox, LB_GETTEXTLEN, static_cast<WPARAM>(k), 0);
+        std::vector<char> text(static_cast<size_t>(std::max<LRESULT>(len, 0)) + 1);
+        SendMessage(hListBox, LB_GETTEXT, static_cast<WPARAM>(k),
+                    reinterpret_cast<LPARAM>(text.data()));
+        const char *line = text.data();
         char frame[16];
         std::snprintf(frame, sizeof frame, "%4d %c ", i, w.status == 1 ? 'R' : ' ');
         fuzz::Check(std::strncmp(line, frame, std::strlen(frame)) == 0, which + "list line");

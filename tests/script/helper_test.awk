@@ -100,10 +100,11 @@ BEGIN {
       rec = "From a@b Mon Jan  1 10:00:00 2024\n" input "\n\nbody"
       check("msgid", msgid(rec, index(rec, "\n"), closeat(rec, index(rec, "\n"))), want)
     } else if (f[1] == "bare") check("bare", bare(input), want)
+    else if (f[1] == "plainfrom") check("plainfrom", plainfrom(input) ? "yes" : "no", want)
     else if (f[1] == "encwords") { split(input, p, /[|]/); check("encwords", encwords(p[2], p[1]), want) }
     else if (f[1] == "filter") filtercase(input, want)
     else if (f[1] == "added") addedcase(input, want)
-    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare, encwords, filter or added")
+    else check("a kind of case", f[1], "digest, key, headers, identity, msgid, bare, plainfrom, encwords, filter or added")
   }
   if (!ran) { print "FAIL: no case was read from " cases; failed++ }
   exit failed > 0

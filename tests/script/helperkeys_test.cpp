@@ -80,6 +80,8 @@ TEST(HelperKeys, AgreeWithTheHelperOnItsTable) {
             for (const std::string &l : IdentityLines({n}, meta, got))
                 lines += (lines.empty() ? "" : "\n") + l;
             EXPECT_EQ(lines, want);
+        } else if (f[0] == "plainfrom") {
+            EXPECT_EQ(PlainFromLine(input) ? "yes" : "no", want);
         } else {
             continue;  // the helper's alone
         }

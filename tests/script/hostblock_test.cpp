@@ -355,7 +355,7 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     meta[4].fromOffset = 79;
     const CopyShape copy = ShapeOf(kCopy, 5);
     EXPECT_EQ(PlaceData(copy, {1, 3}, {1, 2}, meta),
-              (std::vector<std::string>{"F 79 236345948 9 0 5", "S 5 2 2", "A 3 2", "1 1 0 0 1",
+              (std::vector<std::string>{"F 79 236345948 9 0 5 0", "S 5 2 2", "A 3 2", "1 1 0 0 1",
                                         "6 0 1 8 0", "8 3 0 -1 2"}));
     // A message of the work whose header lines run into a "From " line.
     const std::vector<std::string> open = PlaceData(copy, {2}, {1}, meta);
@@ -377,8 +377,77 @@ TEST(PlaceData, EachFromLineAndTheMessageOfTheWorkAtIt) {
     const std::vector<std::string> data = Parts(*out).dataLines;
     ASSERT_GE(data.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + 6),
-              (std::vector<std::string>{"F 79 236345948 9 0 4", "S 5 2 2", "1 1 0 0 1", "6 0 1 8 0",
-                                        "8 3 0 -1 1", "W"}));
+              (std::vector<std::string>{"F 79 236345948 9 0 4 0", "S 5 2 2", "1 1 0 0 1",
+                                        "6 0 1 8 0", "8 3 0 -1 1", "W"}));
+}
+
+// The "F" line's last field: the count of the copy's messages where every
+// host program numbers them as the scan did, else 0. Each copy is given
+// with the offsets where the scan began its messages.
+TEST(PlaceData, SaysWhereEveryProgramNumbersTheCopyAsTheScanDid) {
+    const std::string d = " Mon Jan  3 10:00:00 1994";
+    auto msg = [&](const std::string &from, const std::string &body) {
+        return "From " + from + d + "\nSubject: s\n\n" + body + "\n\n";
+    };
+    const std::string two = msg("a@b", "x") + msg("c@d", "y");
+    const std::size_t second = msg("a@b", "x").size();
+    struct Case {
+        const char *what;
+        std::string copy;
+        std::vector<std::size_t> starts;
+        long long want;
+    } cases[] = {
+        {"plain messages", two, {0, second}, 2},
+        {"a day of two digits",
+         "From a" + std::string(" Mon Jan 13 10:00:00 1994") + "\n\nx\n\n",
+         {0},
+         1},
+        {"a body line the scan took for none",
+         msg("a@b", "x\n\nFrom c@d" + d) + msg("e@f", "y"),
+         {0, msg("a@b", "x\n\nFrom c@d" + d).size()},
+         0},
+        {"a day with no blank before it",
+         msg("a@b", "x") + "From c@d Mon Jan 3 10:00:00 1994\nSubject: s\n\ny\n\n",
+         {0, second},
+         0},
+        {"a time zone",
+         msg("a@b", "x") + "From c@d Mon Jan  3 10:00:00 PST 1994\nSubject: s\n\ny\n\n",
+         {0, second},
+         0},
+        {"a blank after the year",
+         msg("a@b", "x") + "From c@d" + d + " \nSubject: s\n\ny\n\n",
+         {0, second},
+         0},
+        {"a sender with a blank", "From a b" + d + "\n\nx\n\n", {0}, 0},
+        {"a message with no body",
+         "From a@b" + d + "\nSubject: s\n\n" + msg("c@d", "y"),
+         {0, ("From a@b" + d + "\nSubject: s\n\n").size()},
+         0},
+        {"the last message with no body",
+         msg("a@b", "x") + "From c@d" + d + "\nSubject: s\n\n",
+         {0, second},
+         0},
+        {"header lines into the next From line",
+         "From a@b" + d + "\nSubject: s\n" + msg("c@d", "y"),
+         {0, ("From a@b" + d + "\nSubject: s\n").size()},
+         0},
+        {"no empty line before a message",
+         msg("a@b", "x").substr(0, second - 1) + msg("c@d", "y"),
+         {0, second - 1},
+         0},
+        {"no empty line at the end", two.substr(0, two.size() - 1), {0, second}, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<mailmeta> meta(1);
+        for (std::size_t at : c.starts) {
+            meta.push_back(Meta(c.copy.substr(at, c.copy.find('\n', at) - at), "<x>"));
+            meta.back().fromOffset = static_cast<long>(at);
+        }
+        meta.emplace_back().fromOffset = static_cast<long>(c.copy.size());
+        const std::vector<std::string> data = PlaceData(ShapeOf(c.copy, 7), {1}, {1}, meta);
+        ASSERT_FALSE(data.empty()) << c.what;
+        EXPECT_EQ(data[0].substr(data[0].rfind(' ') + 1), std::to_string(c.want)) << c.what;
+    }
 }
 
 // A copy of 200,000 messages gives a script of megabytes: written in pieces,

@@ -9,11 +9,12 @@
 #   detect and record: detected lastrun runat version versionparts sentwhen
 #   sends and saves: nsends nmails inreplyto sendwhat replydata senddesc
 #     folderno folderpath foldersize foldergrew nfolders splitsaves itemno
+#     firstcopy
 #     textline
 #   check: alikecount ambiguous badwhy boxlines byhead byheadmade byid
 #     byidmade byplace copyemptyline copylines crlf dropall emptybefore
-#     foundat fromcr fromline headkey headplaces iddata idscmd isgnu
-#     joinlevel jointop lastempty leadrecord leadtext listcmd listsize
+#     foundat fromcr fromline gluedat headkey headplaces iddata idscmd isgnu
+#     fromcopy joinlevel jointop lastempty leadrecord leadtext listcmd listsize
 #     mapfile matchcount matchedby maxnum ndata nearby nextdata nextline
 #     nfrom nheads nlists nplace nscanned nsizelines nsizes nskipped numcmd
 #     nwork openend openlast openuntil placed placelines runinto selfcmd
@@ -295,13 +296,16 @@ BEGIN {
   if ("QUILL_TMP" in ENVIRON) tmpdir = ENVIRON["QUILL_TMP"]
   mailstate = 0; filtering = task == "filter" || task == "run"
   if (task == "check" || task == "run") {
-    isgnu = prog == "gnu"; copybox(); lists(isgnu ? 0 : -1)
+    isgnu = prog == "gnu"; copybox()
     checkstart()
     if (badwhy == "") {
-      if (isgnu) lists(1)
+      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) {
+        bypair(); byboth()
+        if (fromcopy && !plainfrom(tailline)) { fromcopy = 0; lists(isgnu ? 0 : -1) }
+      }
+      if (isgnu && !fromcopy) lists(1)
       nearby = byplace ? 1 : 8; if (!byplace) nwork = ndata
-      if (byplace && (getline tailline < (tmpdir "/tail")) > 0) { bypair(); byboth() }
-      if (byplace) { close(tmpdir "/tail"); readlists(); placeok() }
+      if (byplace) { close(tmpdir "/tail"); if (!fromcopy) readlists(); placeok() }
       scanbox(byplace ? tmpdir "/tail" : tmpdir "/box")
       if (!byplace) readlists()
       checkend()
@@ -326,15 +330,36 @@ BEGIN {
     close(ARGV[2])
   }
   if (task == "added") { addedmail(); exit }
-  if (task == "grown") {
-    pins()
-    while ((getline textline < (tmpdir "/folders")) > 0) {
-      itemno = textline; sub(/ .*/, "", itemno); textline = substr(textline, length(itemno) + 2)
-      copyno = textline; sub(/ .*/, "", copyno); folderpath[itemno] = substr(textline, length(copyno) + 2)
-      foldergrew[itemno] = fsize(folderpath[itemno]) > copyno + 0
-    }
-    close(tmpdir "/folders")
+  if (task == "grown") { pins(); grown() }
+}
+# Whether each folder the session copied messages into has grown.
+function grown(   l, k, n) {
+  while ((getline l < (tmpdir "/folders")) > 0) {
+    k = l; sub(/ .*/, "", k); l = substr(l, length(k) + 2)
+    n = l; sub(/ .*/, "", n); folderpath[k] = substr(l, length(n) + 2)
+    foldergrew[k] = fsize(folderpath[k]) > n + 0
   }
+  close(tmpdir "/folders")
+}
+# In the first mailbox session, where the helper feeds the program
+# (session first) and the helper folder's path is one that no program
+# expands: the rest follows the copies in the same session once the
+# program has done them (it copies a message into the file "mark" there
+# after them). The helper waits for that file until the session's guard
+# says that the program has ended or is not started (end.first), or its
+# process (pid.first) is gone; ten minutes at most.
+function settle(   f, l, cmd, a) {
+  f = tmpdir "/rest"; close(f)
+  print "copy " firstcopy " " tmpdir "/mark"; fflush()
+  cmd = "cd " shq(tmpdir) " && n=0; while [ ! -s mark ] && [ ! -e end." session " ] && { [ ! -s pid." session " ] || kill -0 \"$(cat pid." session ")\" 2>/dev/null; } && [ $n -lt 6000 ]; do n=$((n + 1)); case $n in 1) d=0.005 ;; 2) d=0.01 ;; 3) d=0.02 ;; 4) d=0.05 ;; *) d=0.1 ;; esac; sleep $d; done"
+  system(cmd)
+  grown()
+  while ((getline l < f) > 0) {
+    if (l !~ /^S /) { print l; continue }
+    split(l, a, " ")
+    if (foldergrew[a[3]]) { print "d " a[2]; note("save " folderpath[a[3]]) } else note("unsaved " a[4] " " folderpath[a[3]])
+  }
+  close(f); system("rm -f " shq(f))
 }
 # The data's reply lines (rd), kept by a check for the filter that runs
 # after it (write) and read there.
@@ -382,24 +407,37 @@ function sizeline(l) {
 # copy, what follows it is cut off for awk to read (the file tail), and only
 # then are the place data read (selfcmd). tail skips the script's lines before each
 # (the "F" line says how many lines the place data are), which costs awk
-# more than anything it does with them.
+# more than anything it does with them. awk stops reading each where it
+# has what it needs; tail's complaint about that (the C shell has its
+# children ignore a broken pipe) is no news.
+# Where the "F" line says that every program numbers the copy's messages
+# as the scan did (fromcopy, their count), the program lists nothing (its
+# list costs GNU mail some ten times its opening of the mailbox) where the
+# mailbox begins with the copy and what follows it, if anything, begins
+# with a "From " line of the form every program takes: the messages are
+# then the copy's and one for each "From " line after it. Otherwise the
+# program's list is made after all.
 function checkstart(   l, f, s, n, cmd, a, box, q) {
-  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q
+  isgnu = prog == "gnu"; q = shq(ENVIRON["QUILL_SELF"]); selfcmd = "tail -n +" dataline " " q " 2> /dev/null"
   box = shq(tmpdir "/box")
-  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 6 || f[1] != "F" ||
-      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/))) {
+  if ((selfcmd | getline l) <= 0 || (l != "W" && (split(l, f, " ") != 7 || f[1] != "F" ||
+      f[2] !~ /^[0-9]+$/ || f[3] !~ /^[0-9]+$/ || f[6] !~ /^[0-9]+$/ || f[7] !~ /^[0-9]+$/))) {
     badwhy = "the script's own data cannot be read (was the script changed?)"; return
   }
-  if (l == "W") { numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
-  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q
+  if (l == "W") { lists(isgnu ? 0 : -1); numbers(tmpdir "/box"); idscmd = selfcmd; wanted(); return }
+  s = f[2]; idscmd = "tail -n +" (dataline + f[6] + 2) " " q " 2> /dev/null"
   cmd = "wc -c < " box; n = ""; cmd | getline n; close(cmd)
-  if (n + 0 < s + 0) { close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  if (n + 0 < s + 0) { lists(isgnu ? 0 : -1); close(selfcmd); numbers(tmpdir "/box"); wanted(); return }
+  fromcopy = f[7] + 0; if (!fromcopy) lists(isgnu ? 0 : -1)
   cmd = "s=$(head -c " s " " box " | cksum); echo \"$s\" > " shq(tmpdir "/sum") "; if [ \"$s\" = '" f[3] " " s "' ]; then tail -c +$((" s " + 1)) " box " > " shq(tmpdir "/tail") "; fi"
   printf "" | cmd
   wanted()
   close(cmd)
   l = ""; getline l < (tmpdir "/sum")
-  if (!(byplace = l == f[3] " " s)) { close(selfcmd); numbers(tmpdir "/box"); return }
+  if (!(byplace = l == f[3] " " s)) {
+    if (fromcopy) { lists(2); fromcopy = 0; lists(isgnu ? 0 : -1) }
+    close(selfcmd); numbers(tmpdir "/box"); return
+  }
   while ((selfcmd | getline l) > 0 && l != "W") {
     if (substr(l, 1, 2) == "S ") sizelines[++nsizelines] = substr(l, 3)
     else if (substr(l, 1, 2) == "A ") { split(l, a, " "); ambiguous[a[2] + 0] = a[3] + 0 }
@@ -611,6 +649,8 @@ function readlists(   l, k) {
 # is at its own number (placed: the number of that last message;
 # ambiguous, the messages the copy cannot tell apart). The walk then begins at that last
 # message, of which the place lines are read; otherwise it reads them all.
+# Where the program lists nothing (fromcopy), its numbering of the copy is
+# the scan's.
 function placeok(   j, n, v, m, k, ok, last, top) {
   ok = nsizelines > 0
   for (j = 1; j <= nsizelines && ok; j++) {
@@ -618,21 +658,39 @@ function placeok(   j, n, v, m, k, ok, last, top) {
     for (k = 1; k <= n; k++) {
       m++; last = v[k] + 0
       if (j == nsizelines && k == n) break
-      if (m > nsizes || listsize[m] + isgnu != last) { ok = 0; break }
+      if (!fromcopy && (m > nsizes || listsize[m] + isgnu != last)) { ok = 0; break }
     }
   }
+  if (fromcopy && !(ok && m == fromcopy)) badwhy = "the script's own data cannot be read (was the script changed?)"
   top = 1
-  if (ok && m <= nsizes) {
+  if (ok && (fromcopy || m <= nsizes)) {
     placed = m; walkfrom = copylines + 1 - last
     for (top = nplace; top > 1 && placelines[top] + 0 > walkfrom; top--) ;
   }
   for (j = top; j <= nplace; j++) fastline(placelines[j])
   split("", placelines)
 }
+# A "From " line of the form that every program takes as a message's
+# first line (as the data's "F" line counts them).
+function plainfrom(l) {
+  return l ~ /^From [!-~]+ +[A-Za-z][A-Za-z][A-Za-z] [A-Za-z][A-Za-z][A-Za-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9][0-9][0-9][0-9]$/
+}
+# The walk of the program's list: each message where the list says it
+# begins; where the program lists nothing (fromcopy), each "From " line
+# from the copy's last message on begins one.
 function checkend(   l, m, k, i, L) {
   textabove = !byplace && boxlines > 0 && !(nfrom > 0 && fromline[1] == 1)
   if (!textabove && !byplace && (1 in fromcr)) crlf = 1
   nextline = placed ? walkfrom : 1; i = 1
+  if (fromcopy) {
+    while (i <= nfrom && fromline[i] + 0 < walkfrom) i++
+    nsizes = placed + nfrom - i
+    if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
+    if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
+    for (m = placed; i <= nfrom; i++) { if (i in fromcr) crlf = 1; hostmsg(i, m++) }
+    walked = nsizes; nextline = boxlines + 1
+    return
+  }
   if (nwork * 4 > maxnum) { zeros(matchcount, maxnum); zeros(foundat, maxnum) }
   if (nwork * 4 > nsizes) zeros(matchedby, nsizes)
   for (m = placed ? placed : 1; m <= nsizes && badwhy == ""; m++) {
@@ -641,6 +699,12 @@ function checkend(   l, m, k, i, L) {
     if (i > nfrom || L != nextline) { badwhy = "message " m " does not begin where the program says"; break }
     if (i in fromcr) crlf = 1
     nextline += listsize[m] + isgnu
+    # Where the host mailbox begins with the copy, the copy's last message
+    # ends at the copy's end (an empty line aside); where the program's list
+    # runs a message on across it into the mail that came since (GNU mail
+    # takes some "From " line forms as text), acting on it would act on that
+    # mail too (gluedat, its number).
+    if (byplace && nextline - listsize[m] - isgnu <= copylines && nextline > copylines + 2) gluedat = m
     hostmsg(i, m)
   }
   walked = m - 1
@@ -670,6 +734,7 @@ filtering && mailstate == 0 {
     next
   }
   # A run again after one that did the mailbox work does none of it.
+  if ($0 == "q" && splitsaves && session && tmpdir ~ /^\/[A-Za-z0-9._\/-]*$/ && firstcopy) { settle(); print "q"; next }
   if ($0 == "q") { if (splitsaves) { print "x"; print "q" > (tmpdir "/rest") } else print (boxdone ? "x" : "q"); next }
   verb = $0; sub(/ .*/, "", verb)
   if (verb !~ /^([0-9]+|d|s)$/) { print; next }
@@ -686,7 +751,7 @@ filtering && mailstate == 0 {
         folderno[savepath] = ++nfolders; foldersize = fsize(savepath); if (foldersize < 0) foldersize = 0
         print nfolders, foldersize, savepath >> (tmpdir "/folders"); close(tmpdir "/folders")
       }
-      print "copy " hostno " " savepath
+      print "copy " hostno " " savepath; if (!firstcopy) firstcopy = hostno
       print "S", hostno, folderno[savepath], copyno > (tmpdir "/rest")
       next
     }
@@ -872,6 +937,10 @@ function checkresult(   j, k, why, s) {
   for (j = 1; j <= nwork; j++) {
     k = byplace ? workorder[j] : number(j)
     if (verdict != "ok") continue
+    if (gluedat && matchcount[k] == 1 && foundat[k] == gluedat) {
+      skipmsg(k, "the program takes the mail that came since the copy as part of it")
+      continue
+    }
     if (matchcount[k] == 1 && matchedby[foundat[k]] == 1) {
       if (task == "run") hostof[k] = foundat[k]; else print k, foundat[k] > mapfile
       continue

@@ -134,14 +134,18 @@ set qwho = ""
 # message that came into the old file past those bytes in the new one. One
 # that is not there is put back at the end of the mailbox under a dotlock
 # (the lock file the programs use); where it cannot be, it is kept for
-# the user. What it finds goes to the account's notes (acct).
+# the user. What it finds goes to the account's notes (acct). Its process
+# is in pid.SESSION, and end.SESSION is there once the program has ended
+# or is not started.
 \cat > "$qtmp/guard" <<'QUILL_GUARD'
 t=$QUILL_TMP
 s=$1
 shift
+echo $$ > "$t/pid.$s"
 if ! command exec 3< "$MAIL" 4< "$MAIL" 5< "$MAIL" 7< "$MAIL"; then
   echo none > "$t/open.$s.new" && mv -f "$t/open.$s.new" "$t/open.$s"
   echo "moved $s" >> "$t/acct"
+  : > "$t/end.$s"
   cat > /dev/null
   exit 0
 fi
@@ -161,12 +165,14 @@ if [ -f "$t/want.$s" ]; then
   z=$(($(wc -c < "$MAIL")))
   if [ "$(part "$n" "$z" < "$MAIL")" != "$w" ]; then
     echo "moved $s" >> "$t/acct"
+    : > "$t/end.$s"
     cat > /dev/null
     exit 0
   fi
 fi
 "$@" 4<&- 5<&- 7<&-
 st=$?
+: > "$t/end.$s"
 if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   read w < "$t/want.$s"
   n=${w#* }
@@ -247,7 +253,7 @@ if [ -f "$t/want.$s" ] && ! [ "$MAIL" -ef /dev/fd/4 ]; then
   if [ "$s" = first ] && [ -f "$t/rest" ] && [ -f "$t/want.rest" ] && [ -f "$t/box" ]; then
     grep -a '^From ' "$t/box" > "$t/froms"
     if grep -qs "^changed $s" "$t/acct" ||
-      ! grep -a '^From ' "$MAIL" | head -n "$(wc -l < "$t/froms")" | cmp -s - "$t/froms"; then
+      ! grep -a '^From ' "$MAIL" 2> /dev/null | head -n "$(wc -l < "$t/froms")" 2> /dev/null | cmp -s - "$t/froms"; then
       echo none > "$t/want.rest"
     else
       cksum < "$MAIL" > "$t/want.rest"
@@ -649,7 +655,7 @@ if ($qdrop) then
 \awk -v task=filter -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -f "$qtmp/awk" "$qtmp/empty" "$qtmp/heredoc" > /dev/null
 set qsess = 0
 else
-\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q sh "$qtmp/guard" first $qm:q > "$qlog" ) >& "$qtmp/err"
+\awk -v task=$qtask -v boxdone=$qboxdone -v prog=$qp -v tmpdir="$qtmp" -v dataline=@DATALINE@ -v session=first -f "$qtmp/awk" "$qin" "$qtmp/heredoc" | ( $qenv:q sh "$qtmp/guard" first $qm:q > "$qlog" ) >& "$qtmp/err"
 set qst = $status
 endif
 goto qafter

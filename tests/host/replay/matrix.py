@@ -10,7 +10,10 @@ csh, on gawk and the one true awk of the BSDs (original-awk) too, each where
 installed; the cases that test the mail program's locks and an interrupt
 (one_awk=True) run on the first of them only. MATRIX_PROGRAM=PROGRAM runs
 only that program's cases (a ctest for each, side by side); the two cases
-of the script alone run with bsd-mailx. MATRIX_ONLY=TEXT runs only the
+of the script alone run with bsd-mailx. MATRIX_PART=first runs only the
+first awk's runs (csh and tcsh) and the cases of the script alone,
+MATRIX_PART=more the csh runs on the other awks, so that two ctests of a
+program share its cases. MATRIX_ONLY=TEXT runs only the
 cases whose "program shell awk name" holds TEXT.
 
 Run by ../pycases.sh, which exports the HOSTENV_* variables of hostenv.sh.
@@ -846,7 +849,7 @@ def odd_tmpdir(program, state):
     return lambda: shutil.rmtree(ODD_TMP)
 
 
-HOOK_KINDS = ("during", "during-lock", "lock-held", "after-check", "checked", "between", "scribbled")
+HOOK_KINDS = ("during", "during-lock", "lock-held", "lock-brief", "after-check", "checked", "between", "scribbled")
 
 
 def mail_hook(kind, spool=None, mail=None):
@@ -857,13 +860,18 @@ def mail_hook(kind, spool=None, mail=None):
     (where the program replaced the file when it rewrote the spool, into the
     file it left out); during-lock: the same under the spool's dotlock;
     lock-held: the same, the dotlock left held for the rest of the run (a
-    delivery still going). after-check: MAIL comes as soon as the check's
-    first listing of its copy ends. checked: the spool rewritten as SPOOL (by another
-    client, in place) as soon as the check's first listing of its copy ends;
-    between: the same once the first mailbox session ends (the one that
-    copies the saved messages into their folders). scribbled: the file the
-    session's program opened written over in place (ten bytes of message
-    two) once the program is done with it."""
+    delivery still going). after-check: MAIL comes once the check is done
+    (a wrapper of cp sets it going as the check copies the spool: the
+    program may list nothing; it waits for the check's verdict, which
+    bsd-mailx's and s-nail's check gives once their session's program has
+    opened the spool). checked: the spool rewritten as SPOOL (by another
+    client, in place) as soon as the check has copied it; between: the same
+    once the first mailbox session ends (the one that copies the saved
+    messages into their folders, where the helper folder's path makes the
+    script use two sessions). scribbled: the file the session's program
+    opened written over in place (ten bytes of message two) once the
+    program is done with it. lock-brief: the spool's dotlock held for the
+    first 0.3 s of the mailbox session (a delivery)."""
     assert kind in HOOK_KINDS
 
     def before(program, state):
@@ -882,10 +890,20 @@ during:session | during-lock:session | lock-held:session)
   "$real" "$@"
   st=$?
   touch "$HOME/hook-done"
-  [ %s = during ] || (set -C; echo $$ > "$MAIL.lock")
+  # A delivery takes the lock as it comes free: s-nail's lock helper may
+  # let go of the program's own a moment after the program ends.
+  i=0
+  until [ %s = during ] || (set -C; echo $$ > "$MAIL.lock") 2> /dev/null || [ $i -ge 300 ]; do
+    sleep 0.01; i=$((i + 1))
+  done
   cat "$HOME/hook-mail" >&7
   [ %s != during-lock ] || rm -f "$MAIL.lock"
   exit $st ;;
+lock-brief:session)
+  touch "$HOME/hook-done"
+  (set -C; echo $$ > "$MAIL.lock")
+  (sleep 0.3; rm -f "$MAIL.lock") &
+  exec "$real" "$@" ;;
 scribbled:session)
   exec 7<> "$MAIL"
   "$real" "$@"
@@ -893,13 +911,7 @@ scribbled:session)
   touch "$HOME/hook-done"
   python3 -c 'import os; os.pwrite(7, b"XXXXXXXXXX", 400)'
   exit $st ;;
-after-check:list)
-  "$real" "$@"
-  st=$?
-  touch "$HOME/hook-done"
-  cat "$HOME/hook-mail" >> "$MAIL"
-  exit $st ;;
-checked:list | between:session)
+between:session)
   "$real" "$@"
   st=$?
   touch "$HOME/hook-done"
@@ -909,6 +921,30 @@ esac
 exec "$real" "$@"
 """ % (shlex.quote(os.path.join(os.environ["HOSTENV_ROOT"], "bin", program, "mail")), kind, kind, kind))
         os.chmod(os.path.join(d, "mail"), 0o755)
+        with open(os.path.join(d, "cp"), "w") as f:
+            f.write("""#!/bin/sh
+for last in "$@"; do :; done
+case $last in */box) ;; *) exec /bin/cp "$@" ;; esac
+/bin/cp "$@"
+st=$?
+[ -e "$HOME/hook-done" ] && exit $st
+t=${last%%/box}
+case %s in
+after-check)
+  touch "$HOME/hook-done"
+  (i=0
+   until [ -e "$t/checked" ] || [ -s "$t/map" ] || [ $i -ge 500 ]; do sleep 0.02; i=$((i + 1)); done
+   # Delivered as a delivery does, under the mailbox's dotlock.
+   i=0
+   until (set -C; echo $$ > "$MAIL.lock") 2> /dev/null || [ $i -ge 500 ]; do sleep 0.01; i=$((i + 1)); done
+   cat "$HOME/hook-mail" >> "$MAIL"
+   rm -f "$MAIL.lock") < /dev/null > /dev/null 2>&1 &
+  ;;
+checked) touch "$HOME/hook-done"; cat "$HOME/hook-spool" > "$MAIL" ;;
+esac
+exit $st
+""" % kind)
+        os.chmod(os.path.join(d, "cp"), 0o755)
         files = {"hook-mail": mail, "hook-spool": spool}
         for name, text in files.items():
             if text is not None:
@@ -1140,6 +1176,15 @@ CASES = [
          join(COPY, M6, M4), mails=[new_mail()], actions=[("read", 1), ("delete", 4), ("delete", 5)],
          runs=[Run(ok=False, says=["message 4 of the copy", "matches 2 messages"])],
          check=check_holds("one", "two", "three", "four", "six", "four"), tcsh=True),
+    # New mail whose "From " line GNU mail does not take as a message's
+    # first line (an unpadded day) runs, in GNU's list, into the copy's last
+    # message: a delete of that message must not take the new mail with it.
+    Case("new mail GNU runs into the copy's last message, which is deleted", COPY,
+         join(COPY, message(6, "fay@example.org", "six", from_line="From fay@example.org Mon Jan 8 10:00:00 2024")),
+         mails=[new_mail()], actions=[("read", 1), ("delete", 5)],
+         runs={"*": [Run()], "mailutils": [Run(ok=False, says=["message 5 of the copy"])]},
+         check=lambda fail, program, st: check_holds(
+             "one", "two", "three", "four", *(["five"] if program == "mailutils" else []), "six")(fail, program, st)),
     Case("new mail since a copy whose cksum needs 32 bits", WIDE_COPY, join(WIDE_COPY, M6),
          mails=[new_mail()], actions=[("read", 1), ("delete", 4)],
          check=check_holds("one", "two", "three", WIDE, "six")),
@@ -1227,6 +1272,14 @@ CASES = [
                    before=mail_hook("checked", spool=join(M2, M3, M4, M5))),
                Run(args="again", sent=[1], says=["not sent again:", "new mail 1"])],
          check=check_holds("two", "four", "five"), tcsh=True),
+    # s-nail waits for a dotlock held a moment and says so: that is no fault.
+    Case("the dotlock held as the session opens", COPY, COPY, mails=[new_mail()], actions=[("delete", 4)],
+         runs=[Run(before=mail_hook("lock-brief"))],
+         check=lambda fail, program, st: (
+             check_holds("one", "two", "three", "five")(fail, program, st),
+             b"Creating file (dot) lock" in read(os.path.join(WORK, "out", "mail_log"))
+             or fail("s-nail did not wait for the dotlock: the case shows nothing")),
+         programs=["s-nail"]),
     # GNU mail writes the mailbox into a new file: where the file it read was
     # written over meanwhile, the script says so.
     Case("the file the session read written over in place", COPY, COPY, mails=[new_mail()],
@@ -1235,11 +1288,13 @@ CASES = [
                    before=mail_hook("scribbled"))],
          check=check_holds("one", "two", "three", "five"), programs=["mailutils"]),
     # ... and between the session that copies the saved message and the one
-    # that deletes it: the second does nothing and says so.
+    # that deletes it (two sessions where the helper folder's path is one the
+    # programs would expand): the second does nothing and says so.
     Case("the spool rewritten between the two sessions of a save", COPY, COPY, mails=[new_mail()],
          actions=[("read", 1), ("save", 3), ("delete", 4)],
          runs=[Run(ok=False, says=["changed after the saved messages were copied"],
-                   before=mail_hook("between", spool=join(M2, M3, M4, M5)))],
+                   before=both(odd_tmpdir, mail_hook("between", spool=join(M2, M3, M4, M5))),
+                   tmpdir=ODD_TMP)],
          check=lambda fail, program, st: (
              sorted(everywhere(st)) == ["five", "four", "three", "two"] and st["folder"] == ["three"]
              or fail("the mailboxes hold %s and the folder %s" % (everywhere(st), st["folder"])))),
@@ -1412,19 +1467,25 @@ def unfinished(shell):
 
 def main():
     only = os.environ.get("MATRIX_ONLY", "")
+    part = os.environ.get("MATRIX_PART", "")
+    # The awks whose runs this process makes; what is left out is said once,
+    # by the first part.
+    run_awks = AWKS[:1] if part == "first" else AWKS[1:] if part == "more" else AWKS
+    say = part != "more"
     failed = 0
     started = time.time()
     cases = [c for c in CASES if not c.root or os.getuid() == 0]
     for case in CASES:
-        if case not in cases:
+        if case not in cases and say:
             failed += not skipped("the case " + repr(case.name), "not root: it needs files of another user's")
     tw = twisted_case()
     if tw is None:
-        failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
+        if say:
+            failed += not skipped("the twisted mailbox case", "%s is absent" % TWISTED)
     else:
         cases.append(tw)
     for awk in ALL_AWKS:
-        if awk not in AWKS:
+        if awk not in AWKS and say:
             failed += not skipped("the cases on " + awk, "/usr/bin/%s is not installed" % awk)
 
     # Each verdict with the seconds its case took, to show where the time goes.
@@ -1440,6 +1501,8 @@ def main():
     # for it (tcsh runs the same script, started again in the C locale).
     for shell in SHELLS:
         for awk in AWKS if shell == "csh" else AWKS[:1]:
+            if awk not in run_awks:
+                continue
             for program in PROGRAMS:
                 for case in cases:
                     if (shell == "tcsh" and not case.tcsh or case.one_awk and awk != AWKS[0]
@@ -1452,7 +1515,7 @@ def main():
                     since = time.time()
                     errors = run_case_with_target(case, program, shell, awk)
                     report(errors, program, shell + " " + awk, case.name, since)
-    if not only and "bsd-mailx" in PROGRAMS:
+    if not only and "bsd-mailx" in PROGRAMS and say:
         for shell in SHELLS:
             since = time.time()
             report(unknown_program(shell), "unknown", shell, "an unknown mail program: nothing done", since)
