@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "../listmail.h"
 #include "../timedrun.h"
 #include "controls/controls.h"
 #include "headless/headless.h"
@@ -47,46 +48,6 @@ namespace {
 
 constexpr long long kPerMessage = 170LL * 1000 * 1000 / 32000;
 constexpr int kDoneMarks = 100000;
-
-// Writes the mailbox, a few megabytes at a time (as a program copying a
-// mailbox writes it, so that the kernel caches it in large pieces): list
-// mail, every third message read, some unquoted "From " body lines.
-void MakeMailbox(const std::string &path, int messages) {
-    std::FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    std::string m, chunk;
-    for (int i = 1; i <= messages; ++i) {
-        m.clear();
-        m += "From user" + std::to_string(i % 97) +
-             "@example.org  Mon Jan  3 10:00:" + std::to_string(10 + i % 50) + " 1994\n";
-        m += "Received: from mail.example.org by host.example.org; Mon, 3 Jan 1994 10:00 +0000\n";
-        m += "Message-ID: <" + std::to_string(i) + "@example.org>\n";
-        m += "Date: Mon, 3 Jan 1994 10:00:00 +0000\n";
-        m += "From: user" + std::to_string(i % 97) + "@example.org\n";
-        m += "Subject: message number " + std::to_string(i) + "\n";
-        if (i % 3 == 0) m += "Status: RO\n";
-        m += "\n";
-        int line = 0;
-        while (static_cast<long long>(m.size()) < kPerMessage - 80) {
-            if (++line % 20 == 0)
-                m += "\nFrom what I remember, this line is part of the body.\n";
-            else
-                m += "Body text of an ordinary mail, long enough to be a typical line here.\n";
-        }
-        m += "\n";
-        chunk += m;
-        if (chunk.size() >= (size_t{4} << 20)) {
-            std::fwrite(chunk.data(), 1, chunk.size(), out);
-            chunk.clear();
-        }
-    }
-    std::fwrite(chunk.data(), 1, chunk.size(), out);
-    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) std::perror(path.c_str());
-    std::fclose(out);
-}
 
 struct Timing {
     double median = 0;
@@ -175,7 +136,8 @@ void RunSize(const std::string &top, int messages) {
     if (!std::filesystem::exists(mbox)) {
         std::printf("making %s ...\n", mbox.c_str());
         std::fflush(stdout);
-        MakeMailbox(mbox, messages);
+        WriteListMailbox(mbox, messages, kPerMessage, false);
+        SyncFile(mbox);
     }
     std::ofstream(dir + "/quill.sup") << "MAILFILE: mbox OUTPATH: .\nFOLDER PATH: .\nSORT: 0\n";
     // The script an earlier run's Done left here would be kept aside, with a
