@@ -16,12 +16,7 @@ cd "$dir" || exit 1
 printf 'MAILFILE: in.mbox OUTPATH: .\r\nFOLDER PATH: Mail\r\nSORT: 0\r\n' >quill.sup
 printf '%s\n' 'From a@example.org Mon Jan  3 10:00:00 1994' 'Date: Mon, 3 Jan 1994' '' 'first' >in.mbox
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
-pen_pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
-[ -n "$win" ] || fail "no penstand window appeared"
-sleep 0.5
+start_penstand
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 

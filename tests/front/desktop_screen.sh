@@ -34,12 +34,7 @@ printf 'From ann@example.org Tue Jan  4 10:00:00 1994\nFrom: Ann <ann@example.or
     "$long" "$long" "$long" "$long" >>in.mbox
 printf 'From bo@example.org Wed Jan  5 10:00:00 1994\nFrom: Bo <bo@example.org>\nDate: Wed, 5 Jan 1994 10:00:00 +0000\nSubject: newest\n\nshort\n' >>in.mbox
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
-pen_pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
-[ -n "$win" ] || fail "no penstand window appeared"
-sleep 0.5
+start_penstand
 xdotool windowmove --sync "$win" 0 0
 xdotool windowsize --sync "$win" 1920 1080
 sleep 1

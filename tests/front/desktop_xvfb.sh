@@ -26,16 +26,7 @@ printf '%s\n' \
     'From b@example.org Tue Jan  4 10:00:00 1994' 'Date: Tue, 4 Jan 1994' 'Subject: two' '' \
     'second' >in.mbox
 
-# In a sanitizer build the leak check would report what the display's own
-# libraries (D-Bus, the GL driver SDL loads and unloads) keep at exit; the
-# unit tests keep checking our code for leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-PENSTAND_SCALE=1 "$penstand" >penstand.log 2>&1 &
-pen_pid=$!
-
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
-[ -n "$win" ] || fail "no penstand window appeared"
-sleep 0.5
+start_penstand
 
 # The message list fills the top left of the main window: a frame of 3 and
 # a caption of 18 over a menu bar, then the list's own caption of 18 inside
@@ -92,11 +83,7 @@ press() {
         sleep 0.3
     done
 }
-PENSTAND_SCALE=1 PENSTAND_CUT_LABELS="$second/cut.txt" "$penstand" >penstand.log 2>&1 &
-pen_pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pen_pid" 2>/dev/null | head -n1)
-[ -n "$win" ] || fail "no penstand window appeared the second time"
-sleep 0.5
+start_penstand PENSTAND_CUT_LABELS="$second/cut.txt"
 xdotool mousemove --window "$win" 120 66 click 1
 sleep 0.5
 xdotool windowfocus --sync "$win"
